@@ -1,0 +1,28 @@
+// Code page 950: Big5 as Windows extends it, to and from UTF-16.
+//
+// A byte below 0x80 is itself. A lead byte 0x81-0xFE followed by a trail byte 0x40-0x7E or
+// 0xA1-0xFE is one character. The tables are filled once from iconv's BIG5 and CP950
+// converters, plus the user-defined areas that iconv lacks, 157 codes a row: FA40-FEFE from
+// U+E000, 8E40-A0FE from U+E311, 8140-8DFE from U+EEB8.
+//
+// What cannot be converted becomes '?' (narrow) or U+003F (wide); *lost, when given, is set
+// then, so that a caller can refuse a text that would not survive.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform::os::cp950 {
+
+std::u16string ToWide(std::string_view narrow, bool* lost = nullptr);
+std::string ToNarrow(std::u16string_view wide, bool* lost = nullptr);
+
+// The lengths the converted forms need, in code units.
+size_t WideLength(std::string_view narrow);
+size_t NarrowLength(std::u16string_view wide);
+
+// True when `byte` opens a two-byte character.
+constexpr bool IsLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
+
+}  // namespace platform::os::cp950

@@ -1,0 +1,37 @@
+#include "platform/os/faults.h"
+
+#include <atomic>
+
+namespace platform::os::faults {
+namespace {
+
+std::atomic<bool> armed{false};
+std::atomic<uint64_t> calls{0};
+std::atomic<uint64_t> fail_at{0};
+std::atomic<bool> fail_onwards{false};
+std::atomic<int> fail_error{0};
+
+void Arm(uint64_t n, int error, bool onwards) {
+  calls.store(0);
+  fail_at.store(n);
+  fail_error.store(error);
+  fail_onwards.store(onwards);
+  armed.store(n != 0);
+}
+
+}  // namespace
+
+void FailNthCall(uint64_t n, int error) { Arm(n, error, false); }
+void FailFromCall(uint64_t n, int error) { Arm(n, error, true); }
+void Disarm() { Arm(0, 0, false); }
+uint64_t CallCount() { return calls.load(); }
+
+int ShouldFail() {
+  if (!armed.load(std::memory_order_relaxed)) return 0;
+  const uint64_t call = calls.fetch_add(1) + 1;
+  const uint64_t at = fail_at.load();
+  if (call == at || (fail_onwards.load() && call >= at)) return fail_error.load();
+  return 0;
+}
+
+}  // namespace platform::os::faults

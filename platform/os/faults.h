@@ -1,0 +1,27 @@
+// The one seam through which every file operation of the project passes.
+//
+// Each operation asks ShouldFail() before it calls the system. A test arms the seam to make the
+// Nth operation from then on fail with a chosen error, and so walks a failure through every
+// step of a write or a restructure. Disarmed, the seam costs one relaxed atomic load.
+#pragma once
+
+#include <cstdint>
+
+namespace platform::os::faults {
+
+// Makes the nth file operation from now on (counting from 1) fail with `error`, an errno
+// value; n = 0 disarms the seam. Every operation after the failing one succeeds again.
+void FailNthCall(uint64_t n, int error = 5 /* EIO */);
+
+// Makes every file operation from the nth on fail, until Disarm().
+void FailFromCall(uint64_t n, int error = 5);
+
+void Disarm();
+
+// The number of file operations counted since the seam was last armed or disarmed.
+uint64_t CallCount();
+
+// Called by each file operation. Returns 0 to go on, or the errno value to fail with.
+int ShouldFail();
+
+}  // namespace platform::os::faults

@@ -1,0 +1,288 @@
+#include "platform/os/file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/os/faults.h"
+
+namespace platform::os {
+namespace {
+
+// Runs a system call through the fault seam, retrying when a signal interrupts it.
+template <typename Call>
+Error Checked(Call call) {
+  if (const Error injected = faults::ShouldFail()) return injected;
+  for (;;) {
+    if (call() != -1) return kOk;
+    if (errno != EINTR) return errno;
+  }
+}
+
+int FlagsOf(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::kRead: return O_RDONLY;
+    case OpenMode::kReadWrite: return O_RDWR;
+    case OpenMode::kCreateNew: return O_RDWR | O_CREAT | O_EXCL;
+    case OpenMode::kOpenOrCreate: return O_RDWR | O_CREAT;
+    case OpenMode::kCreateAlways: return O_RDWR | O_CREAT | O_TRUNC;
+  }
+  return O_RDONLY;
+}
+
+Error RangeLock(int fd, int command, short type, uint64_t offset, uint64_t length) {
+  struct flock lock = {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(offset);
+  lock.l_len = static_cast<off_t>(length);
+  return Checked([&] { return fcntl(fd, command, &lock); });
+}
+
+}  // namespace
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+Error File::Open(const std::string& path, OpenMode mode, File* file, unsigned permissions) {
+  file->Close();
+  int fd = -1;
+  const Error error = Checked([&] {
+    fd = open(path.c_str(), FlagsOf(mode) | O_CLOEXEC, permissions);
+    return fd;
+  });
+  if (error != kOk) return error;
+  file->fd_ = fd;
+  file->path_ = path;
+  return kOk;
+}
+
+Error File::ReadAt(uint64_t offset, std::span<std::byte> out, size_t* got) const {
+  *got = 0;
+  while (*got < out.size()) {
+    ssize_t n = 0;
+    const Error error = Checked([&] {
+      n = pread(fd_, out.data() + *got, out.size() - *got, static_cast<off_t>(offset + *got));
+      return n;
+    });
+    if (error != kOk) return error;
+    if (n == 0) break;
+    *got += static_cast<size_t>(n);
+  }
+  return kOk;
+}
+
+Error File::ReadExactAt(uint64_t offset, std::span<std::byte> out) const {
+  size_t got = 0;
+  if (const Error error = ReadAt(offset, out, &got)) return error;
+  return got == out.size() ? kOk : ENODATA;
+}
+
+Error File::WriteAt(uint64_t offset, std::span<const std::byte> data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = 0;
+    const Error error = Checked([&] {
+      n = pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+      return n;
+    });
+    if (error != kOk) return error;
+    done += static_cast<size_t>(n);
+  }
+  return kOk;
+}
+
+Error File::Size(uint64_t* size) const {
+  struct stat info = {};
+  const Error error = Checked([&] { return fstat(fd_, &info); });
+  *size = error == kOk ? static_cast<uint64_t>(info.st_size) : 0;
+  return error;
+}
+
+Error File::Truncate(uint64_t size) {
+  return Checked([&] { return ftruncate(fd_, static_cast<off_t>(size)); });
+}
+
+Error File::Allocate(uint64_t offset, uint64_t length) {
+  if (const Error injected = faults::ShouldFail()) return injected;
+  int result = 0;
+  do {
+    result = posix_fallocate(fd_, static_cast<off_t>(offset), static_cast<off_t>(length));
+  } while (result == EINTR);
+  return result;
+}
+
+Error File::Sync() {
+  return Checked([&] { return fsync(fd_); });
+}
+
+Error File::DataSync() {
+  return Checked([&] { return fdatasync(fd_); });
+}
+
+Error File::TryLock(uint64_t offset, uint64_t length, LockKind kind) {
+  const Error error =
+      RangeLock(fd_, F_OFD_SETLK, kind == LockKind::kShared ? F_RDLCK : F_WRLCK, offset, length);
+  return error == EACCES ? EAGAIN : error;
+}
+
+Error File::Lock(uint64_t offset, uint64_t length, LockKind kind) {
+  return RangeLock(fd_, F_OFD_SETLKW, kind == LockKind::kShared ? F_RDLCK : F_WRLCK, offset,
+                   length);
+}
+
+Error File::Unlock(uint64_t offset, uint64_t length) {
+  return RangeLock(fd_, F_OFD_SETLK, F_UNLCK, offset, length);
+}
+
+Error File::Close() {
+  if (fd_ < 0) return kOk;
+  // The descriptor is gone whatever close() says, so it is not retried.
+  const int fd = std::exchange(fd_, -1);
+  path_.clear();
+  return close(fd) == 0 ? kOk : errno;
+}
+
+Mapping::~Mapping() { Unmap(); }
+
+Mapping::Mapping(Mapping&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+Mapping& Mapping::operator=(Mapping&& other) noexcept {
+  if (this != &other) {
+    Unmap();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+Error Mapping::Map(const File& file, size_t size, bool writable, Mapping* mapping) {
+  mapping->Unmap();
+  if (size == 0) return kOk;
+  void* address = MAP_FAILED;
+  const Error error = Checked([&] {
+    address =
+        mmap(nullptr, size, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, file.fd_, 0);
+    return address == MAP_FAILED ? -1 : 0;
+  });
+  if (error != kOk) return error;
+  mapping->data_ = static_cast<std::byte*>(address);
+  mapping->size_ = size;
+  return kOk;
+}
+
+Error Mapping::Sync(size_t offset, size_t length) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t start = offset / page * page;
+  return Checked([&] { return msync(data_ + start, offset + length - start, MS_SYNC); });
+}
+
+void Mapping::Unmap() {
+  if (data_ != nullptr) munmap(data_, size_);
+  data_ = nullptr;
+  size_ = 0;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info = {};
+  return stat(path.c_str(), &info) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info = {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+Error Remove(const std::string& path) {
+  return Checked([&] { return unlink(path.c_str()); });
+}
+
+Error RemoveDirectory(const std::string& path) {
+  return Checked([&] { return rmdir(path.c_str()); });
+}
+
+Error MakeDirectories(const std::string& path) {
+  if (path.empty() || IsDirectory(path)) return kOk;
+  const size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) {
+    if (const Error error = MakeDirectories(path.substr(0, slash))) return error;
+  }
+  const Error error = Checked([&] { return mkdir(path.c_str(), 0755); });
+  return error == EEXIST && IsDirectory(path) ? kOk : error;
+}
+
+Error SyncDirectory(const std::string& path) {
+  int fd = -1;
+  const Error error = Checked([&] {
+    fd = open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd;
+  });
+  if (error != kOk) return error;
+  const Error synced = Checked([&] { return fsync(fd); });
+  close(fd);
+  return synced;
+}
+
+Error Rename(const std::string& from, const std::string& to) {
+  if (const Error error = Checked([&] { return rename(from.c_str(), to.c_str()); })) return error;
+  const size_t slash = to.find_last_of('/');
+  return SyncDirectory(slash == std::string::npos ? "." : to.substr(0, slash == 0 ? 1 : slash));
+}
+
+Error ListDirectory(const std::string& path, std::vector<std::string>* names) {
+  names->clear();
+  if (const Error injected = faults::ShouldFail()) return injected;
+  DIR* directory = opendir(path.c_str());
+  if (directory == nullptr) return errno;
+  while (const dirent* entry = readdir(directory)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names->emplace_back(name);
+  }
+  closedir(directory);
+  return kOk;
+}
+
+Error ReadWholeFile(const std::string& path, std::vector<std::byte>* content) {
+  content->clear();
+  File file;
+  if (const Error error = File::Open(path, OpenMode::kRead, &file)) return error;
+  uint64_t size = 0;
+  if (const Error error = file.Size(&size)) return error;
+  content->resize(size);
+  size_t got = 0;
+  if (const Error error = file.ReadAt(0, *content, &got)) return error;
+  content->resize(got);
+  return kOk;
+}
+
+Error ReplaceFile(const std::string& path, std::span<const std::byte> content,
+                  unsigned permissions) {
+  const std::string temporary = path + ".new";
+  File file;
+  Error error = File::Open(temporary, OpenMode::kCreateAlways, &file, permissions);
+  if (error == kOk) error = file.WriteAt(0, content);
+  if (error == kOk) error = file.Sync();
+  if (error == kOk) error = file.Close();
+  if (error == kOk) error = Rename(temporary, path);
+  if (error != kOk) unlink(temporary.c_str());
+  return error;
+}
+
+}  // namespace platform::os

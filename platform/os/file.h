@@ -1,0 +1,120 @@
+// Files, mappings and byte-range locks, over POSIX.
+//
+// Every call returns an Error: 0 on success, else the errno value that the system gave (or that
+// the fault seam injected, see faults.h). Paths are native UTF-8 paths; path.h turns the
+// host's wide paths into them.
+//
+// Locks are open-file-description locks: they belong to the File that took them, so two Files
+// of one process conflict as two processes do, closing one File never drops the locks of
+// another, and a process that dies holds nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::os {
+
+using Error = int;
+inline constexpr Error kOk = 0;
+
+enum class OpenMode {
+  kRead,          // existing file, read only
+  kReadWrite,     // existing file
+  kCreateNew,     // read and write; fails with EEXIST when the file exists
+  kOpenOrCreate,  // read and write; created empty when missing
+  kCreateAlways,  // read and write; created or truncated
+};
+
+enum class LockKind { kShared, kExclusive };
+
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // New files get `permissions` (before the umask).
+  static Error Open(const std::string& path, OpenMode mode, File* file,
+                    unsigned permissions = 0644);
+
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& path() const { return path_; }
+
+  // Reads up to out.size() bytes; *got says how many came (fewer only at the end of the file).
+  Error ReadAt(uint64_t offset, std::span<std::byte> out, size_t* got) const;
+  // Reads exactly out.size() bytes; a file that ends first gives ENODATA.
+  Error ReadExactAt(uint64_t offset, std::span<std::byte> out) const;
+  // Writes every byte, or fails.
+  Error WriteAt(uint64_t offset, std::span<const std::byte> data);
+  Error Size(uint64_t* size) const;
+  Error Truncate(uint64_t size);
+  // Makes the file at least offset + length bytes long with real blocks behind them, so that
+  // a full disk is an error here rather than a signal when a mapping is touched.
+  Error Allocate(uint64_t offset, uint64_t length);
+  Error Sync();
+  Error DataSync();
+
+  // Byte-range locks. TryLock fails with EAGAIN while another File holds a conflicting lock;
+  // Lock waits for it.
+  Error TryLock(uint64_t offset, uint64_t length, LockKind kind);
+  Error Lock(uint64_t offset, uint64_t length, LockKind kind);
+  Error Unlock(uint64_t offset, uint64_t length);
+
+  Error Close();
+
+ private:
+  friend class Mapping;
+  int fd_ = -1;
+  std::string path_;
+};
+
+// A shared mapping of the first `size` bytes of a file. Growing the file leaves the mapping
+// as it was; map again to see the new length.
+class Mapping {
+ public:
+  Mapping() = default;
+  ~Mapping();
+  Mapping(Mapping&& other) noexcept;
+  Mapping& operator=(Mapping&& other) noexcept;
+  Mapping(const Mapping&) = delete;
+  Mapping& operator=(const Mapping&) = delete;
+
+  static Error Map(const File& file, size_t size, bool writable, Mapping* mapping);
+
+  std::byte* data() const { return data_; }
+  size_t size() const { return size_; }
+  bool IsMapped() const { return data_ != nullptr; }
+  // Writes the changed pages in [offset, offset + length) to the file and waits.
+  Error Sync(size_t offset, size_t length);
+  void Unmap();
+
+ private:
+  std::byte* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+// Whole files and directories.
+bool Exists(const std::string& path);
+bool IsDirectory(const std::string& path);
+Error Remove(const std::string& path);
+Error RemoveDirectory(const std::string& path);
+// Creates the directory and any missing parents; an existing one is fine.
+Error MakeDirectories(const std::string& path);
+// Replaces `to` with `from` in one step and makes the change durable.
+Error Rename(const std::string& from, const std::string& to);
+Error SyncDirectory(const std::string& path);
+// The names in a directory, without "." and "..".
+Error ListDirectory(const std::string& path, std::vector<std::string>* names);
+Error ReadWholeFile(const std::string& path, std::vector<std::byte>* content);
+// Writes beside the file, syncs, and renames over it: the old content or the new, never neither.
+Error ReplaceFile(const std::string& path, std::span<const std::byte> content,
+                  unsigned permissions = 0644);
+
+}  // namespace platform::os

@@ -1,0 +1,127 @@
+#include "platform/os/file.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/os/faults.h"
+#include "test_dir.h"
+
+namespace platform::os {
+namespace {
+
+std::span<const std::byte> Bytes(const char* text) {
+  return std::as_bytes(std::span(text, std::strlen(text)));
+}
+
+TEST(File, WritesReadsAndReportsShortReads) {
+  TestDir dir;
+  File file;
+  ASSERT_EQ(File::Open(dir / "a", OpenMode::kCreateNew, &file), kOk);
+  ASSERT_EQ(file.WriteAt(3, Bytes("xyz")), kOk);
+  uint64_t size = 0;
+  ASSERT_EQ(file.Size(&size), kOk);
+  EXPECT_EQ(size, 6u);
+  std::byte buffer[8] = {};
+  size_t got = 0;
+  ASSERT_EQ(file.ReadAt(2, buffer, &got), kOk);
+  EXPECT_EQ(got, 4u);
+  EXPECT_EQ(std::memcmp(buffer + 1, "xyz", 3), 0);
+  EXPECT_EQ(file.ReadExactAt(2, buffer), ENODATA);
+  File again;
+  EXPECT_EQ(File::Open(dir / "a", OpenMode::kCreateNew, &again), EEXIST);
+  EXPECT_EQ(File::Open(dir / "missing", OpenMode::kRead, &again), ENOENT);
+}
+
+TEST(File, LocksConflictBetweenTwoFilesOfOneProcess) {
+  TestDir dir;
+  File first, second;
+  ASSERT_EQ(File::Open(dir / "t", OpenMode::kCreateNew, &first), kOk);
+  ASSERT_EQ(File::Open(dir / "t", OpenMode::kReadWrite, &second), kOk);
+  ASSERT_EQ(first.TryLock(100, 1, LockKind::kExclusive), kOk);
+  EXPECT_EQ(second.TryLock(100, 1, LockKind::kExclusive), EAGAIN);
+  EXPECT_EQ(second.TryLock(101, 1, LockKind::kExclusive), kOk);
+  {
+    // Closing a third handle on the same file drops none of the first's locks.
+    File third;
+    ASSERT_EQ(File::Open(dir / "t", OpenMode::kReadWrite, &third), kOk);
+  }
+  EXPECT_EQ(second.TryLock(100, 1, LockKind::kShared), EAGAIN);
+  ASSERT_EQ(first.Unlock(100, 1), kOk);
+  EXPECT_EQ(second.TryLock(100, 1, LockKind::kShared), kOk);
+}
+
+TEST(File, ADeadProcessHoldsNoLock) {
+  TestDir dir;
+  File file;
+  ASSERT_EQ(File::Open(dir / "t", OpenMode::kCreateNew, &file), kOk);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    File own;
+    if (File::Open(dir / "t", OpenMode::kReadWrite, &own) != kOk) _exit(1);
+    if (own.TryLock(0, 1, LockKind::kExclusive) != kOk) _exit(2);
+    (void)!write(ready[1], "x", 1);
+    pause();
+    _exit(0);
+  }
+  char signal_byte;
+  ASSERT_EQ(read(ready[0], &signal_byte, 1), 1);
+  EXPECT_EQ(file.TryLock(0, 1, LockKind::kExclusive), EAGAIN);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(file.TryLock(0, 1, LockKind::kExclusive), kOk);
+  close(ready[0]);
+  close(ready[1]);
+}
+
+TEST(File, MappingSeesWritesOfAnotherHandle) {
+  TestDir dir;
+  File writer, reader;
+  ASSERT_EQ(File::Open(dir / "m", OpenMode::kCreateNew, &writer), kOk);
+  ASSERT_EQ(writer.Allocate(0, 4096), kOk);
+  ASSERT_EQ(File::Open(dir / "m", OpenMode::kRead, &reader), kOk);
+  Mapping mapping;
+  ASSERT_EQ(Mapping::Map(reader, 4096, false, &mapping), kOk);
+  ASSERT_EQ(writer.WriteAt(10, Bytes("seen")), kOk);
+  EXPECT_EQ(std::memcmp(mapping.data() + 10, "seen", 4), 0);
+}
+
+TEST(Faults, FailTheNthCallOnly) {
+  TestDir dir;
+  File file;
+  ASSERT_EQ(File::Open(dir / "f", OpenMode::kCreateNew, &file), kOk);
+  faults::FailNthCall(2, ENOSPC);
+  EXPECT_EQ(file.WriteAt(0, Bytes("a")), kOk);
+  EXPECT_EQ(file.WriteAt(1, Bytes("b")), ENOSPC);
+  EXPECT_EQ(file.WriteAt(1, Bytes("b")), kOk);
+  EXPECT_EQ(faults::CallCount(), 3u);
+  faults::FailFromCall(1, EIO);
+  EXPECT_EQ(file.Sync(), EIO);
+  EXPECT_EQ(file.Sync(), EIO);
+  faults::Disarm();
+  EXPECT_EQ(file.Sync(), kOk);
+}
+
+TEST(ReplaceFile, KeepsTheOldContentWhenTheWriteFails) {
+  TestDir dir;
+  const std::string path = dir / "cfg";
+  ASSERT_EQ(ReplaceFile(path, Bytes("old")), kOk);
+  faults::FailNthCall(2, ENOSPC);  // the write, after the open
+  EXPECT_EQ(ReplaceFile(path, Bytes("new")), ENOSPC);
+  faults::Disarm();
+  std::vector<std::byte> content;
+  ASSERT_EQ(ReadWholeFile(path, &content), kOk);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(content.data()), content.size()), "old");
+  EXPECT_FALSE(Exists(path + ".new"));
+  ASSERT_EQ(ReplaceFile(path, Bytes("new")), kOk);
+  ASSERT_EQ(ReadWholeFile(path, &content), kOk);
+  EXPECT_EQ(content.size(), 3u);
+}
+
+}  // namespace
+}  // namespace platform::os
