@@ -17,8 +17,7 @@ namespace platform::os {
 class ByteReader {
  public:
   explicit ByteReader(std::span<const std::byte> bytes) : bytes_(bytes) {}
-  ByteReader(const void* data, size_t size)
-      : bytes_(static_cast<const std::byte*>(data), size) {}
+  ByteReader(const void* data, size_t size) : bytes_(static_cast<const std::byte*>(data), size) {}
 
   bool ok() const { return ok_; }
   size_t offset() const { return offset_; }
@@ -27,8 +26,10 @@ class ByteReader {
 
   // Moves to an absolute offset; beyond the end clears ok().
   void Seek(size_t offset) {
-    if (offset > bytes_.size()) ok_ = false;
-    else offset_ = offset;
+    if (offset > bytes_.size())
+      ok_ = false;
+    else
+      offset_ = offset;
   }
   void Skip(size_t count) { Take(count); }
 
@@ -48,8 +49,10 @@ class ByteReader {
   // Copies `count` bytes into `out`; zeros when fewer remain.
   void Copy(void* out, size_t count) {
     const std::byte* start = Take(count);
-    if (start == nullptr) std::memset(out, 0, count);
-    else std::memcpy(out, start, count);
+    if (start == nullptr)
+      std::memset(out, 0, count);
+    else
+      std::memcpy(out, start, count);
   }
 
  private:
