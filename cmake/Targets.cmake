@@ -98,7 +98,7 @@ function(kestrion_shared_library)
   add_library(${L_NAME} SHARED ${L_SOURCES})
   target_compile_options(${L_NAME} PRIVATE ${KESTRION_WARNINGS})
   target_link_libraries(${L_NAME} PRIVATE ${L_MODULES})
-  target_link_options(${L_NAME} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  target_link_options(${L_NAME} PRIVATE -Wl,--no-undefined)
   if(L_PUBLIC_INCLUDE)
     target_include_directories(${L_NAME} PUBLIC
         $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/${L_PUBLIC_INCLUDE}>

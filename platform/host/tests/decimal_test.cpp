@@ -1,0 +1,74 @@
+#include "kestrion/decimal.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace Kestrion {
+namespace {
+
+TEST(Decimal, ParsesAndPrintsKeepingTheScale) {
+  const struct {
+    const char *text, *printed;
+  } cases[] = {
+      {"12.50", "12.50"},
+      {"+0012.5", "12.5"},
+      {"-0000007", "-7"},
+      {"-0.0", "0.0"},
+      {" 3 ", "3"},
+      {".5", "0.5"},
+      {"0.0000000000000000000000000001", "0.0000000000000000000000000001"},
+      {"79228162514264337593543950335", "79228162514264337593543950335"},
+      {"1.23456789012345678901234567891", "1.2345678901234567890123456789"},
+  };
+  for (const auto& c : cases) {
+    Decimal value;
+    ASSERT_TRUE(Decimal::TryParse(std::string_view(c.text), &value)) << c.text;
+    EXPECT_EQ(value.ToString(), c.printed) << c.text;
+  }
+  for (const char* bad : {"", "-", ".", "1e5", "1.2.3", "12a", "79228162514264337593543950336"}) {
+    Decimal value;
+    EXPECT_FALSE(Decimal::TryParse(std::string_view(bad), &value)) << bad;
+  }
+}
+
+TEST(Decimal, ComparesByValueWhateverTheScale) {
+  EXPECT_EQ(Decimal::Parse("12.5"), Decimal::Parse("12.500"));
+  EXPECT_EQ(Decimal::Parse("-0"), Decimal(0));
+  EXPECT_LT(Decimal::Parse("-12.5"), Decimal::Parse("0.01"));
+  EXPECT_LT(Decimal(1), Decimal::Parse("1.0000000000000000000000000001"));
+  EXPECT_GT(Decimal::Parse("-1"), Decimal::Parse("-1.0000000000000000000000000001"));
+}
+
+TEST(Decimal, ArithmeticIsExactAndRoundsOnlyPastTwentyEightDigits) {
+  EXPECT_EQ((Decimal::Parse("0.1") + Decimal::Parse("0.2")).ToString(), "0.3");
+  EXPECT_EQ((Decimal::Parse("12.50") - Decimal(20)).ToString(), "-7.50");
+  EXPECT_EQ((Decimal::Parse("1.5") * Decimal::Parse("-2.25")).ToString(), "-3.375");
+  EXPECT_EQ((Decimal::Parse("1") + Decimal::Parse("0.0000000000000000000000000001")).ToString(),
+            "1.0000000000000000000000000001");
+  // 28 nines and a 1 at the 29th place do not fit: the last decimal is rounded.
+  EXPECT_EQ((Decimal::Parse("9.9999999999999999999999999999") +
+             Decimal::Parse("0.00000000000000000000000000005"))
+                .ToString(),
+            "10.000000000000000000000000000");
+  EXPECT_THROW(Decimal::MaxValue() + Decimal(1), std::overflow_error);
+  EXPECT_THROW(Decimal::MaxValue() * Decimal(2), std::overflow_error);
+}
+
+TEST(Decimal, ConvertsToAndFromBinaryValues) {
+  EXPECT_EQ(Decimal::FromDouble(0.1).ToString(), "0.1");
+  EXPECT_EQ(Decimal::FromDouble(-1234.5).ToString(), "-1234.5");
+  EXPECT_EQ(Decimal::FromDouble(1e20).ToString(), "100000000000000000000");
+  EXPECT_EQ(Decimal::FromFloat(1.239f).ToString(), "1.239");
+  EXPECT_THROW(Decimal::FromDouble(1e30), std::overflow_error);
+  EXPECT_EQ(Decimal::Parse("3.99").ToInt64(), 3);
+  EXPECT_EQ(Decimal::Parse("-3.99").ToInt64(), -3);
+  EXPECT_EQ(Decimal::Parse("1.239").Truncate(2).ToString(), "1.23");
+  EXPECT_EQ(Decimal::Parse("-1.239").Truncate(0).ToString(), "-1");
+  EXPECT_THROW(Decimal::Parse("1e19").ToInt64(), std::invalid_argument);
+  EXPECT_THROW(Decimal::Parse("10000000000000000000").ToInt64(), std::overflow_error);
+  EXPECT_EQ(Decimal(INT64_MIN).ToInt64(), INT64_MIN);
+}
+
+}  // namespace
+}  // namespace Kestrion
