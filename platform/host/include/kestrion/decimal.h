@@ -63,7 +63,7 @@ class KESTRION_EXPORT Decimal {
   friend KESTRION_EXPORT Decimal operator-(const Decimal& a, const Decimal& b);
   friend KESTRION_EXPORT Decimal operator*(const Decimal& a, const Decimal& b);
   friend KESTRION_EXPORT std::strong_ordering operator<=>(const Decimal& a, const Decimal& b);
-  friend bool operator==(const Decimal& a, const Decimal& b) { return (a <=> b) == 0; }
+  friend bool operator==(const Decimal& a, const Decimal& b) { return std::is_eq(a <=> b); }
 
  private:
   using Mantissa = unsigned __int128;
