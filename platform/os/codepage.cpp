@@ -168,47 +168,84 @@ uint16_t EncodeAt(const Tables& tables, std::u16string_view text, size_t& i, boo
   return code;
 }
 
-}  // namespace
-
-std::u16string ToWide(std::string_view narrow, bool* lost) {
+// Converts `narrow`, handing each code unit to put(c), which returns false to stop.
+template <typename Put>
+bool Widen(std::string_view narrow, bool* lost, Put put) {
   const Tables& tables = GetTables();
-  std::u16string wide;
-  wide.reserve(narrow.size());
   bool any_lost = false;
   for (size_t i = 0; i < narrow.size();) {
     const bool is_nul = narrow[i] == '\0';
-    const char16_t c = DecodeAt(tables, narrow, i);
+    char16_t c = DecodeAt(tables, narrow, i);
     if (c == 0 && !is_nul) {
       any_lost = true;
-      wide.push_back(u'?');
-    } else {
-      wide.push_back(c);
+      c = u'?';
     }
+    if (!put(c)) return false;
   }
   if (lost != nullptr) *lost = any_lost;
-  return wide;
+  return true;
 }
 
-std::string ToNarrow(std::u16string_view wide, bool* lost) {
+template <typename Put>
+bool Narrow(std::u16string_view wide, bool* lost, Put put) {
   const Tables& tables = GetTables();
-  std::string narrow;
-  narrow.reserve(wide.size() * 2);
   bool any_lost = false;
   for (size_t i = 0; i < wide.size();) {
     bool convertible = false;
     const uint16_t code = EncodeAt(tables, wide, i, convertible);
     if (!convertible) {
       any_lost = true;
-      narrow.push_back('?');
+      if (!put('?')) return false;
     } else if (code > 0xFF) {
-      narrow.push_back(static_cast<char>(code >> 8));
-      narrow.push_back(static_cast<char>(code & 0xFF));
-    } else {
-      narrow.push_back(static_cast<char>(code));
+      if (!put(static_cast<char>(code >> 8)) || !put(static_cast<char>(code & 0xFF))) return false;
+    } else if (!put(static_cast<char>(code))) {
+      return false;
     }
   }
   if (lost != nullptr) *lost = any_lost;
+  return true;
+}
+
+}  // namespace
+
+std::u16string ToWide(std::string_view narrow, bool* lost) {
+  std::u16string wide;
+  wide.reserve(narrow.size());
+  Widen(narrow, lost, [&](char16_t c) {
+    wide.push_back(c);
+    return true;
+  });
+  return wide;
+}
+
+std::string ToNarrow(std::u16string_view wide, bool* lost) {
+  std::string narrow;
+  narrow.reserve(wide.size() * 2);
+  Narrow(wide, lost, [&](char c) {
+    narrow.push_back(c);
+    return true;
+  });
   return narrow;
+}
+
+size_t ToWideInto(std::string_view narrow, std::span<char16_t> out, bool* lost) {
+  size_t n = 0;
+  const bool fits = Widen(narrow, lost, [&](char16_t c) {
+    if (n == out.size()) return false;
+    out[n++] = c;
+    return true;
+  });
+  return fits ? n : kTooSmall;
+}
+
+size_t ToNarrowInto(std::u16string_view wide, std::span<char> out, bool* lost) {
+  size_t n = 0;
+  const bool fits = Narrow(wide, lost, [&](char c) {
+    if (n == out.size()) return false;
+    out[n++] = c;
+    return true;
+  });
+  return fits ? n : kTooSmall;
 }
 
 size_t WideLength(std::string_view narrow) {

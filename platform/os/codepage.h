@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,12 @@ namespace platform::os::cp950 {
 
 std::u16string ToWide(std::string_view narrow, bool* lost = nullptr);
 std::string ToNarrow(std::u16string_view wide, bool* lost = nullptr);
+
+// The same into a caller's buffer: the code units written, or kTooSmall when `out` cannot hold
+// them all (its content is then unspecified; nothing is written beyond it).
+inline constexpr size_t kTooSmall = static_cast<size_t>(-1);
+size_t ToWideInto(std::string_view narrow, std::span<char16_t> out, bool* lost = nullptr);
+size_t ToNarrowInto(std::u16string_view wide, std::span<char> out, bool* lost = nullptr);
 
 // The lengths the converted forms need, in code units.
 size_t WideLength(std::string_view narrow);
