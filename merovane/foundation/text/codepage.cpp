@@ -1,5 +1,6 @@
 #include "foundation/text/codepage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <span>
@@ -104,7 +105,7 @@ bool TCHAR_To_Char(LPMEM* plpMem, const char16_t* pText, int iTextLen, char** pB
   *pBuf = buffer;
   *piMemUsed = length;
   if (charset == Charset::kUtf8) {
-    std::memcpy(buffer, utf8.data(), utf8.size());
+    std::copy(utf8.begin(), utf8.end(), buffer);
     return true;
   }
   return cp950::ToNarrowInto(text, std::span<char>(buffer, size)) == size;
@@ -124,7 +125,7 @@ bool Char_To_TCHAR(const char* pTxt, int iTxtSize, char16_t* pBuf, int iBufSize,
     case Charset::kUtf8: {
       const std::u16string wide = platform::os::Utf8ToUtf16(text);
       if (wide.empty() || wide.size() > out.size()) return false;
-      std::memcpy(pBuf, wide.data(), wide.size() * sizeof(char16_t));
+      std::copy(wide.begin(), wide.end(), pBuf);
       return true;
     }
     case Charset::kNone: break;
