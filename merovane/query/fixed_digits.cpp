@@ -87,7 +87,7 @@ int16_t Convert2NumberForSave(const char* src, char* dest, uint32_t size, uint32
     std::memset(dest, '0', pad);
     std::memcpy(dest + pad, integer.data(), integer.size());
     const size_t kept = fraction.size() < back ? fraction.size() : back;
-    std::memcpy(dest + front, fraction.data(), kept);
+    if (kept > 0) std::memcpy(dest + front, fraction.data(), kept);
     std::memset(dest + front + kept, '0', back - kept);
   }
   if (negative && width > 0) dest[width - 1] = static_cast<char>(dest[width - 1] + kNegativeMark);
