@@ -248,6 +248,10 @@ size_t ToNarrowInto(std::u16string_view wide, std::span<char> out, bool* lost) {
   return fits ? n : kTooSmall;
 }
 
+char16_t DecodeNext(std::string_view narrow, size_t* offset) {
+  return DecodeAt(GetTables(), narrow, *offset);
+}
+
 size_t WideLength(std::string_view narrow) {
   const Tables& tables = GetTables();
   size_t length = 0;

@@ -25,6 +25,10 @@ inline constexpr size_t kTooSmall = static_cast<size_t>(-1);
 size_t ToWideInto(std::string_view narrow, std::span<char16_t> out, bool* lost = nullptr);
 size_t ToNarrowInto(std::u16string_view wide, std::span<char> out, bool* lost = nullptr);
 
+// Decodes the character at narrow[*offset] and moves *offset past it (one or two bytes). 0 when
+// it has none; U+0000 gives 0 as well. *offset must lie inside the text.
+char16_t DecodeNext(std::string_view narrow, size_t* offset);
+
 // The lengths the converted forms need, in code units.
 size_t WideLength(std::string_view narrow);
 size_t NarrowLength(std::u16string_view wide);

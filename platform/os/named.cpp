@@ -1,0 +1,292 @@
+// The shared block of a named object lives in a shared-memory file of its own. Two byte locks
+// on that file order its life:
+//   byte 0, held exclusively while a handle opens or closes, so that those steps never overlap;
+//   byte 1, held shared by every open handle.
+// A handle that opens and can take byte 1 exclusively knows that no other handle is open: it
+// makes the block anew, whatever an earlier holder left there, and then turns its lock into a
+// shared one. A handle that closes and can take byte 1 exclusively was the last: it removes the
+// file. The locks are open-file-description locks, so a dead process holds neither.
+#include "platform/os/named.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <utility>
+
+namespace platform::os {
+namespace named_detail {
+
+inline constexpr uint32_t kMagic = 0x4B4E4F42;  // "KNOB"
+
+struct Block {
+  uint32_t magic;
+  uint32_t kind;
+  pthread_mutex_t mutex;
+  pthread_cond_t changed;
+  int32_t count;    // a semaphore's count; an event's 1 when set, else 0
+  int32_t maximum;  // a semaphore's maximum
+  int32_t manual;   // an event: 1 for manual reset
+};
+
+}  // namespace named_detail
+
+namespace {
+
+using named_detail::Block;
+
+// The shared-memory name of an object: bytes that are safe in a file name stay, others become
+// %XX, and a name too long for a file is cut and made unique with a hash of the whole.
+std::string ShmName(std::string_view name) {
+  std::string encoded = "/kestrion.";
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+        (byte >= 'a' && byte <= 'z') || byte == '_' || byte == '-' || byte == '.') {
+      encoded.push_back(c);
+    } else {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      encoded.push_back('%');
+      encoded.push_back(kHex[byte >> 4]);
+      encoded.push_back(kHex[byte & 15]);
+    }
+  }
+  if (encoded.size() > 200) {
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    constexpr char kHex[] = "0123456789abcdef";
+    encoded.resize(180);
+    encoded.push_back('#');
+    for (int shift = 60; shift >= 0; shift -= 4) encoded.push_back(kHex[hash >> shift & 15]);
+  }
+  return encoded;
+}
+
+int LockByte(int fd, int byte, short type, bool wait) {
+  struct flock lock = {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = byte;
+  lock.l_len = 1;
+  while (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+void InitBlock(Block* block, uint32_t kind, int32_t count, int32_t maximum, bool manual) {
+  pthread_mutexattr_t mutex_attr;
+  pthread_mutexattr_init(&mutex_attr);
+  pthread_mutexattr_setpshared(&mutex_attr, PTHREAD_PROCESS_SHARED);
+  pthread_mutexattr_setrobust(&mutex_attr, PTHREAD_MUTEX_ROBUST);
+  pthread_mutex_init(&block->mutex, &mutex_attr);
+  pthread_mutexattr_destroy(&mutex_attr);
+  pthread_condattr_t cond_attr;
+  pthread_condattr_init(&cond_attr);
+  pthread_condattr_setpshared(&cond_attr, PTHREAD_PROCESS_SHARED);
+  pthread_condattr_setclock(&cond_attr, CLOCK_MONOTONIC);
+  pthread_cond_init(&block->changed, &cond_attr);
+  pthread_condattr_destroy(&cond_attr);
+  block->kind = kind;
+  block->count = count;
+  block->maximum = maximum;
+  block->manual = manual ? 1 : 0;
+  block->magic = named_detail::kMagic;
+}
+
+// Holds a block's mutex. A holder that died left only whole counts behind (every change is a
+// single store), so its mutex is taken over as it stands.
+class BlockLock {
+ public:
+  explicit BlockLock(Block* block) : block_(block) {
+    if (pthread_mutex_lock(&block_->mutex) == EOWNERDEAD) pthread_mutex_consistent(&block_->mutex);
+  }
+  ~BlockLock() { pthread_mutex_unlock(&block_->mutex); }
+  BlockLock(const BlockLock&) = delete;
+  BlockLock& operator=(const BlockLock&) = delete;
+
+  // Waits for a change until the deadline (none when null); false when it passed.
+  bool WaitUntil(const timespec* deadline) {
+    const int result = deadline == nullptr
+                           ? pthread_cond_wait(&block_->changed, &block_->mutex)
+                           : pthread_cond_timedwait(&block_->changed, &block_->mutex, deadline);
+    if (result == EOWNERDEAD) pthread_mutex_consistent(&block_->mutex);
+    return result != ETIMEDOUT;
+  }
+
+ private:
+  Block* block_;
+};
+
+timespec DeadlineAfter(uint32_t milliseconds) {
+  timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  now.tv_sec += milliseconds / 1000;
+  now.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000;
+  if (now.tv_nsec >= 1000000000) {
+    now.tv_sec += 1;
+    now.tv_nsec -= 1000000000;
+  }
+  return now;
+}
+
+// Takes one count of the block, waiting for it; `consume` is false for a manual-reset event.
+WaitResult Take(Block* block, uint32_t milliseconds, bool consume) {
+  if (block == nullptr) return WaitResult::kFailed;
+  const timespec deadline = DeadlineAfter(milliseconds);
+  const timespec* until = milliseconds == kWaitForever ? nullptr : &deadline;
+  BlockLock lock(block);
+  while (block->count == 0) {
+    if (!lock.WaitUntil(until) && block->count == 0) return WaitResult::kTimedOut;
+  }
+  if (consume) --block->count;
+  return WaitResult::kSignalled;
+}
+
+}  // namespace
+
+NamedObject::~NamedObject() { Close(); }
+
+NamedObject::NamedObject(NamedObject&& other) noexcept
+    : block_(std::exchange(other.block_, nullptr)),
+      fd_(std::exchange(other.fd_, -1)),
+      name_(std::move(other.name_)) {}
+
+NamedObject& NamedObject::operator=(NamedObject&& other) noexcept {
+  if (this != &other) {
+    Close();
+    block_ = std::exchange(other.block_, nullptr);
+    fd_ = std::exchange(other.fd_, -1);
+    name_ = std::move(other.name_);
+  }
+  return *this;
+}
+
+Error NamedObject::Attach(std::string_view name, Kind kind, int32_t count, int32_t maximum,
+                          bool manual, bool* existed) {
+  Close();
+  if (existed != nullptr) *existed = false;
+  if (name.empty()) {
+    void* memory =
+        mmap(nullptr, sizeof(Block), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return errno;
+    block_ = static_cast<Block*>(memory);
+    InitBlock(block_, static_cast<uint32_t>(kind), count, maximum, manual);
+    return kOk;
+  }
+
+  const std::string shm_name = ShmName(name);
+  for (;;) {
+    const int fd = shm_open(shm_name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    auto fail = [&](int error) {
+      close(fd);
+      return error;
+    };
+    if (const int error = LockByte(fd, 0, F_WRLCK, true); error != 0) return fail(error);
+    // A closing handle may have removed the file between our open and our lock: start again.
+    struct stat status = {};
+    if (fstat(fd, &status) != 0) return fail(errno);
+    if (status.st_nlink == 0) {
+      close(fd);
+      continue;
+    }
+    const bool alone = LockByte(fd, 1, F_WRLCK, false) == 0;
+    if (alone && (ftruncate(fd, 0) != 0 || ftruncate(fd, sizeof(Block)) != 0)) {
+      return fail(errno);
+    }
+    if (!alone && static_cast<size_t>(status.st_size) < sizeof(Block)) return fail(EINVAL);
+    void* memory = mmap(nullptr, sizeof(Block), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (memory == MAP_FAILED) return fail(errno);
+    auto* block = static_cast<Block*>(memory);
+    if (alone) {
+      InitBlock(block, static_cast<uint32_t>(kind), count, maximum, manual);
+    } else if (block->magic != named_detail::kMagic || block->kind != static_cast<uint32_t>(kind)) {
+      munmap(memory, sizeof(Block));
+      return fail(EINVAL);
+    }
+    // From exclusive to shared in one step, or from nothing to shared.
+    if (const int error = LockByte(fd, 1, F_RDLCK, true); error != 0) {
+      munmap(memory, sizeof(Block));
+      return fail(error);
+    }
+    LockByte(fd, 0, F_UNLCK, false);
+    block_ = block;
+    fd_ = fd;
+    name_ = shm_name;
+    if (existed != nullptr) *existed = !alone;
+    return kOk;
+  }
+}
+
+void NamedObject::Close() {
+  if (block_ == nullptr) return;
+  munmap(block_, sizeof(Block));
+  block_ = nullptr;
+  if (fd_ < 0) return;
+  if (LockByte(fd_, 0, F_WRLCK, true) == 0 && LockByte(fd_, 1, F_WRLCK, false) == 0) {
+    // The last handle. Remove the name only while it is still this file's.
+    struct stat ours = {}, named = {};
+    const int fd = shm_open(name_.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd >= 0) {
+      if (fstat(fd_, &ours) == 0 && fstat(fd, &named) == 0 && ours.st_ino == named.st_ino &&
+          ours.st_dev == named.st_dev) {
+        shm_unlink(name_.c_str());
+      }
+      close(fd);
+    }
+  }
+  close(fd_);  // Drops both locks.
+  fd_ = -1;
+  name_.clear();
+}
+
+Error NamedSemaphore::Create(std::string_view name, int32_t initial, int32_t maximum,
+                             NamedSemaphore* semaphore, bool* existed) {
+  if (maximum < 1 || initial < 0 || initial > maximum) return EINVAL;
+  return semaphore->Attach(name, Kind::kSemaphore, initial, maximum, false, existed);
+}
+
+WaitResult NamedSemaphore::Wait(uint32_t milliseconds) { return Take(block_, milliseconds, true); }
+
+Error NamedSemaphore::Release(int32_t count, int32_t* previous) {
+  if (block_ == nullptr) return EBADF;
+  if (count < 1) return EINVAL;
+  BlockLock lock(block_);
+  if (count > block_->maximum - block_->count) return EOVERFLOW;
+  if (previous != nullptr) *previous = block_->count;
+  block_->count += count;
+  pthread_cond_broadcast(&block_->changed);
+  return kOk;
+}
+
+Error NamedEvent::Create(std::string_view name, bool manual_reset, bool initially_set,
+                         NamedEvent* event, bool* existed) {
+  return event->Attach(name, Kind::kEvent, initially_set ? 1 : 0, 1, manual_reset, existed);
+}
+
+Error NamedEvent::Set() {
+  if (block_ == nullptr) return EBADF;
+  BlockLock lock(block_);
+  block_->count = 1;
+  pthread_cond_broadcast(&block_->changed);
+  return kOk;
+}
+
+Error NamedEvent::Reset() {
+  if (block_ == nullptr) return EBADF;
+  BlockLock lock(block_);
+  block_->count = 0;
+  return kOk;
+}
+
+WaitResult NamedEvent::Wait(uint32_t milliseconds) {
+  return Take(block_, milliseconds, block_ != nullptr && block_->manual == 0);
+}
+
+}  // namespace platform::os

@@ -1,0 +1,96 @@
+#include "platform/os/ini.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_dir.h"
+
+namespace platform::os {
+namespace {
+
+TEST(IniFile, FindsSectionsAndKeysIgnoringCaseAndKeepsValueBytes) {
+  const IniFile ini(
+      "; settings\r\n"
+      "[Main]\r\n"
+      "Pipe Name = \\\\.\\pipe\\yelt \r\n"
+      "Big5=\xA4\xA4\xA4\xE5\r\n"
+      "Quoted=\"  padded  \"\r\n"
+      "no equals sign\r\n"
+      "[main]\r\n"
+      "Pipe Name=second section is never read\r\n"
+      "[Internal SS IP]\r\n"
+      "1=10.0.0.1\r\n");
+  const struct {
+    const char *section, *key;
+    std::optional<std::string> value;
+  } cases[] = {
+      {"MAIN", "pipe name", "\\\\.\\pipe\\yelt"}, {"Main", "BIG5", "\xA4\xA4\xA4\xE5"},
+      {"Main", "Quoted", "  padded  "},           {"Main", "no equals sign", std::nullopt},
+      {"internal ss ip", "1", "10.0.0.1"},        {"Missing", "1", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ini.Get(c.section, c.key), c.value) << c.key;
+  EXPECT_EQ(ini.SectionNames(), (std::vector<std::string>{"Main", "Internal SS IP"}));
+  EXPECT_EQ(ini.KeyNames("main"), (std::vector<std::string>{"Pipe Name", "Big5", "Quoted"}));
+}
+
+TEST(IniFile, EditsInPlaceKeepingEverythingElse) {
+  IniFile ini("; top\r\n[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n");
+  EXPECT_TRUE(ini.Set("a", "X", "one"));       // the file's spelling of the key stays
+  EXPECT_TRUE(ini.Set("A", "z", " spaced "));  // added after the section's last key
+  EXPECT_TRUE(ini.Set("C", "w", "\"quoted\""));
+  EXPECT_EQ(ini.Text(),
+            "; top\r\n[A]\r\nx=one\r\nz=\" spaced \"\r\n\r\n[B]\r\ny=2\r\n\r\n[C]\r\n"
+            "w=\"\"quoted\"\"\r\n");
+  EXPECT_EQ(ini.Get("A", "z"), " spaced ");
+  EXPECT_EQ(ini.Get("C", "w"), "\"quoted\"");
+  ini.RemoveKey("a", "x");
+  ini.RemoveSection("b");
+  EXPECT_EQ(ini.Text(), "; top\r\n[A]\r\nz=\" spaced \"\r\n\r\n[C]\r\nw=\"\"quoted\"\"\r\n");
+
+  // What would change the file's structure is refused.
+  const struct {
+    const char *section, *key, *value;
+  } refused[] = {
+      {"A", "k", "line\nbreak"},
+      {"A", "k=v", "x"},
+      {"A]", "k", "x"},
+      {"", "k", "x"},
+      {"A", "", "x"},
+      {"A", "[k", "x"},
+  };
+  for (const auto& r : refused) EXPECT_FALSE(ini.Set(r.section, r.key, r.value)) << r.key;
+}
+
+TEST(PrivateProfile, ReadsWritesAndListsLikeTheWindowsCalls) {
+  TestDir dir;
+  const std::string path = dir / "yelt.cfg";
+  char buffer[64];
+  EXPECT_EQ(GetPrivateProfileString("Main", "Version", "none  ", buffer, sizeof buffer, path), 4u);
+  EXPECT_STREQ(buffer, "none");
+
+  EXPECT_TRUE(WritePrivateProfileString("Main", "Version", "V_1006", path));
+  EXPECT_TRUE(WritePrivateProfileString("Main", "Total SS", "2", path));
+  EXPECT_TRUE(WritePrivateProfileString("BS IP", "1", "10.1.1.1", path));
+  EXPECT_EQ(GetPrivateProfileString("main", "version", "", buffer, sizeof buffer, path), 6u);
+  EXPECT_STREQ(buffer, "V_1006");
+  EXPECT_EQ(GetPrivateProfileString("Main", "Version", "", buffer, 4, path), 3u);
+  EXPECT_STREQ(buffer, "V_1");
+
+  EXPECT_EQ(GetPrivateProfileString(nullptr, nullptr, "", buffer, sizeof buffer, path), 11u);
+  EXPECT_EQ(std::string(buffer, 12), std::string("Main\0BS IP\0\0", 12));
+  EXPECT_EQ(GetPrivateProfileString("Main", nullptr, "", buffer, sizeof buffer, path), 17u);
+  EXPECT_EQ(std::string(buffer, 18), std::string("Version\0Total SS\0\0", 18));
+  EXPECT_EQ(GetPrivateProfileString("Main", nullptr, "", buffer, 6, path), 4u);
+  EXPECT_EQ(std::string(buffer, 6), std::string("Vers\0\0", 6));
+
+  EXPECT_TRUE(WritePrivateProfileString("Main", "Total SS", nullptr, path));
+  EXPECT_TRUE(WritePrivateProfileString("BS IP", nullptr, nullptr, path));
+  EXPECT_FALSE(WritePrivateProfileString(nullptr, "k", "v", path));
+  IniFile ini;
+  ASSERT_EQ(IniFile::Load(path, &ini), kOk);
+  EXPECT_EQ(ini.Text(), "[Main]\nVersion=V_1006\n");
+}
+
+}  // namespace
+}  // namespace platform::os

@@ -1,0 +1,117 @@
+#include "platform/os/named.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/os/clock.h"
+
+namespace platform::os {
+namespace {
+
+// Names are machine-wide: each test's own carry the process id.
+std::string UniqueName(const char* what) {
+  return std::string("named-test-") + what + "-" + std::to_string(getpid());
+}
+
+TEST(NamedSemaphore, OneNameIsOneObjectWhileAHandleIsOpen) {
+  const std::string name = UniqueName("sem");
+  NamedSemaphore first, second;
+  bool existed = true;
+  ASSERT_EQ(NamedSemaphore::Create(name, 0, 2, &first, &existed), kOk);
+  EXPECT_FALSE(existed);
+  ASSERT_EQ(NamedSemaphore::Create(name, 2, 2, &second, &existed), kOk);
+  EXPECT_TRUE(existed);  // opened as it is: still no count
+
+  EXPECT_EQ(second.Wait(0), WaitResult::kTimedOut);
+  int32_t previous = -1;
+  EXPECT_EQ(first.Release(2, &previous), kOk);
+  EXPECT_EQ(previous, 0);
+  EXPECT_EQ(first.Release(1), EOVERFLOW);  // past the maximum, and nothing changed
+  EXPECT_EQ(second.Wait(0), WaitResult::kSignalled);
+  EXPECT_EQ(second.Wait(0), WaitResult::kSignalled);
+  EXPECT_EQ(second.Wait(0), WaitResult::kTimedOut);
+
+  NamedEvent event;
+  EXPECT_EQ(NamedEvent::Create(name, true, false, &event), EINVAL);  // another kind's name
+
+  first.Close();
+  second.Close();
+  ASSERT_EQ(NamedSemaphore::Create(name, 1, 1, &first, &existed), kOk);
+  EXPECT_FALSE(existed);  // the last handle took the object with it
+  EXPECT_EQ(first.Wait(0), WaitResult::kSignalled);
+}
+
+TEST(NamedSemaphore, WaitsForItsTimeAndWakesAsManyAsReleased) {
+  NamedSemaphore semaphore;
+  ASSERT_EQ(NamedSemaphore::Create(UniqueName("wake"), 0, 20, &semaphore), kOk);
+  const uint64_t start = TickMilliseconds();
+  EXPECT_EQ(semaphore.Wait(50), WaitResult::kTimedOut);
+  EXPECT_GE(TickMilliseconds() - start, 50u);
+
+  std::atomic<int> woken{0};
+  std::vector<std::thread> waiters;
+  for (int i = 0; i < 5; ++i) {
+    waiters.emplace_back([&] {
+      if (semaphore.Wait(2000) == WaitResult::kSignalled) ++woken;
+    });
+  }
+  SleepMilliseconds(20);
+  ASSERT_EQ(semaphore.Release(3), kOk);
+  SleepMilliseconds(100);
+  EXPECT_EQ(woken.load(), 3);
+  ASSERT_EQ(semaphore.Release(2), kOk);
+  for (std::thread& waiter : waiters) waiter.join();
+  EXPECT_EQ(woken.load(), 5);
+}
+
+TEST(NamedEvent, ManualStaysSetAutomaticLetsOneThrough) {
+  NamedEvent manual, automatic;
+  ASSERT_EQ(NamedEvent::Create(UniqueName("manual"), true, true, &manual), kOk);
+  ASSERT_EQ(NamedEvent::Create("", false, false, &automatic), kOk);  // unnamed
+  EXPECT_EQ(manual.Wait(0), WaitResult::kSignalled);
+  EXPECT_EQ(manual.Wait(0), WaitResult::kSignalled);
+  EXPECT_EQ(manual.Reset(), kOk);
+  EXPECT_EQ(manual.Wait(10), WaitResult::kTimedOut);
+
+  EXPECT_EQ(automatic.Wait(0), WaitResult::kTimedOut);
+  EXPECT_EQ(automatic.Set(), kOk);
+  EXPECT_EQ(automatic.Wait(0), WaitResult::kSignalled);
+  EXPECT_EQ(automatic.Wait(0), WaitResult::kTimedOut);
+
+  NamedEvent closed;
+  EXPECT_EQ(closed.Set(), EBADF);
+  EXPECT_EQ(closed.Wait(0), WaitResult::kFailed);
+}
+
+TEST(NamedEvent, ReachesAnotherProcessAndOutlivesNoDeadHolder) {
+  const std::string name = UniqueName("process");
+  NamedEvent event;
+  ASSERT_EQ(NamedEvent::Create(name, true, false, &event), kOk);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    NamedEvent theirs;
+    bool existed = false;
+    const bool ok = NamedEvent::Create(name, true, false, &theirs, &existed) == kOk && existed &&
+                    theirs.Set() == kOk;
+    _exit(ok ? 0 : 1);  // dies holding its handle
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(event.Wait(1000), WaitResult::kSignalled);
+
+  event.Close();
+  bool existed = true;
+  ASSERT_EQ(NamedEvent::Create(name, true, false, &event, &existed), kOk);
+  EXPECT_FALSE(existed);
+}
+
+}  // namespace
+}  // namespace platform::os
