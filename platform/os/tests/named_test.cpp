@@ -56,6 +56,7 @@ TEST(NamedSemaphore, WaitsForItsTimeAndWakesAsManyAsReleased) {
 
   std::atomic<int> woken{0};
   std::vector<std::thread> waiters;
+  waiters.reserve(5);
   for (int i = 0; i < 5; ++i) {
     waiters.emplace_back([&] {
       if (semaphore.Wait(2000) == WaitResult::kSignalled) ++woken;
