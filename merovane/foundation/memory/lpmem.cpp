@@ -25,6 +25,16 @@ BlockHeader* HeaderOf(void* block) { return static_cast<BlockHeader*>(block) - 1
 
 std::atomic_ref<int32_t> Usage(LPMEM* lpMem) { return std::atomic_ref<int32_t>(lpMem->lUsage); }
 
+// The allocations left before the one that MemFailNthAlloc makes fail; 0 when disarmed.
+std::atomic<uint32_t> g_fail_countdown{0};
+
+bool InjectedFailure() {
+  uint32_t left = g_fail_countdown.load(std::memory_order_relaxed);
+  while (left != 0 && !g_fail_countdown.compare_exchange_weak(left, left - 1)) {
+  }
+  return left == 1;
+}
+
 }  // namespace
 
 // The private heap: every block it has handed out and not yet taken back, in a doubly linked
@@ -97,6 +107,7 @@ void* MemAlloc(LPMEM* lpMem, uint32_t lSize) {
   const uint32_t rounded = MemRoundedSize(lSize);
   if (rounded == 0) return nullptr;
   Usage(lpMem).fetch_add(static_cast<int32_t>(rounded));
+  if (InjectedFailure()) return nullptr;
   return lpMem->hHeap->Allocate(rounded);
 }
 
@@ -114,5 +125,7 @@ int MemDestroy(LPMEM lpMem) {
   delete lpMem.hHeap;
   return 1;
 }
+
+void MemFailNthAlloc(uint32_t n) { g_fail_countdown.store(n); }
 
 }  // namespace merovane

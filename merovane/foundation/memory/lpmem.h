@@ -46,4 +46,8 @@ int MemFree(LPMEM* lpMem, void* lpAdrs, uint32_t lSize);
 // The record is passed by value, so the caller's copy keeps its stale handle: drop it.
 int MemDestroy(LPMEM lpMem);
 
+// For tests: makes the nth MemAlloc from now on, in any pool, fail as if memory had run out
+// (counting from 1); 0 disarms. Only that one call fails.
+void MemFailNthAlloc(uint32_t n);
+
 }  // namespace merovane
