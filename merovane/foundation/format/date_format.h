@@ -16,6 +16,7 @@ struct DATEFORMAT {
   uint8_t day_form;         // a DayForm
   uint8_t week_pad;         // write week numbers with two digits
   uint8_t day_of_year_pad;  // write days of the year with three digits
+  friend bool operator==(const DATEFORMAT&, const DATEFORMAT&) = default;
 };
 static_assert(sizeof(DATEFORMAT) == 7);
 
