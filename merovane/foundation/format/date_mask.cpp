@@ -18,7 +18,6 @@ namespace {
 using format_internal::DigitValue;
 using format_internal::IsBlank;
 using format_internal::Padded;
-using format_internal::View;
 
 // Token buffer sizes, terminator included.
 constexpr int32_t kYearToken = 5;
@@ -70,16 +69,15 @@ bool ReadFullDate(TokenWalk& walk, const DATEFORMAT& mask, char* date, bool* wil
     bool ok = false;
     switch (part) {
       case 'y':
-        ok = walk.Take(token, kYearToken) &&
-             MaskCheckYear(token, date, mask.year_form, &part_wild);
+        ok = walk.Take(token, kYearToken) && MaskCheckYear(token, date, mask.year_form, &part_wild);
         break;
       case 'm':
         ok = walk.Take(token, kMonthToken) &&
              MaskCheckMonth(token, date + 4, mask.month_form, &part_wild);
         break;
       default:
-        ok = walk.Take(token, kDayToken) &&
-             MaskCheckDay(token, date + 6, mask.day_form, &part_wild);
+        ok =
+            walk.Take(token, kDayToken) && MaskCheckDay(token, date + 6, mask.day_form, &part_wild);
         break;
     }
     if (!ok) return false;
@@ -108,10 +106,10 @@ bool ReadPeriod(TokenWalk& walk, const DATEFORMAT& mask, int32_t save_type, char
       // A week or a day needs its year. With '?' in the year the token is still checked, in a
       // leap year so that every day number counts, and month and day stay unknown.
       const int32_t in_year = year_wild ? 2000 : YearOf(date);
-      const bool ok = mask.order == DateOrder::kDayOfYear
-                          ? MaskCheckDate(in_year, period, date + 4, date + 6, &period_wild)
-                          : MaskCheckWeek(in_year, period, date + 4, date + 6, save_type,
-                                          &period_wild);
+      const bool ok =
+          mask.order == DateOrder::kDayOfYear
+              ? MaskCheckDate(in_year, period, date + 4, date + 6, &period_wild)
+              : MaskCheckWeek(in_year, period, date + 4, date + 6, save_type, &period_wild);
       if (!ok) return false;
       if (year_wild) Put(date + 4, "????");
       break;
@@ -136,9 +134,8 @@ bool ReadMonthYear(TokenWalk& walk, const DATEFORMAT& mask, int32_t save_type, c
   } else if (save_type == SaveType::kLastDay && !month_wild) {
     const int32_t month_number = DigitValue(std::string_view(date + 4, 2)).value_or(0);
     // Without a known year February may end on the 29th.
-    const int32_t last = year_wild && month_number == 2
-                             ? 29
-                             : platform::os::DaysInMonth(YearOf(date), month_number);
+    const int32_t last =
+        year_wild && month_number == 2 ? 29 : platform::os::DaysInMonth(YearOf(date), month_number);
     Put(date + 6, Padded(last, 2));
   } else {
     // A month holding '?' has no known last day.
@@ -150,8 +147,7 @@ bool ReadMonthYear(TokenWalk& walk, const DATEFORMAT& mask, int32_t save_type, c
 }
 
 // Order 8: a year alone.
-bool ReadYear(TokenWalk& walk, const DATEFORMAT& mask, int32_t save_type, char* date,
-              bool* wild) {
+bool ReadYear(TokenWalk& walk, const DATEFORMAT& mask, int32_t save_type, char* date, bool* wild) {
   char year[kYearToken];
   if (!walk.Take(year, kYearToken) || !MaskCheckYear(year, date, mask.year_form, wild)) {
     return false;

@@ -61,8 +61,8 @@ std::string Part(Writer writer, std::string_view digits, uint8_t form) {
 
 }  // namespace
 
-bool YMDConvertMaskDate(const char* date, char* output, int32_t output_size,
-                        const DATEFORMAT* mask, int32_t date_length) {
+bool YMDConvertMaskDate(const char* date, char* output, int32_t output_size, const DATEFORMAT* mask,
+                        int32_t date_length) {
   if (!date || !output || !mask || output_size <= 0) return false;
   const std::string_view d(date);
   if (!ReadStoredDate(d, date_length)) return false;
@@ -122,9 +122,18 @@ bool ConvertDateFormatMode(const DATEFORMAT* mask, int32_t* display_form, int32_
   for (const Row& row : kRows) {
     if (row.separator != mask->separator || row.month_form != mask->month_form) continue;
     switch (mask->order) {
-      case DateOrder::kYearMonthDay: *display_form = row.year_first; *date_type = 2; return true;
-      case DateOrder::kMonthDayYear: *display_form = row.month_first; *date_type = 2; return true;
-      case DateOrder::kDayMonthYear: *display_form = row.day_first; *date_type = 1; return true;
+      case DateOrder::kYearMonthDay:
+        *display_form = row.year_first;
+        *date_type = 2;
+        return true;
+      case DateOrder::kMonthDayYear:
+        *display_form = row.month_first;
+        *date_type = 2;
+        return true;
+      case DateOrder::kDayMonthYear:
+        *display_form = row.day_first;
+        *date_type = 1;
+        return true;
       default: return false;
     }
   }

@@ -11,8 +11,8 @@ namespace merovane {
 // Writes the stored date (YYYYMMDD) under `mask`. `date_length` -1 wants a valid date of
 // eight digits; 8 reads the first eight characters of a longer text, such as a date-time.
 // Orders 3 to 6 and 255 are not written.
-bool YMDConvertMaskDate(const char* date, char* output, int32_t output_size,
-                        const DATEFORMAT* mask, int32_t date_length);
+bool YMDConvertMaskDate(const char* date, char* output, int32_t output_size, const DATEFORMAT* mask,
+                        int32_t date_length);
 
 // Tries a fixed table of masks, built from the separator and order of `source`, and copies the
 // first that reads `text` into `found`.

@@ -35,8 +35,7 @@ constexpr bool Same(std::string_view a, std::string_view b, MonthCase rule) {
   }
   return true;
 }
-constexpr int32_t Find(const std::string_view (&names)[12], std::string_view text,
-                       MonthCase rule) {
+constexpr int32_t Find(const std::string_view (&names)[12], std::string_view text, MonthCase rule) {
   for (int32_t i = 0; i < 12; ++i) {
     if (Same(names[i], text, rule)) return i + 1;
   }

@@ -51,8 +51,8 @@ bool Separator(char* buffer, int32_t buffer_size, int32_t mode, const char* sour
 // places are not checked); the buffer receives it without them.
 bool HaveSeparator(char* buffer, int32_t buffer_size, const char* source);
 // A number with an optional '$' after its sign and optional separators, through DecimalPlaces.
-bool IsCurrency(const char* source, int32_t mode, char* buffer, int32_t buffer_size,
-                int32_t front, int32_t back);
+bool IsCurrency(const char* source, int32_t mode, char* buffer, int32_t buffer_size, int32_t front,
+                int32_t back);
 // Separator, then `sign` after a leading sign or at the front (-$1,234.50).
 bool AddCurrencySign(char* buffer, const char* sign, int32_t buffer_size, int32_t mode,
                      const char* source, int32_t front, int32_t back);

@@ -68,7 +68,6 @@ std::optional<std::string> WithoutSeparators(std::string_view source) {
 
 namespace ni = numeric_internal;
 using format_internal::Store;
-using format_internal::View;
 
 namespace {
 bool Fits(char* buffer, int32_t buffer_size, int32_t mode, int64_t front, int64_t back) {
@@ -96,8 +95,8 @@ bool HaveSeparator(char* buffer, int32_t buffer_size, const char* source) {
   return plain && Store(buffer, buffer_size, *plain);
 }
 
-bool IsCurrency(const char* source, int32_t mode, char* buffer, int32_t buffer_size,
-                int32_t front, int32_t back) {
+bool IsCurrency(const char* source, int32_t mode, char* buffer, int32_t buffer_size, int32_t front,
+                int32_t back) {
   if (!source) return false;
   std::string text(source);
   const size_t start = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;

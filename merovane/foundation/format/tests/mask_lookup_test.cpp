@@ -7,8 +7,7 @@
 namespace merovane {
 namespace {
 
-constexpr DATEFORMAT Mask(char separator, uint8_t order, uint8_t year, uint8_t month,
-                          uint8_t day) {
+constexpr DATEFORMAT Mask(char separator, uint8_t order, uint8_t year, uint8_t month, uint8_t day) {
   return {separator, order, year, month, day, 0, 0};
 }
 
@@ -44,11 +43,11 @@ TEST(GetMaskingByMaskingDate, FindsTheFirstSlotThatReadsTheText) {
     const char* text;
     DATEFORMAT found;
   } cases[] = {
-      {"5/3/24", Mask('/', 1, 0, 0, 0)},       {"05/03/24", Mask('/', 1, 0, 0, 0)},
-      {"05/Mar/2024", Mask('/', 1, 1, 2, 0)},  {"5/March/2024", Mask('/', 1, 1, 3, 0)},
-      {"2024", Mask(0, 8, 1, 0, 0)},           {"3/24", Mask('/', 7, 0, 0, 0)},
-      {"Mar/2024", Mask('/', 7, 1, 2, 0)},     {"Q1/2024", Mask('/', 3, 1, 0, 0)},
-      {"H2/24", Mask('/', 4, 0, 0, 0)},        {"D060/2024", Mask('/', 5, 1, 0, 0)},
+      {"5/3/24", Mask('/', 1, 0, 0, 0)},      {"05/03/24", Mask('/', 1, 0, 0, 0)},
+      {"05/Mar/2024", Mask('/', 1, 1, 2, 0)}, {"5/March/2024", Mask('/', 1, 1, 3, 0)},
+      {"2024", Mask(0, 8, 1, 0, 0)},          {"3/24", Mask('/', 7, 0, 0, 0)},
+      {"Mar/2024", Mask('/', 7, 1, 2, 0)},    {"Q1/2024", Mask('/', 3, 1, 0, 0)},
+      {"H2/24", Mask('/', 4, 0, 0, 0)},       {"D060/2024", Mask('/', 5, 1, 0, 0)},
       {"W10/2024", Mask('/', 6, 1, 0, 0)},
   };
   for (const auto& c : cases) {
@@ -66,10 +65,12 @@ TEST(ConvertDateFormatMode, MapsMasksToDisplayForms) {
     DATEFORMAT mask;
     int32_t form, type;  // form 0: none
   } cases[] = {
-      {Mask('/', 0, 1, 1, 1), 15, 2}, {Mask('/', 2, 1, 1, 1), 1, 2}, {Mask('/', 1, 1, 1, 1), 1, 1},
-      {Mask('/', 1, 1, 2, 1), 2, 1},  {Mask('/', 0, 1, 2, 1), 16, 2}, {Mask('-', 0, 0, 1, 0), 17, 2},
-      {Mask('-', 2, 1, 2, 1), 4, 2},  {Mask('-', 1, 0, 2, 0), 4, 1},  {Mask('/', 1, 0, 1, 1), 0, 0},
-      {Mask('/', 1, 1, 1, 0), 0, 0},  {Mask('/', 1, 1, 3, 1), 0, 0},  {Mask('/', 7, 1, 1, 1), 0, 0},
+      {Mask('/', 0, 1, 1, 1), 15, 2}, {Mask('/', 2, 1, 1, 1), 1, 2},
+      {Mask('/', 1, 1, 1, 1), 1, 1},  {Mask('/', 1, 1, 2, 1), 2, 1},
+      {Mask('/', 0, 1, 2, 1), 16, 2}, {Mask('-', 0, 0, 1, 0), 17, 2},
+      {Mask('-', 2, 1, 2, 1), 4, 2},  {Mask('-', 1, 0, 2, 0), 4, 1},
+      {Mask('/', 1, 0, 1, 1), 0, 0},  {Mask('/', 1, 1, 1, 0), 0, 0},
+      {Mask('/', 1, 1, 3, 1), 0, 0},  {Mask('/', 7, 1, 1, 1), 0, 0},
       {Mask('.', 1, 1, 1, 1), 0, 0},
   };
   for (const auto& c : cases) {

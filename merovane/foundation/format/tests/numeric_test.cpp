@@ -23,10 +23,10 @@ TEST(IsNumeric, ClassifiesPlainAndExponentForms) {
     const char* text;
     int32_t kind;
   } cases[] = {
-      {"12", 1},     {"-1.5", 1}, {".5", 1},     {"5.", 1},   {"+7", 1},  {"-.5", 1},
-      {"1e5", 2},    {"1.5E-3", 2}, {"1e+", 2},  {"+e5", 2},  {"5.e3", 2}, {"1e", 0},
-      {"e5", 0},     {"1.2.3", 0}, {"1,000", 0}, {"", 0},     {"-", 0},   {".", 0},
-      {"-.", 0},     {"1e5.3", 0}, {"$5", 0},    {" 5", 0},   {"5 ", 0},  {"1e-x", 0},
+      {"12", 1},  {"-1.5", 1},   {".5", 1},    {"5.", 1},  {"+7", 1},   {"-.5", 1},
+      {"1e5", 2}, {"1.5E-3", 2}, {"1e+", 2},   {"+e5", 2}, {"5.e3", 2}, {"1e", 0},
+      {"e5", 0},  {"1.2.3", 0},  {"1,000", 0}, {"", 0},    {"-", 0},    {".", 0},
+      {"-.", 0},  {"1e5.3", 0},  {"$5", 0},    {" 5", 0},  {"5 ", 0},   {"1e-x", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(IsNumeric(c.text), c.kind) << c.text;
   EXPECT_EQ(IsNumeric(nullptr), 0);
@@ -39,24 +39,15 @@ TEST(NumberText, FoldsSignsAndZeros) {
     const char* front;
     const char* back;
   } cases[] = {
-      {"--5", "5", kRefused, kRefused},
-      {"-+-5", "5", kRefused, kRefused},
-      {"+-5", "-5", kRefused, kRefused},
-      {"-5", "-5", kRefused, "-5"},
-      {"+5", "5", kRefused, "+5"},
-      {"007", "007", "7", "007"},
-      {"-007", "-007", "-7", "-007"},
-      {"000.5", "000.5", "0.5", "000.5"},
-      {"0.5", "0.5", kRefused, "0.5"},
-      {"000", "000", "0", "0"},
-      {"0", "0", kRefused, "0"},
-      {"12.50", "12.50", kRefused, "12.5"},
-      {"12.00", "12.00", kRefused, "12"},
-      {"-0.00", "-0.00", "0", "0"},
-      {"5.", "5.", kRefused, "5"},
-      {"1.50e10", "1.50e10", kRefused, "1.5e10"},
-      {"00e5", "00e5", "0e5", "00e5"},
-      {"abc", "abc", kRefused, kRefused},
+      {"--5", "5", kRefused, kRefused},   {"-+-5", "5", kRefused, kRefused},
+      {"+-5", "-5", kRefused, kRefused},  {"-5", "-5", kRefused, "-5"},
+      {"+5", "5", kRefused, "+5"},        {"007", "007", "7", "007"},
+      {"-007", "-007", "-7", "-007"},     {"000.5", "000.5", "0.5", "000.5"},
+      {"0.5", "0.5", kRefused, "0.5"},    {"000", "000", "0", "0"},
+      {"0", "0", kRefused, "0"},          {"12.50", "12.50", kRefused, "12.5"},
+      {"12.00", "12.00", kRefused, "12"}, {"-0.00", "-0.00", "0", "0"},
+      {"5.", "5.", kRefused, "5"},        {"1.50e10", "1.50e10", kRefused, "1.5e10"},
+      {"00e5", "00e5", "0e5", "00e5"},    {"abc", "abc", kRefused, kRefused},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(InPlace(Normalize, c.text), c.normalized) << c.text;
@@ -113,7 +104,7 @@ TEST(DecimalPlaces, FitsWithoutRounding) {
         << c.source << " (" << c.front << ", " << c.back << ")";
   }
   char small[4];
-  EXPECT_FALSE(DecimalPlaces("1.5", 1, small, sizeof small, 2, 2));  // room for front + back + 1
+  EXPECT_FALSE(DecimalPlaces("1.5", 1, small, sizeof small, 2, 2));   // room for front + back + 1
   EXPECT_FALSE(DecimalPlaces("-1.5", 1, small, sizeof small, 1, 2));  // the sign does not fit
   EXPECT_FALSE(DecimalPlaces("1.5", 0, small, sizeof small, 1, 1));
 }
@@ -131,7 +122,7 @@ TEST(NumberForms, SeparatorsCurrencyAndPercent) {
     const char* source;
     const char* plain;
   } separated[] = {
-      {"12,345", "12345"}, {"12,34", "1234"},   {"1234", kRefused}, {"1,234,567.5", "1234567.5"},
+      {"12,345", "12345"}, {"12,34", "1234"},    {"1234", kRefused},  {"1,234,567.5", "1234567.5"},
       {"1,2,3", kRefused}, {"$1,234", kRefused}, {"-1,234", "-1234"}, {"1,23a", kRefused},
   };
   for (const auto& c : separated) {
@@ -165,10 +156,10 @@ TEST(ChangeNumMode, AppliesTheSignRuleAndTheBlankZero) {
     int32_t number_mode, blank_type;
     const char* result;
   } cases[] = {
-      {"5", 2, 1, kRefused}, {"-5", 2, 1, "-5"},  {"0", 2, 1, "0"},    {"5", 3, 1, "5"},
-      {"-5", 3, 1, kRefused}, {"-0", 3, 1, "0"},  {"0.00", 1, 2, " "}, {"0.00", 1, 1, "0"},
-      {"", 1, 2, " "},       {"  ", 1, 1, "0"},   {" --12.50 ", 1, 1, "12.5"},
-      {"12a", 1, 1, kRefused},
+      {"5", 2, 1, kRefused}, {"-5", 2, 1, "-5"},          {"0", 2, 1, "0"},
+      {"5", 3, 1, "5"},      {"-5", 3, 1, kRefused},      {"-0", 3, 1, "0"},
+      {"0.00", 1, 2, " "},   {"0.00", 1, 1, "0"},         {"", 1, 2, " "},
+      {"  ", 1, 1, "0"},     {" --12.50 ", 1, 1, "12.5"}, {"12a", 1, 1, kRefused},
   };
   for (const auto& c : cases) {
     char text[16];
@@ -185,11 +176,21 @@ TEST(LegalNum, WritesThePlainOrTheLegalExponentForm) {
     int32_t kind;
     const char* legal;
   } cases[] = {
-      {"--007.50", 1, "7.5"},     {"-.5", 1, "-0.5"},          {"+0", 1, "0"},
-      {"123.45e2", 2, "1.2345E+04"}, {"1.2345E+2", 2, "1.2345E+2"}, {"5e3", 2, "5.00E+03"},
-      {"0.0123e5", 2, "1.23E+03"}, {"12e-5", 2, "1.2E-4"},      {"-0.05e-01", 2, "-5.00E-03"},
-      {"1.50e10", 2, "1.5E+10"},  {"1e1000", 0, ""},            {"1e+", 0, ""},
-      {"95e999", 0, ""},         {"0e5", 1, "0"},              {"x", 0, ""},
+      {"--007.50", 1, "7.5"},
+      {"-.5", 1, "-0.5"},
+      {"+0", 1, "0"},
+      {"123.45e2", 2, "1.2345E+04"},
+      {"1.2345E+2", 2, "1.2345E+2"},
+      {"5e3", 2, "5.00E+03"},
+      {"0.0123e5", 2, "1.23E+03"},
+      {"12e-5", 2, "1.2E-4"},
+      {"-0.05e-01", 2, "-5.00E-03"},
+      {"1.50e10", 2, "1.5E+10"},
+      {"1e1000", 0, ""},
+      {"1e+", 0, ""},
+      {"95e999", 0, ""},
+      {"0e5", 1, "0"},
+      {"x", 0, ""},
   };
   for (const auto& c : cases) {
     char buffer[32] = "";
