@@ -188,6 +188,9 @@ int16_t ffpFreeQURYINFO(LPMEM* pool, QRYINFO* info);
 int16_t ffpFreeQURYRANGE(LPMEM* pool, QRYRANGE* range);
 // 1, or 0 for a null command or pool.
 int16_t ffpFreeQURYCMD(LPMEM* pool, QRYCMD* cmd);
+// Frees a whole chain into `pool`: 1 freed and *chain nulled; 0 for a null address or a failed
+// release, which leaves *chain on the first statement not yet freed.
+int16_t FreeStatementChain(LPMEM* pool, QRYSTMT** chain);
 // Frees only the statement's conditions and their array: 1 when it had conditions.
 int16_t ffpFreeQURYSTMT(LPMEM* pool, QRYSTMT* stmt);
 
