@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/os/codepage.h"
+#include "platform/os/locale.h"
 
 namespace merovane {
 
@@ -37,29 +37,6 @@ void dlDelAllItem(LPMEM* lpMem, DLHEADER* header) {
   }
   header->pFirst = header->pCursor = header->pLast = nullptr;
   header->ulCount = 0;
-}
-
-unsigned char FoldAscii(unsigned char byte) {
-  return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
-}
-
-// Equality ignoring case, as the system's 8-bit code page sees it: single-byte letters fold,
-// and the two bytes of a Big5 character compare exactly (a trail byte may look like a letter).
-bool SameIgnoringCase(const char* a, const char* b) {
-  const auto* x = reinterpret_cast<const unsigned char*>(a);
-  const auto* y = reinterpret_cast<const unsigned char*>(b);
-  while (*x != 0 && *y != 0) {
-    if (platform::os::cp950::IsLeadByte(*x) && x[1] != 0) {
-      if (x[0] != y[0] || x[1] != y[1]) return false;
-      x += 2;
-      y += 2;
-      continue;
-    }
-    if (FoldAscii(*x) != FoldAscii(*y)) return false;
-    ++x;
-    ++y;
-  }
-  return *x == *y;
 }
 
 void* DataOf(DLITEM* item) { return item != nullptr ? item->pData : nullptr; }
@@ -148,7 +125,8 @@ void* dlGetItem(void* hDL, const char* pKey) {
   if (hDL == nullptr || pKey == nullptr) return nullptr;
   const bool insensitive = Header(hDL)->bInsensitive;
   for (DLITEM* item = Header(hDL)->pFirst; item != nullptr; item = item->pNext) {
-    if (insensitive ? SameIgnoringCase(item->pID, pKey) : std::strcmp(item->pID, pKey) == 0) {
+    if (insensitive ? platform::os::locale::CompareIgnoringCase(item->pID, pKey) == 0
+                    : std::strcmp(item->pID, pKey) == 0) {
       return item->pData;
     }
   }

@@ -1,9 +1,11 @@
 // The dl list: a singly linked list of items, each with an 8-bit text key, a 16-bit type and a
 // private copy of a data block, kept in insertion order in a caller's pool.
 //
-// Duplicate keys are allowed; lookups find the first. The list owns its key and data copies:
-// the data pointers it hands out stay valid until the item is removed. Every operation that
-// takes a pool must be given the pool the list was created in. A list has no lock.
+// Duplicate keys are allowed; lookups find the first. Ignoring case folds the letters that code
+// page 950 holds (Latin, full-width, Greek, Cyrillic), never the second byte of a character. The
+// list owns its key and data copies: the data pointers it hands out stay valid until the item is
+// removed. Every operation that takes a pool must be given the pool the list was created in. A list
+// has no lock.
 //
 // A cursor walks the list: dlGetFirst and dlGetLast put it on an end, dlGetNext and dlGetPrev
 // move it one item. Removing the item under the cursor moves the cursor back to the item

@@ -66,16 +66,18 @@ TEST_F(DlList, RefusesMissingArguments) {
   EXPECT_EQ(dlGetCnt(list_), 0);
 }
 
-TEST_F(DlList, CaseInsensitiveListsFoldOnlySingleByteLetters) {
+TEST_F(DlList, CaseInsensitiveListsFoldLettersButNotTrailBytes) {
   void* list = dlInit(&pool_, true);
   Add(list, "Name", 1);
+  Add(list, "\xA2\xCF", 3);  // full-width A
   Add(list, "\xA4\x61", 2);  // a Big5 character whose trail byte is 'a'
   EXPECT_EQ(ValueOf(dlGetItem(list, "NAME")), 1);
   EXPECT_EQ(dlGetItem(list, "NAMES"), nullptr);
   EXPECT_EQ(dlGetItem(list, "\xA4\x41"), nullptr);
   EXPECT_EQ(ValueOf(dlGetItem(list, "\xA4\x61")), 2);
-  EXPECT_FALSE(dlDelItem(&pool_, list, "NAME"));  // deletion is always exact
-  EXPECT_EQ(dlGetCnt(list), 2);
+  EXPECT_EQ(ValueOf(dlGetItem(list, "\xA2\xE9")), 3);  // full-width a
+  EXPECT_FALSE(dlDelItem(&pool_, list, "NAME"));       // deletion is always exact
+  EXPECT_EQ(dlGetCnt(list), 3);
   EXPECT_TRUE(dlDestroy(&pool_, list));
 }
 
