@@ -56,14 +56,15 @@ bool Insert(C* buffer, const C* string, int location, int size) {
   return true;
 }
 
-// Clamps a range as the cut and the partial copy take it; false when it starts past the end.
+// Clamps a range as the cut and the partial copy take it. A range that starts at the end is
+// empty; one that starts beyond it, or ends before the start of the string, is refused.
 template <typename C>
 bool ClampRange(const C* string, int* head, int* tail, int size) {
   if (*head > *tail) std::swap(*head, *tail);
   const int length = Length(string);
+  if (*head > length || *tail < 0) return false;
   *tail = std::min(*tail, length - 1);
   *head = std::max(*head, 0);
-  if (*head > *tail) return false;
   return size >= *tail - *head + 2;
 }
 

@@ -26,8 +26,9 @@ bool FstrinsU(char16_t* szBuffer, const char16_t* szString, int iLocation, int i
 
 // The range iHead ... iTail (inclusive; swapped when reversed, the tail lowered to the last
 // element, the head raised to 0) goes to the start of szBuffer, terminated; false when the
-// buffer cannot hold it or the range starts beyond the end. Fstrcut also takes the range out
-// of szSrc; Fstrpcpy leaves szString as it was (and takes the destination first).
+// buffer cannot hold it or the range starts beyond the end (one that starts at the end is
+// empty). Fstrcut also takes the range out of szSrc; Fstrpcpy leaves szString as it was (and
+// takes the destination first).
 bool Fstrcut(char* szSrc, char* szBuffer, int iHead, int iTail, int iBufferSize);
 bool FstrcutU(char16_t* szSrc, char16_t* szBuffer, int iHead, int iTail, int iBufferSize);
 bool Fstrpcpy(char* szBuffer, const char* szString, int iHead, int iTail, int iBufferSize);

@@ -74,9 +74,11 @@ TEST(Fstr, CutsAndCopiesClampedRanges) {
       {"abcdef", -5, 1, 10, true, "ab", "cdef"},
       {"abcdef", 2, 4, 4, true, "cde", "abf"},
       {"abcdef", 2, 4, 3, false, "", "abcdef"},   // no room for the terminator
-      {"abcdef", 6, 9, 10, false, "", "abcdef"},  // starts past the end
+      {"abcdef", 6, 9, 10, true, "", "abcdef"},   // starts at the end: empty
+      {"abcdef", 7, 9, 10, false, "", "abcdef"},  // starts past it
       {"abcdef", -5, -2, 10, false, "", "abcdef"},
-      {"", 0, 0, 10, false, "", ""},
+      {"", 0, 0, 10, true, "", ""},
+      {"", 0, 0, 0, false, "", ""},
   };
   for (const auto& c : cases) {
     char source[16] = {}, part[16] = {};
