@@ -139,8 +139,8 @@ bool CheckDate(char* year, char* month, char* day, const char* text, int32_t yea
   }
   const std::string a(Part(t, 0, first));
   const std::string b(Part(t, first + 1, second == npos ? t.size() : second));
-  const std::string c = second == npos ? std::to_string(CurrentYear())
-                                       : std::string(Part(t, second + 1, t.size()));
+  const std::string c =
+      second == npos ? std::to_string(CurrentYear()) : std::string(Part(t, second + 1, t.size()));
   return ClassifyDate(year, month, day, a.c_str(), b.c_str(), c.c_str(), year_size, month_size,
                       day_size, date_type);
 }
@@ -159,8 +159,8 @@ bool DateFormat(char* buffer, const char* year, const char* month, const char* d
   if (date_type == 3 || date_type == 4) {
     if ((form != 7 && form != 8) || *y < kEraBase) return false;
     const std::string era = Padded(*y - kEraBase, 2);
-    return Store(buffer, buffer_size, date_type == 3 ? era + "/" + mm + "/" + dd
-                                                     : era + "/" + dd + "/" + mm);
+    return Store(buffer, buffer_size,
+                 date_type == 3 ? era + "/" + mm + "/" + dd : era + "/" + dd + "/" + mm);
   }
   if (date_type != 1 && date_type != 2) return false;
 
@@ -184,8 +184,12 @@ bool DateFormat(char* buffer, const char* year, const char* month, const char* d
 
   std::string text;
   switch (form) {
-    case 1: case 2: case 3: case 4: text = a + s + b + s + years; break;
-    case 5: case 6: text = a + s + b; break;
+    case 1:
+    case 2:
+    case 3:
+    case 4: text = a + s + b + s + years; break;
+    case 5:
+    case 6: text = a + s + b; break;
     // The month and year forms write the month whatever the date type.
     case 9: text = mm + "/" + years; break;
     case 10: text = quarter() + "/" + years; break;
@@ -193,7 +197,10 @@ bool DateFormat(char* buffer, const char* year, const char* month, const char* d
     case 12: text = day_of_year() + "/" + years; break;
     case 13: text = week() + "/" + years; break;
     case 14: text = years; break;
-    case 15: case 16: case 17: case 18: text = years + s + a + s + b; break;
+    case 15:
+    case 16:
+    case 17:
+    case 18: text = years + s + a + s + b; break;
     case 21: text = years + "/" + mm; break;
     case 22: text = years + "/" + quarter(); break;
     case 23: text = years + "/" + half(); break;
@@ -248,9 +255,8 @@ bool DateConversion(char* buffer, int32_t buffer_size, uint8_t date_type, uint8_
     const int32_t number = t.size() <= 8 ? DigitValue(t).value_or(0) : 0;
     if (number < 1 || number > kLastDayNumber) return false;
     const platform::os::CivilDate date = platform::os::CivilFromDays(kDayNumberBase + number);
-    return DateFormat(buffer, std::to_string(date.year).c_str(),
-                      std::to_string(date.month).c_str(), std::to_string(date.day).c_str(),
-                      buffer_size, date_type, display_form);
+    return DateFormat(buffer, std::to_string(date.year).c_str(), std::to_string(date.month).c_str(),
+                      std::to_string(date.day).c_str(), buffer_size, date_type, display_form);
   }
   char year[kPartRoom], month[kPartRoom], day[kPartRoom];
   return CheckDate(year, month, day, text, kPartRoom, kPartRoom, kPartRoom, date_type) &&
@@ -285,7 +291,8 @@ bool TranPeriod(const char* source, char* buffer, int32_t buffer_size, int32_t d
   const std::string_view t(source);
   if (t.find_first_not_of("0123456789/") != std::string_view::npos) return false;
   const size_t slash = t.find('/');
-  if (slash != std::string_view::npos && (slash != 2 || t.find('/', slash + 1) != std::string_view::npos)) {
+  if (slash != std::string_view::npos &&
+      (slash != 2 || t.find('/', slash + 1) != std::string_view::npos)) {
     return false;
   }
   if (t.size() < 2) return false;
@@ -295,8 +302,10 @@ bool TranPeriod(const char* source, char* buffer, int32_t buffer_size, int32_t d
   if (!DigitValue(period) || year < 1900 || year > 2099) return false;
   std::string written(year_text);
   switch (date_type) {
-    case 1: case 2: break;
-    case 3: case 4:
+    case 1:
+    case 2: break;
+    case 3:
+    case 4:
       if (year < kEraBase) return false;
       written = Padded(year - kEraBase, 2);
       break;
@@ -319,8 +328,7 @@ bool TranOnlyYear(const char* source, char* buffer, int32_t buffer_size, int32_t
   }
   switch (year_form) {
     case 1: return Store(buffer, buffer_size, std::to_string(year));
-    case 2:
-      return year >= kEraBase && Store(buffer, buffer_size, Padded(year - kEraBase, 2));
+    case 2: return year >= kEraBase && Store(buffer, buffer_size, Padded(year - kEraBase, 2));
     default: return false;
   }
 }

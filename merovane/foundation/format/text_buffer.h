@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/codepage.h"
+
 namespace merovane::format_internal {
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -60,5 +62,18 @@ inline std::string Padded(int64_t value, int width) {
 
 inline char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// Display form 2 upper-cases, 3 lower-cases, others leave the text. The text is code page 950:
+// the second byte of a two-byte character is never taken for a letter.
+inline void ChangeCase(std::string& text, int32_t form) {
+  if (form != 2 && form != 3) return;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (platform::os::cp950::IsLeadByte(static_cast<unsigned char>(text[i]))) {
+      ++i;
+      continue;
+    }
+    text[i] = form == 2 ? Upper(text[i]) : Lower(text[i]);
+  }
+}
 
 }  // namespace merovane::format_internal

@@ -88,8 +88,7 @@ bool TimeConversion(char* buffer, int32_t buffer_size, uint8_t time_form, const 
     case 4: {
       if (h == 24) h = 0;
       const std::string hh = Padded(h, 2);
-      return Store(buffer, buffer_size,
-                   time_form == 2 ? hh + ":" + mm + ":" + ss : hh + ":" + mm);
+      return Store(buffer, buffer_size, time_form == 2 ? hh + ":" + mm + ":" + ss : hh + ":" + mm);
     }
     default: return false;
   }

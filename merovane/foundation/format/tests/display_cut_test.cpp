@@ -1,0 +1,117 @@
+#include "foundation/format/display_cut.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace merovane {
+namespace {
+
+constexpr const char* kRefused = "-";
+
+TEST(CutDate, ReadsEachLayoutBack) {
+  const struct {
+    const char* shown;
+    int32_t form, type;
+    const char* stored;
+  } cases[] = {
+      {"06/11/2007", 1, 1, "20071106"},
+      {"11/06/2007", 1, 2, "20071106"},
+      {"06/Nov/2007", 2, 1, "20071106"},
+      {"Nov-06-2007", 4, 2, "20071106"},
+      {"2007/06/11", 15, 1, "20071106"},
+      {"2007-Nov-06", 18, 2, "20071106"},
+      {"96/11/06", 7, 3, "20071106"},
+      {"96/06/11", 8, 4, "20071106"},
+      {"2007/H2", 23, 1, "2007/H2"},
+      {"Q4/2007", 10, 2, "Q4/2007"},
+      {"06/11", 5, 1, "00001106"},
+      {"06/11/200712", 1, 1, "2007121106"},
+      // The fault: an unknown month name refuses the date rather than drop its month.
+      {"06/NOV/2007", 2, 1, kRefused},
+      {"06/Nev/2007", 2, 1, kRefused},
+      {"//", 1, 1, kRefused},
+      {"xx/11/2007", 7, 3, kRefused},
+      {"06/11/2007", 0, 1, kRefused},
+      {"06/11/2007", 1, 0, kRefused},
+      {"06/11/2007", 1, 5, kRefused},
+  };
+  for (const auto& c : cases) {
+    char buffer[16];
+    const bool ok = CutDate(c.shown, buffer, sizeof buffer, c.form, c.type);
+    EXPECT_EQ(ok ? std::string(buffer) : kRefused, c.stored)
+        << c.shown << " form " << c.form << " type " << c.type;
+  }
+  char small[8];
+  EXPECT_FALSE(CutDate("06/11/2007", small, sizeof small, 1, 1));
+}
+
+TEST(CutTime, NeedsTheMeridiemOfATwelveHourTime) {
+  const struct {
+    const char* shown;
+    int32_t form;
+    const char* stored;
+  } cases[] = {
+      {"02:05:00 PM", 1, "140500"},
+      {"12:05:00 PM", 1, "120500"},
+      {"12:30:15 AM", 1, "003015"},
+      {"09:30:15 am", 1, "093015"},
+      {"12:30 AM", 3, "003000"},
+      {"02:30 PM", 3, "143000"},
+      {"14:05", 4, "140500"},
+      {"14:05:30", 2, "140530"},
+      // The fault: neither AM nor PM refuses the time rather than drop its hour.
+      {"02:05:00", 1, kRefused},
+      {"02:05 XM", 3, kRefused},
+      {"", 2, kRefused},
+      {"14:05:300000", 2, kRefused},
+      {"14:05", 0, kRefused},
+  };
+  for (const auto& c : cases) {
+    char buffer[16];
+    const bool ok = CutTime(c.shown, buffer, sizeof buffer, c.form);
+    EXPECT_EQ(ok ? std::string(buffer) : kRefused, c.stored) << c.shown << " form " << c.form;
+  }
+}
+
+TEST(CutOthers, ReadDateTimesPeriodsYearsAndNumbers) {
+  char buffer[32];
+  const auto cut = [&](bool ok) { return ok ? std::string(buffer) : kRefused; };
+  const int32_t size = sizeof buffer;
+  EXPECT_EQ(cut(CutDateTime("2007/11/06 14:05", buffer, size)), "200711061405");
+  EXPECT_EQ(cut(CutDateTime("2007/11/06 14:05:30", buffer, size)), "20071106140530");
+  EXPECT_EQ(cut(CutDateTime("2007/11/06 14:05:30.123", buffer, size)), "20071106140530123");
+  EXPECT_EQ(cut(CutDateTime("2007/11/06", buffer, size)), "20071106");
+  EXPECT_EQ(cut(CutDateTime("2007/11", buffer, size)), kRefused);
+  EXPECT_EQ(cut(CutDateTime("", buffer, size)), kRefused);
+
+  EXPECT_EQ(cut(CutPeriod("01/2007", buffer, size, 1)), "012007");
+  EXPECT_EQ(cut(CutPeriod("01/96", buffer, size, 3)), "012007");
+  EXPECT_EQ(cut(CutPeriod("012007", buffer, size, 1)), kRefused);
+  EXPECT_EQ(cut(CutPeriod("01/x", buffer, size, 4)), kRefused);
+
+  EXPECT_EQ(cut(CutOnlyYear("96", buffer, size, 2)), "2007");
+  EXPECT_EQ(cut(CutOnlyYear("189", buffer, size, 2)), kRefused);
+  EXPECT_EQ(cut(CutOnlyYear("2007", buffer, size, 1)), "2007");
+  EXPECT_EQ(cut(CutOnlyYear("2100", buffer, size, 1)), kRefused);
+
+  EXPECT_EQ(cut(CutPercentage("12.50%", buffer, size)), "12.50");
+  EXPECT_EQ(cut(CutPercentage("12", buffer, size)), "12");  // typed without its sign
+  EXPECT_EQ(cut(CutPercentage("", buffer, size)), "");
+  // The fault: a negative amount stays negative.
+  EXPECT_EQ(cut(CutCurrency("-$1,234.50", buffer, size)), "-1234.50");
+  EXPECT_EQ(cut(CutCurrency("$-1,234.50", buffer, size)), "-1234.50");
+  EXPECT_EQ(cut(CutCurrency("$1,234.50", buffer, size)), "1234.50");
+  EXPECT_EQ(cut(CutSeparator("1,234,567", buffer, size)), "1234567");
+  EXPECT_EQ(cut(CutSeparator(",1,,2", buffer, size)), ",1,2");
+
+  EXPECT_EQ(cut(CutAccount("1234-567-890", buffer, size, nullptr, 1)), "1234567890");
+  EXPECT_EQ(cut(CutAccount("ab12-cd", buffer, size, nullptr, 2)), "AB12CD");
+  EXPECT_EQ(cut(CutAccount("1234-567-89012", buffer, size, nullptr, 1)), "123456789012");
+  EXPECT_EQ(cut(CutAccount("12(34)", buffer, size, "xx(xx)", 1)), "1234");
+  char small[6];
+  EXPECT_FALSE(OutAC_Mask("1234-567-890", small, sizeof small, "xxxx-xxx-xxx"));
+}
+
+}  // namespace
+}  // namespace merovane
