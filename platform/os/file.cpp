@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -149,6 +150,14 @@ Error File::Lock(uint64_t offset, uint64_t length, LockKind kind) {
 
 Error File::Unlock(uint64_t offset, uint64_t length) {
   return RangeLock(fd_, F_OFD_SETLK, F_UNLCK, offset, length);
+}
+
+Error File::LockWhole() {
+  return Checked([&] { return flock(fd_, LOCK_EX); });
+}
+
+Error File::UnlockWhole() {
+  return Checked([&] { return flock(fd_, LOCK_UN); });
 }
 
 Error File::Close() {

@@ -66,6 +66,10 @@ class File {
   Error TryLock(uint64_t offset, uint64_t length, LockKind kind);
   Error Lock(uint64_t offset, uint64_t length, LockKind kind);
   Error Unlock(uint64_t offset, uint64_t length);
+  // A lock on the whole file, or a directory opened with kRead, that waits for its holder: two
+  // Files conflict as two processes do.
+  Error LockWhole();
+  Error UnlockWhole();
 
   Error Close();
 

@@ -1,0 +1,354 @@
+#include "platform/xbase/cdx_file.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/os/bytes.h"
+#include "platform/xbase/cdx_tree.h"
+#include "platform/xbase/engine.h"
+
+namespace platform::xbase {
+namespace {
+
+constexpr size_t kCounterAt = 8;
+constexpr size_t kFreeHeadAt = 4;
+constexpr size_t kBlockSizeAt = 36;
+constexpr size_t kEndInUseAt = 40;
+constexpr size_t kFreeCountAt = 44;
+constexpr size_t kNoteAt = 48;
+constexpr size_t kNoteCapacityAt = 52;
+constexpr size_t kNoteHeader = 24;
+constexpr size_t kExpressionAt = 512;
+constexpr uint32_t kDirectoryKeyLength = 10;
+
+uint64_t Fnv1a(const uint8_t* bytes, size_t count) {
+  uint64_t hash = 1469598103934665603ull;
+  for (size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  return hash;
+}
+
+uint32_t* CounterWord(std::byte* data) { return reinterpret_cast<uint32_t*>(data + kCounterAt); }
+
+void WriteTagHeader(std::byte* header, const TagHeader& tag, uint32_t root) {
+  platform::os::StoreU32(header, root);
+  platform::os::StoreU16(header + 12, static_cast<uint16_t>(tag.key_length));
+  header[14] = static_cast<std::byte>(tag.options);
+  header[15] = std::byte{1};
+  platform::os::StoreU16(header + 502, tag.descending ? 1 : 0);
+  const auto expression_length = static_cast<uint16_t>(tag.expression.size() + 1);
+  platform::os::StoreU16(header + 504, expression_length);
+  platform::os::StoreU16(header + 506, static_cast<uint16_t>(tag.filter.size() + 1));
+  platform::os::StoreU16(header + 510, expression_length);
+  std::memcpy(header + kExpressionAt, tag.expression.data(), tag.expression.size());
+  std::memcpy(header + kExpressionAt + expression_length, tag.filter.data(), tag.filter.size());
+}
+
+}  // namespace
+
+bool ParseTagHeader(const std::byte* header, size_t length, TagHeader* tag) {
+  tag->key_length = platform::os::LoadU16(header + 12);
+  tag->options = static_cast<uint8_t>(header[14]);
+  tag->descending = platform::os::LoadU16(header + 502) != 0;
+  const size_t expression_length = platform::os::LoadU16(header + 504);
+  const size_t filter_length = platform::os::LoadU16(header + 506);
+  if (tag->key_length == 0 || tag->key_length > 1022) return false;
+  if (expression_length == 0 || filter_length == 0 ||
+      kExpressionAt + expression_length + filter_length > length)
+    return false;
+  const char* text = reinterpret_cast<const char*>(header + kExpressionAt);
+  tag->expression.assign(text, strnlen(text, expression_length));
+  text += expression_length;
+  tag->filter.assign(text, strnlen(text, filter_length));
+  return true;
+}
+
+uint32_t IndexFile::HeaderField(size_t at) const {
+  return platform::os::LoadU32(file_.data() + at);
+}
+void IndexFile::SetHeaderField(size_t at, uint32_t value) {
+  platform::os::StoreU32(file_.data() + at, value);
+}
+
+uint32_t IndexFile::Counter() const {
+  return __builtin_bswap32(__atomic_load_n(CounterWord(file_.data()), __ATOMIC_ACQUIRE));
+}
+
+void IndexFile::BeginChange() {
+  const uint32_t odd = Counter() | 1u;
+  __atomic_store_n(CounterWord(file_.data()), __builtin_bswap32(odd), __ATOMIC_RELAXED);
+  __atomic_thread_fence(__ATOMIC_RELEASE);
+}
+
+void IndexFile::EndChange() {
+  const uint32_t even = (Counter() | 1u) + 1;
+  __atomic_store_n(CounterWord(file_.data()), __builtin_bswap32(even), __ATOMIC_RELEASE);
+}
+
+const std::byte* IndexFile::Block(uint32_t offset) {
+  if (offset == 0 || offset == kNoBlock || offset % 512 != 0) return nullptr;
+  if (file_.Reach(uint64_t{offset} + block_size_) != 0) return nullptr;
+  return file_.data() + offset;
+}
+
+uint32_t IndexFile::Root(const TagHeader& tag) {
+  if (tag.offset == 0) return HeaderField(0);
+  const std::byte* header = Block(tag.offset);
+  return header == nullptr ? 0 : platform::os::LoadU32(header);
+}
+
+void IndexFile::SetRoot(const TagHeader& tag, uint32_t root) {
+  if (tag.offset == 0) {
+    SetHeaderField(0, root);
+    return;
+  }
+  if (std::byte* header = WritableBlock(tag.offset)) platform::os::StoreU32(header, root);
+}
+
+uint32_t IndexFile::EndInUse() const {
+  const uint32_t end = HeaderField(kEndInUseAt);
+  if (end != 0) return end;
+  return static_cast<uint32_t>(std::min<uint64_t>(file_.known_length(), 0xFFFFF000u) / block_size_ *
+                               block_size_);
+}
+
+int IndexFile::Open(const std::string& path, bool writable) {
+  tags_.clear();
+  if (const int error = file_.Open(path, writable)) return error == ENOENT ? e4fileFind : e4open;
+  if (file_.Reach(kHeaderLength512) != 0) return e4index;
+  const uint32_t size = HeaderField(kBlockSizeAt);
+  block_size_ = size == 0 ? 512 : size;
+  if (block_size_ != 512 && block_size_ != 4096) return e4index;
+  if (file_.Reach(header_length()) != 0) return e4index;
+  return ReadDirectory();
+}
+
+int IndexFile::ReadDirectory() {
+  TagHeader directory;
+  directory.key_length = kDirectoryKeyLength;
+  TagTree tree(this, &directory, 0x20);
+  TreePosition at;
+  int result = tree.First(&at);
+  while (result == 0) {
+    TagHeader tag;
+    const uint8_t* key = at.node.key(at.index, kDirectoryKeyLength);
+    tag.name.assign(reinterpret_cast<const char*>(key), kDirectoryKeyLength);
+    tag.name.erase(tag.name.find_last_not_of(' ') + 1);
+    tag.offset = at.node.recnos[at.index];
+    const std::byte* header = Block(tag.offset);
+    if (header == nullptr || file_.Reach(uint64_t{tag.offset} + header_length()) != 0 ||
+        !ParseTagHeader(header, header_length(), &tag))
+      return e4index;
+    tags_.push_back(std::move(tag));
+    if (tags_.size() > 10000) return e4index;
+    result = tree.Next(&at);
+  }
+  return result == r4eof ? 0 : e4index;
+}
+
+int IndexFile::Reserve(uint32_t blocks) {
+  const uint64_t end = EndInUse();
+  const auto available = [&] {
+    return HeaderField(kFreeCountAt) +
+           (file_.known_length() > end ? (file_.known_length() - end) / block_size_ : 0);
+  };
+  if (available() >= blocks) return 0;
+  if (const int error = file_.Refresh()) return error;
+  if (available() >= blocks) return 0;
+  const uint64_t chunk = std::max<uint64_t>(64, end / block_size_ / 8);
+  const uint64_t target = end + (blocks + chunk) * block_size_;
+  if (target > 0xFFFFF000u) return ENOSPC;  // block offsets are 32 bits
+  return file_.AllocateTo(target);
+}
+
+uint32_t IndexFile::Allocate() {
+  const uint32_t end = EndInUse();
+  const uint32_t head = HeaderField(kFreeHeadAt);
+  if (head != 0 && head != kNoBlock) {
+    const std::byte* block = head < end && head % block_size_ == 0 ? Block(head) : nullptr;
+    if (block != nullptr) {
+      SetHeaderField(kFreeHeadAt, platform::os::LoadU32(block));
+      const uint32_t count = HeaderField(kFreeCountAt);
+      SetHeaderField(kFreeCountAt, count > 0 ? count - 1 : 0);
+      return head;
+    }
+    // A damaged list is dropped: its blocks stay dead until the next rebuild.
+    SetHeaderField(kFreeHeadAt, 0);
+    SetHeaderField(kFreeCountAt, 0);
+  }
+  if (uint64_t{end} + block_size_ > file_.known_length()) return 0;
+  SetHeaderField(kEndInUseAt, end + block_size_);
+  return end;
+}
+
+void IndexFile::Free(uint32_t offset) {
+  std::byte* block = WritableBlock(offset);
+  if (block == nullptr) return;
+  platform::os::StoreU32(block, HeaderField(kFreeHeadAt));
+  SetHeaderField(kFreeHeadAt, offset);
+  SetHeaderField(kFreeCountAt, HeaderField(kFreeCountAt) + 1);
+}
+
+int IndexFile::PrepareNote(uint32_t record_length) {
+  const uint32_t needed = static_cast<uint32_t>(kNoteHeader) + record_length;
+  const uint32_t at = HeaderField(kNoteAt);
+  if (at != 0 && HeaderField(kNoteCapacityAt) >= needed && file_.Reach(uint64_t{at} + needed) == 0)
+    return 0;
+  const uint32_t blocks = (needed + block_size_ - 1) / block_size_;
+  const uint32_t end = EndInUse();
+  if (const int error = file_.AllocateTo(uint64_t{end} + blocks * block_size_)) return error;
+  SetHeaderField(kEndInUseAt, end + blocks * block_size_);
+  SetHeaderField(kNoteAt, end);
+  SetHeaderField(kNoteCapacityAt, blocks * block_size_);
+  return 0;
+}
+
+void IndexFile::WriteNote(uint32_t sequence, uint32_t recno, const uint8_t* image,
+                          uint32_t length) {
+  std::byte* note = file_.data() + HeaderField(kNoteAt);
+  platform::os::StoreU32(note, sequence);
+  platform::os::StoreU32(note + 4, recno);
+  platform::os::StoreU32(note + 8, length);
+  const uint64_t hash = Fnv1a(image, length) ^ (uint64_t{sequence} << 32 | recno);
+  platform::os::StoreU32(note + 16, static_cast<uint32_t>(hash));
+  platform::os::StoreU32(note + 20, static_cast<uint32_t>(hash >> 32));
+  std::memcpy(note + kNoteHeader, image, length);
+}
+
+bool IndexFile::ReadNote(uint32_t record_length, RowNote* note) {
+  const uint32_t at = HeaderField(kNoteAt);
+  if (at == 0 || HeaderField(kNoteCapacityAt) < kNoteHeader + record_length ||
+      file_.Reach(uint64_t{at} + kNoteHeader + record_length) != 0)
+    return false;
+  const std::byte* bytes = file_.data() + at;
+  note->sequence = platform::os::LoadU32(bytes);
+  note->recno = platform::os::LoadU32(bytes + 4);
+  if (platform::os::LoadU32(bytes + 8) != record_length || note->recno == 0) return false;
+  const auto* image = reinterpret_cast<const uint8_t*>(bytes + kNoteHeader);
+  const uint64_t hash =
+      Fnv1a(image, record_length) ^ (uint64_t{note->sequence} << 32 | note->recno);
+  const uint64_t stored =
+      platform::os::LoadU32(bytes + 16) | uint64_t{platform::os::LoadU32(bytes + 20)} << 32;
+  if (hash != stored) return false;
+  note->image.assign(image, image + record_length);
+  return true;
+}
+
+int IndexFile::FixedBlocks(std::vector<bool>* used) {
+  const uint32_t end = EndInUse();
+  used->assign(end / block_size_ + 1, false);
+  const auto mark = [&](uint64_t from, uint64_t length) {
+    for (uint64_t at = from; at < from + length && at / block_size_ < used->size();
+         at += block_size_)
+      (*used)[at / block_size_] = true;
+  };
+  mark(0, header_length());
+  for (const TagHeader& tag : tags_) mark(tag.offset, header_length());
+  if (HeaderField(kNoteAt) != 0) mark(HeaderField(kNoteAt), HeaderField(kNoteCapacityAt));
+  // The directory tree, walked from its root.
+  std::vector<uint32_t> pending = {HeaderField(0)};
+  NodeShape shape{block_size_, kDirectoryKeyLength, 0x20};
+  size_t visited = 0;
+  while (!pending.empty()) {
+    const uint32_t offset = pending.back();
+    pending.pop_back();
+    if (offset == 0 || offset == kNoBlock) continue;
+    const std::byte* block = Block(offset);
+    Node node;
+    if (block == nullptr || !DecodeNode(block, shape, &node) || ++visited > 100000) return e4index;
+    mark(offset, block_size_);
+    if (!node.leaf()) pending.insert(pending.end(), node.children.begin(), node.children.end());
+  }
+  return 0;
+}
+
+int IndexFile::StartRebuild() {
+  std::vector<bool> used;
+  if (const int error = FixedBlocks(&used)) return error;
+  rebuild_free_.clear();
+  rebuild_next_ = 0;
+  const uint32_t end = EndInUse();
+  for (uint32_t at = header_length(); at + block_size_ <= end; at += block_size_) {
+    if (!used[at / block_size_]) rebuild_free_.push_back(at);
+  }
+  SetHeaderField(kFreeHeadAt, 0);
+  SetHeaderField(kFreeCountAt, 0);
+  return 0;
+}
+
+uint32_t IndexFile::AllocateForRebuild() {
+  if (rebuild_next_ < rebuild_free_.size()) return rebuild_free_[rebuild_next_++];
+  const uint32_t end = EndInUse();
+  if (uint64_t{end} + block_size_ > file_.known_length()) {
+    const uint64_t chunk = std::max<uint64_t>(64, end / block_size_ / 8) * block_size_;
+    if (uint64_t{end} + chunk > 0xFFFFF000u || file_.AllocateTo(uint64_t{end} + chunk) != 0)
+      return 0;
+  }
+  SetHeaderField(kEndInUseAt, end + block_size_);
+  return end;
+}
+
+void IndexFile::FinishRebuild() {
+  // Chained from the highest down, so that the list hands out the lowest first.
+  for (size_t i = rebuild_free_.size(); i-- > rebuild_next_;) Free(rebuild_free_[i]);
+  rebuild_free_.clear();
+  rebuild_next_ = 0;
+}
+
+int IndexFile::Create(const std::string& path, uint32_t block_size,
+                      const std::vector<TagHeader>& tags, uint32_t record_length) {
+  const uint32_t header = block_size == 512 ? kHeaderLength512 : block_size;
+  std::vector<std::byte> bytes(header * (tags.size() + 1));
+  TagHeader directory;
+  directory.key_length = kDirectoryKeyLength;
+  directory.options = 0xE0;
+  WriteTagHeader(bytes.data(), directory, 0);
+  platform::os::StoreU32(bytes.data() + kBlockSizeAt, block_size == 512 ? 0 : block_size);
+  platform::os::StoreU32(bytes.data() + kEndInUseAt, static_cast<uint32_t>(bytes.size()));
+  for (size_t i = 0; i < tags.size(); ++i)
+    WriteTagHeader(bytes.data() + header * (i + 1), tags[i], 0);
+
+  using platform::os::OpenMode;
+  {
+    platform::os::File file;
+    if (platform::os::File::Open(path, OpenMode::kCreateAlways, &file) != 0) return e4create;
+    if (file.WriteAt(0, bytes) != 0 || file.Allocate(0, bytes.size()) != 0) return e4write;
+  }
+  IndexFile index;
+  if (const int error = index.file_.Open(path, true)) return error == ENOSPC ? e4write : e4create;
+  index.block_size_ = block_size;
+  if (index.PrepareNote(record_length) != 0) return e4write;
+  for (size_t i = 0; i < tags.size(); ++i) {
+    TagHeader tag = tags[i];
+    tag.offset = static_cast<uint32_t>(header * (i + 1));
+    index.tags_.push_back(tag);
+  }
+  if (index.StartRebuild() != 0) return e4create;
+  for (const TagHeader& tag : index.tags_) {
+    uint32_t root = 0;
+    NodeShape shape{block_size, tag.key_length, 0};
+    if (BuildTree(&index, shape, {}, {}, &root) != 0) return e4write;
+    index.SetRoot(tag, root);
+  }
+  // The directory: tag names blank-padded to ten bytes, in name order, naming their headers.
+  std::vector<std::pair<std::string, uint32_t>> names;
+  for (const TagHeader& tag : index.tags_) {
+    std::string name = tag.name;
+    name.resize(kDirectoryKeyLength, ' ');
+    names.emplace_back(name, tag.offset);
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<uint8_t> keys;
+  std::vector<uint32_t> recnos;
+  for (const auto& [name, offset] : names) {
+    keys.insert(keys.end(), name.begin(), name.end());
+    recnos.push_back(offset);
+  }
+  uint32_t root = 0;
+  if (BuildTree(&index, NodeShape{block_size, kDirectoryKeyLength, 0x20}, keys, recnos, &root) != 0)
+    return e4write;
+  index.SetHeaderField(0, root);
+  index.FinishRebuild();
+  return 0;
+}
+
+}  // namespace platform::xbase

@@ -1,0 +1,106 @@
+// The compound index file: its directory header, blocks, free list, change counter and the
+// note that a writer leaves before it changes a row.
+//
+// Directory header fields of our own (zero in files from elsewhere):
+//   36-39 block size (0: 512)       40-43 end of the blocks in use (0: the file's length)
+//   44-47 blocks on the free list   48-51 offset of the row note, 52-55 its capacity
+// The free list starts at bytes 4-7 of the directory header (0 or FFFFFFFF: empty); a free
+// block's first four bytes name the next one.
+//
+// The change counter (bytes 8-11, big-endian) is odd while a change is under way. Readers read
+// it before and after they read, and trust what they read only when it stood still and even.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/xbase/cdx_node.h"
+#include "platform/xbase/shared_file.h"
+
+namespace platform::xbase {
+
+inline constexpr uint32_t kHeaderLength512 = 1024;
+
+// A tag as its header describes it.
+struct TagHeader {
+  std::string name;
+  uint32_t offset = 0;  // of the header
+  uint32_t key_length = 0;
+  uint8_t options = 0;
+  bool descending = false;
+  std::string expression;
+  std::string filter;
+};
+
+// A row change as noted before it is made.
+struct RowNote {
+  uint32_t sequence = 0;  // the odd counter value under which it applies
+  uint32_t recno = 0;
+  std::vector<uint8_t> image;
+};
+
+class IndexFile {
+ public:
+  int Open(const std::string& path, bool writable);
+  void Close() { file_.Close(); }
+  // Writes a new index file with empty tags; `header_space` bytes for the directory header and
+  // each tag header, and a note area for records of `record_length` bytes.
+  static int Create(const std::string& path, uint32_t block_size,
+                    const std::vector<TagHeader>& tags, uint32_t record_length);
+
+  uint32_t block_size() const { return block_size_; }
+  uint32_t header_length() const { return block_size_ == 512 ? kHeaderLength512 : block_size_; }
+  SharedFile& file() { return file_; }
+  const std::vector<TagHeader>& tags() const { return tags_; }
+
+  // The change counter, read with acquire order.
+  uint32_t Counter() const;
+  void BeginChange();  // makes the counter odd
+  void EndChange();    // makes it even again
+
+  // A block at a byte offset, or null when the offset is not a block of the file.
+  const std::byte* Block(uint32_t offset);
+  std::byte* WritableBlock(uint32_t offset) { return const_cast<std::byte*>(Block(offset)); }
+
+  uint32_t Root(const TagHeader& tag);
+  void SetRoot(const TagHeader& tag, uint32_t root);
+
+  // Makes sure that `blocks` blocks can be taken without growing the file during a change.
+  int Reserve(uint32_t blocks);
+  uint32_t Allocate();  // a block from the free list or past the end in use; Reserve first
+  void Free(uint32_t offset);
+
+  // The note of the row in flight.
+  int PrepareNote(uint32_t record_length);  // before a change: room for the note
+  void WriteNote(uint32_t sequence, uint32_t recno, const uint8_t* image, uint32_t length);
+  bool ReadNote(uint32_t record_length, RowNote* note);
+
+  // A rebuild of every tag: all blocks but the headers, the note and the directory tree are
+  // taken to be free and handed out from the lowest up; FinishRebuild puts the rest on the
+  // free list.
+  int StartRebuild();
+  uint32_t AllocateForRebuild();  // 0 when the file cannot grow
+  void FinishRebuild();
+
+  int Sync() { return file_.Sync(); }
+
+ private:
+  uint32_t HeaderField(size_t at) const;
+  void SetHeaderField(size_t at, uint32_t value);
+  uint32_t EndInUse() const;
+  int ReadDirectory();
+  int FixedBlocks(std::vector<bool>* used);
+
+  SharedFile file_;
+  uint32_t block_size_ = 512;
+  std::vector<TagHeader> tags_;
+  std::vector<uint32_t> rebuild_free_;
+  size_t rebuild_next_ = 0;
+};
+
+// Reads a tag header block; false when it does not hold a sound one.
+bool ParseTagHeader(const std::byte* header, size_t length, TagHeader* tag);
+
+}  // namespace platform::xbase

@@ -1,0 +1,401 @@
+#include "platform/xbase/cdx_tree.h"
+
+#include <algorithm>
+
+#include "platform/os/bytes.h"
+#include "platform/xbase/engine.h"
+
+namespace platform::xbase {
+namespace {
+
+// Deeper than any sound tree: fan-out is at least two.
+constexpr size_t kMaxDepth = 40;
+
+// The first entry of `node` that is at least (key, recno); count() when none is.
+size_t LowerBound(const Node& node, const uint8_t* key, uint32_t recno, uint32_t length) {
+  size_t low = 0, high = node.count();
+  while (low < high) {
+    const size_t middle = (low + high) / 2;
+    if (CompareEntry(node.key(middle, length), node.recnos[middle], key, recno, length) < 0)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return low;
+}
+
+}  // namespace
+
+int TagTree::Load(uint32_t offset, Node* node) {
+  const std::byte* block = file_->Block(offset);
+  if (block == nullptr || !DecodeNode(block, shape_, node)) return e4index;
+  return 0;
+}
+
+int TagTree::Store(uint32_t offset, const Node& node) {
+  std::byte* block = file_->WritableBlock(offset);
+  if (block == nullptr || !EncodeNode(node, shape_, block)) return e4index;
+  return 0;
+}
+
+int TagTree::Descend(const uint8_t* key, uint32_t recno, std::vector<Step>* path, Node* leaf,
+                     uint32_t* leaf_offset) {
+  path->clear();
+  uint32_t offset = file_->Root(*header_);
+  for (;;) {
+    if (const int error = Load(offset, leaf)) return error;
+    *leaf_offset = offset;
+    if (leaf->leaf()) return 0;
+    if (leaf->count() == 0 || path->size() >= kMaxDepth) return e4index;
+    const size_t index =
+        std::min(LowerBound(*leaf, key, recno, shape_.key_length), leaf->count() - 1);
+    path->push_back({offset, index});
+    offset = leaf->children[index];
+  }
+}
+
+int TagTree::Edge(bool last, TreePosition* at) {
+  uint32_t offset = file_->Root(*header_);
+  for (size_t depth = 0;; ++depth) {
+    if (const int error = Load(offset, &at->node)) return error;
+    if (at->node.leaf()) break;
+    if (at->node.count() == 0 || depth >= kMaxDepth) return e4index;
+    offset = last ? at->node.children.back() : at->node.children.front();
+  }
+  at->leaf = offset;
+  if (at->node.count() == 0) {
+    at->index = 0;
+    return r4eof;
+  }
+  at->index = last ? at->node.count() - 1 : 0;
+  return 0;
+}
+
+int TagTree::First(TreePosition* at) { return Edge(false, at); }
+int TagTree::Last(TreePosition* at) { return Edge(true, at); }
+
+int TagTree::SeekAtLeast(const uint8_t* key, uint32_t recno, TreePosition* at) {
+  std::vector<Step> path;
+  if (const int error = Descend(key, recno, &path, &at->node, &at->leaf)) return error;
+  at->index = LowerBound(at->node, key, recno, shape_.key_length);
+  if (at->on_entry()) return 0;
+  if (at->node.count() == 0) return r4eof;
+  at->index = at->node.count() - 1;
+  return Next(at);
+}
+
+int TagTree::Next(TreePosition* at) {
+  if (at->index + 1 < at->node.count()) {
+    ++at->index;
+    return 0;
+  }
+  for (size_t hops = 0; at->node.right != kNoBlock; ++hops) {
+    if (hops > (uint64_t{1} << 24)) return e4index;
+    const uint32_t next = at->node.right;
+    if (const int error = Load(next, &at->node)) return error;
+    at->leaf = next;
+    if (at->node.count() > 0) {
+      at->index = 0;
+      return 0;
+    }
+  }
+  at->index = at->node.count();
+  return r4eof;
+}
+
+int TagTree::Prev(TreePosition* at) {
+  if (at->index > 0 && at->index <= at->node.count()) {
+    --at->index;
+    return 0;
+  }
+  for (size_t hops = 0; at->node.left != kNoBlock; ++hops) {
+    if (hops > (uint64_t{1} << 24)) return e4index;
+    const uint32_t previous = at->node.left;
+    if (const int error = Load(previous, &at->node)) return error;
+    at->leaf = previous;
+    if (at->node.count() > 0) {
+      at->index = at->node.count() - 1;
+      return 0;
+    }
+  }
+  at->index = 0;
+  return r4bof;
+}
+
+uint32_t TagTree::BlocksForInsert() { return kMaxDepth + 1; }
+
+void TagTree::SetNeighbour(uint32_t offset, bool right_side, uint32_t value) {
+  if (offset == kNoBlock) return;
+  if (std::byte* block = file_->WritableBlock(offset))
+    platform::os::StoreU32(block + (right_side ? 8 : 4), value);
+}
+
+int TagTree::Split(Node& node, uint32_t offset, bool at_end, Node* left, uint32_t* left_offset) {
+  const size_t n = node.count();
+  size_t cut = at_end ? n - 1 : n / 2;
+  Node whole = std::move(node);
+  if (whole.leaf()) {
+    // Move the cut until both halves fit; keys of very different stored lengths need it.
+    for (;;) {
+      Node right_part = whole;
+      Node left_part = whole;
+      left_part.SplitOff(cut, shape_.key_length, &right_part);
+      const bool left_fits = LeafSize(left_part, shape_) <= shape_.block_size;
+      const bool right_fits = LeafSize(right_part, shape_) <= shape_.block_size;
+      if (left_fits && right_fits) break;
+      if (!left_fits && cut > 1) {
+        --cut;
+      } else if (!right_fits && cut + 1 < n) {
+        ++cut;
+      } else {
+        return e4index;
+      }
+    }
+  }
+  whole.SplitOff(cut, shape_.key_length, &node);
+  *left = std::move(whole);
+  const uint16_t attributes = static_cast<uint16_t>(node.attributes & ~kRootNode);
+  left->attributes = node.attributes = attributes;
+  *left_offset = file_->Allocate();
+  if (*left_offset == 0) return e4index;
+  left->left = node.left;
+  left->right = offset;
+  node.left = *left_offset;
+  SetNeighbour(left->left, true, *left_offset);
+  if (const int error = Store(*left_offset, *left)) return error;
+  return Store(offset, node);
+}
+
+int TagTree::SetParentKeys(const std::vector<Step>& path, size_t level, const uint8_t* key,
+                           uint32_t recno) {
+  for (size_t l = level + 1; l-- > 0;) {
+    Node node;
+    if (const int error = Load(path[l].offset, &node)) return error;
+    std::memcpy(node.keys.data() + path[l].index * shape_.key_length, key, shape_.key_length);
+    node.recnos[path[l].index] = recno;
+    if (const int error = Store(path[l].offset, node)) return error;
+    if (path[l].index + 1 != node.count()) break;
+  }
+  return 0;
+}
+
+int TagTree::InsertInParent(std::vector<Step>& path, size_t level, const uint8_t* key,
+                            uint32_t recno, uint32_t child) {
+  const uint32_t offset = path[level].offset;
+  Node node;
+  if (const int error = Load(offset, &node)) return error;
+  node.Insert(path[level].index, key, shape_.key_length, recno, child);
+  if (node.count() <= InteriorCapacity(shape_)) return Store(offset, node);
+  const bool at_end = path[level].index + 2 == node.count() && node.right == kNoBlock;
+  Node left;
+  uint32_t left_offset = 0;
+  if (const int error = Split(node, offset, at_end, &left, &left_offset)) return error;
+  const uint8_t* left_last = left.key(left.count() - 1, shape_.key_length);
+  if (level == 0) {
+    Node root;
+    root.attributes = kRootNode;
+    root.Insert(0, left_last, shape_.key_length, left.recnos.back(), left_offset);
+    root.Insert(1, node.key(node.count() - 1, shape_.key_length), shape_.key_length,
+                node.recnos.back(), offset);
+    const uint32_t root_offset = file_->Allocate();
+    if (root_offset == 0) return e4index;
+    if (const int error = Store(root_offset, root)) return error;
+    file_->SetRoot(*header_, root_offset);
+    return 0;
+  }
+  return InsertInParent(path, level - 1, left_last, left.recnos.back(), left_offset);
+}
+
+int TagTree::Insert(const uint8_t* key, uint32_t recno) {
+  std::vector<Step> path;
+  Node leaf;
+  uint32_t offset = 0;
+  if (const int error = Descend(key, recno, &path, &leaf, &offset)) return error;
+  const uint32_t length = shape_.key_length;
+  const size_t at = LowerBound(leaf, key, recno, length);
+  if (at < leaf.count() &&
+      CompareEntry(leaf.key(at, length), leaf.recnos[at], key, recno, length) == 0)
+    return 0;
+  leaf.Insert(at, key, length, recno, 0);
+  const bool new_last = at + 1 == leaf.count();
+  if (LeafSize(leaf, shape_) <= shape_.block_size) {
+    if (const int error = Store(offset, leaf)) return error;
+    return new_last && !path.empty() ? SetParentKeys(path, path.size() - 1, key, recno) : 0;
+  }
+  Node left;
+  uint32_t left_offset = 0;
+  if (const int error =
+          Split(leaf, offset, new_last && leaf.right == kNoBlock, &left, &left_offset))
+    return error;
+  const uint8_t* left_last = left.key(left.count() - 1, length);
+  if (path.empty()) {
+    Node root;
+    root.attributes = kRootNode;
+    root.Insert(0, left_last, length, left.recnos.back(), left_offset);
+    root.Insert(1, leaf.key(leaf.count() - 1, length), length, leaf.recnos.back(), offset);
+    const uint32_t root_offset = file_->Allocate();
+    if (root_offset == 0) return e4index;
+    if (const int error = Store(root_offset, root)) return error;
+    file_->SetRoot(*header_, root_offset);
+    return 0;
+  }
+  if (new_last) {
+    if (const int error = SetParentKeys(path, path.size() - 1, key, recno)) return error;
+  }
+  return InsertInParent(path, path.size() - 1, left_last, left.recnos.back(), left_offset);
+}
+
+int TagTree::RemoveFromParent(std::vector<Step>& path, size_t level) {
+  const uint32_t offset = path[level].offset;
+  Node node;
+  if (const int error = Load(offset, &node)) return error;
+  node.Erase(path[level].index, shape_.key_length);
+  if (node.count() == 0) {
+    if (level == 0) {
+      Node empty;
+      empty.attributes = kRootNode | kLeafNode;
+      return Store(offset, empty);
+    }
+    SetNeighbour(node.left, true, node.right);
+    SetNeighbour(node.right, false, node.left);
+    file_->Free(offset);
+    return RemoveFromParent(path, level - 1);
+  }
+  if (const int error = Store(offset, node)) return error;
+  if (path[level].index == node.count() && level > 0)
+    return SetParentKeys(path, level - 1, node.key(node.count() - 1, shape_.key_length),
+                         node.recnos.back());
+  return 0;
+}
+
+int TagTree::Remove(const uint8_t* key, uint32_t recno) {
+  std::vector<Step> path;
+  Node leaf;
+  uint32_t offset = 0;
+  if (const int error = Descend(key, recno, &path, &leaf, &offset)) return error;
+  const uint32_t length = shape_.key_length;
+  const size_t at = LowerBound(leaf, key, recno, length);
+  if (at >= leaf.count() ||
+      CompareEntry(leaf.key(at, length), leaf.recnos[at], key, recno, length) != 0)
+    return e4index;
+  leaf.Erase(at, length);
+  if (leaf.count() == 0 && !path.empty()) {
+    SetNeighbour(leaf.left, true, leaf.right);
+    SetNeighbour(leaf.right, false, leaf.left);
+    file_->Free(offset);
+    if (const int error = RemoveFromParent(path, path.size() - 1)) return error;
+  } else {
+    if (const int error = Store(offset, leaf)) return error;
+    if (at == leaf.count() && leaf.count() > 0 && !path.empty()) {
+      if (const int error =
+              SetParentKeys(path, path.size() - 1, leaf.key(at - 1, length), leaf.recnos.back()))
+        return error;
+    }
+  }
+  // A root with one child hands the root over.
+  for (size_t depth = 0; depth < kMaxDepth; ++depth) {
+    const uint32_t root_offset = file_->Root(*header_);
+    Node root;
+    if (const int error = Load(root_offset, &root)) return error;
+    if (root.leaf() || root.count() != 1) break;
+    Node child;
+    if (const int error = Load(root.children[0], &child)) return error;
+    child.attributes |= kRootNode;
+    child.left = child.right = kNoBlock;
+    if (const int error = Store(root.children[0], child)) return error;
+    file_->SetRoot(*header_, root.children[0]);
+    file_->Free(root_offset);
+  }
+  return 0;
+}
+
+int BuildTree(IndexFile* file, const NodeShape& shape, const std::vector<uint8_t>& keys,
+              const std::vector<uint32_t>& recnos, uint32_t* root) {
+  const uint32_t length = shape.key_length;
+  struct Upper {
+    std::vector<uint8_t> keys;
+    std::vector<uint32_t> recnos;
+    std::vector<uint32_t> children;
+  };
+  Upper level;
+  // Leaves, each filled as far as it goes.
+  {
+    Node leaf;
+    uint32_t offset = file->AllocateForRebuild();
+    if (offset == 0) return e4write;
+    uint32_t previous_offset = kNoBlock;
+    size_t stored = 0;
+    uint32_t largest = 0;
+    const auto flush = [&](uint32_t next_offset) {
+      leaf.left = previous_offset;
+      leaf.right = next_offset;
+      if (std::byte* block = file->WritableBlock(offset)) EncodeNode(leaf, shape, block);
+      level.keys.insert(level.keys.end(), leaf.keys.end() - length, leaf.keys.end());
+      level.recnos.push_back(leaf.recnos.back());
+      level.children.push_back(offset);
+      previous_offset = offset;
+    };
+    for (size_t i = 0; i < recnos.size(); ++i) {
+      const uint8_t* key = keys.data() + i * length;
+      const uint8_t* previous = leaf.count() == 0 ? nullptr : leaf.key(leaf.count() - 1, length);
+      const uint32_t adds = StoredBytes(previous, key, shape);
+      const uint32_t new_largest = std::max(largest, recnos[i]);
+      const size_t size =
+          kLeafHeader + (leaf.count() + 1) * EntryWidth(length, new_largest) + stored + adds;
+      if (size > shape.block_size && leaf.count() > 0) {
+        const uint32_t next = file->AllocateForRebuild();
+        if (next == 0) return e4write;
+        flush(next);
+        offset = next;
+        leaf = Node();
+        stored = StoredBytes(nullptr, key, shape);
+        largest = recnos[i];
+      } else {
+        stored += adds;
+        largest = new_largest;
+      }
+      leaf.keys.insert(leaf.keys.end(), key, key + length);
+      leaf.recnos.push_back(recnos[i]);
+    }
+    if (level.children.empty()) {
+      leaf.attributes = kLeafNode | kRootNode;
+      leaf.left = leaf.right = kNoBlock;
+      if (std::byte* block = file->WritableBlock(offset)) EncodeNode(leaf, shape, block);
+      *root = offset;
+      return 0;
+    }
+    flush(kNoBlock);
+  }
+  // Interior levels until one node remains.
+  const size_t capacity = InteriorCapacity(shape);
+  while (level.children.size() > 1) {
+    Upper next;
+    uint32_t previous_offset = kNoBlock;
+    const size_t count = level.children.size();
+    std::vector<uint32_t> offsets;
+    for (size_t start = 0; start < count; start += capacity)
+      offsets.push_back(file->AllocateForRebuild());
+    for (size_t n = 0; n < offsets.size(); ++n) {
+      if (offsets[n] == 0) return e4write;
+      Node node;
+      node.attributes = 0;
+      const size_t start = n * capacity, end = std::min(count, start + capacity);
+      for (size_t i = start; i < end; ++i)
+        node.Insert(i - start, level.keys.data() + i * length, length, level.recnos[i],
+                    level.children[i]);
+      node.left = previous_offset;
+      node.right = n + 1 < offsets.size() ? offsets[n + 1] : kNoBlock;
+      if (offsets.size() == 1) node.attributes = kRootNode;
+      if (std::byte* block = file->WritableBlock(offsets[n])) EncodeNode(node, shape, block);
+      next.keys.insert(next.keys.end(), node.keys.end() - length, node.keys.end());
+      next.recnos.push_back(node.recnos.back());
+      next.children.push_back(offsets[n]);
+      previous_offset = offsets[n];
+    }
+    level = std::move(next);
+  }
+  *root = level.children.front();
+  return 0;
+}
+
+}  // namespace platform::xbase

@@ -1,0 +1,75 @@
+// One tag's B+ tree in an index file: positions, seeks, steps, insertion and removal, and the
+// bottom-up build.
+//
+// Interior entries hold the last key and record number under their child. A split keeps the
+// right half in the old block and moves the left half to a new one, so the parent's entry for
+// the old block stays right. An emptied node leaves the tree and goes on the free list; a root
+// with a single child hands the root over to it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/xbase/cdx_file.h"
+#include "platform/xbase/cdx_node.h"
+
+namespace platform::xbase {
+
+struct TreePosition {
+  uint32_t leaf = 0;
+  size_t index = 0;  // == node.count() past the end
+  Node node;
+  bool on_entry() const { return index < node.count(); }
+};
+
+class TagTree {
+ public:
+  TagTree(IndexFile* file, const TagHeader* header, uint8_t pad)
+      : file_(file), header_(header), shape_{file->block_size(), header->key_length, pad} {}
+
+  const NodeShape& shape() const { return shape_; }
+
+  // 0 on an entry, r4eof when the tree is empty or nothing is at least the target, e4index
+  // for a damaged tree.
+  int First(TreePosition* at);
+  int Last(TreePosition* at);
+  int SeekAtLeast(const uint8_t* key, uint32_t recno, TreePosition* at);
+  int Next(TreePosition* at);  // r4eof at the end
+  int Prev(TreePosition* at);  // r4bof at the beginning
+
+  // Changes; the caller holds the latch with the counter odd and has reserved blocks.
+  int Insert(const uint8_t* key, uint32_t recno);
+  int Remove(const uint8_t* key, uint32_t recno);
+  // The most blocks one insertion may take.
+  uint32_t BlocksForInsert();
+
+ private:
+  struct Step {
+    uint32_t offset;
+    size_t index;
+  };
+  int Load(uint32_t offset, Node* node);
+  int Store(uint32_t offset, const Node& node);
+  int Descend(const uint8_t* key, uint32_t recno, std::vector<Step>* path, Node* leaf,
+              uint32_t* leaf_offset);
+  int Edge(bool last, TreePosition* at);
+  // Puts (key, recno) -> child into the parent at path level `level` before its entry `index`.
+  int InsertInParent(std::vector<Step>& path, size_t level, const uint8_t* key, uint32_t recno,
+                     uint32_t child);
+  int SetParentKeys(const std::vector<Step>& path, size_t level, const uint8_t* key,
+                    uint32_t recno);
+  int RemoveFromParent(std::vector<Step>& path, size_t level);
+  int Split(Node& node, uint32_t offset, bool at_end, Node* left, uint32_t* left_offset);
+  void SetNeighbour(uint32_t offset, bool right_side, uint32_t value);
+
+  IndexFile* file_;
+  const TagHeader* header_;
+  NodeShape shape_;
+};
+
+// Builds a tree bottom-up from entries already in order and gives its root. Blocks come from
+// IndexFile::AllocateForRebuild.
+int BuildTree(IndexFile* file, const NodeShape& shape, const std::vector<uint8_t>& keys,
+              const std::vector<uint32_t>& recnos, uint32_t* root);
+
+}  // namespace platform::xbase

@@ -1,0 +1,119 @@
+// The engine's own view of contexts, tables, fields and tags, shared by the files that
+// implement the operations of engine.h.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/xbase/cdx_file.h"
+#include "platform/xbase/cdx_tree.h"
+#include "platform/xbase/engine.h"
+#include "platform/xbase/key_expression.h"
+#include "platform/xbase/shared_file.h"
+#include "platform/xbase/table_layout.h"
+
+namespace platform::xbase {
+
+// Lock bytes, far past any data: the latch, the open mark, and one byte per record from
+// kRecordLocks + 1; a table lock covers every record byte.
+inline constexpr uint64_t kRecordLocks = uint64_t{1} << 62;
+inline constexpr uint64_t kLatchByte = kRecordLocks - 1;
+inline constexpr uint64_t kOpenByte = kRecordLocks - 2;
+inline constexpr uint64_t kTableLockLength = (uint64_t{1} << 32) + 1;
+
+struct Code4State {
+  std::vector<DATA4St*> tables;
+  std::vector<char> text;  // f4str's buffer
+  uint32_t block_size = 512;
+  int32_t key_limit = 240;
+  bool unlock_auto = true;
+};
+
+struct FIELD4St {
+  DATA4St* data;
+  FieldLayout layout;
+};
+
+struct TAG4St {
+  DATA4St* data;
+  TagHeader header;
+  KeyExpression key;
+  FilterExpression filter;
+  int unique = 0;  // the result a duplicate gets, 0 when duplicates are allowed
+  // Where the table stands in this tag: valid while the counter stays `counter`; else the
+  // remembered key and record number say where to go on from.
+  TreePosition position;
+  bool position_valid = false;
+  uint32_t counter = 0;
+  std::vector<uint8_t> current_key;
+  uint32_t current_recno = 0;
+
+  TagTree Tree() { return TagTree(cdx(), &header, key.pad()); }
+  IndexFile* cdx();
+};
+
+struct DATA4St {
+  CODE4* code = nullptr;
+  std::string dbf_path;
+  std::string cdx_path;
+  SharedFile dbf;
+  std::unique_ptr<IndexFile> cdx;
+  TableLayout layout;
+  std::vector<std::unique_ptr<FIELD4St>> fields;
+  std::vector<std::unique_ptr<TAG4St>> tags;  // in name order
+  TAG4St* selected = nullptr;
+  TAG4St* reuse = nullptr;  // the DEL4REUSE tag
+  std::vector<uint8_t> record;
+  uint32_t recno = 0;
+  bool eof = true;
+  bool bof = true;
+  bool changed = false;
+  bool appending = false;
+  std::set<uint32_t> locks;
+  bool table_locked = false;
+};
+
+inline IndexFile* TAG4St::cdx() { return data->cdx.get(); }
+
+// Shared helpers of the table operations.
+uint32_t RecordCount(DATA4St* data);
+void SetRecordCount(DATA4St* data, uint32_t count);
+int ReadRecord(DATA4St* data, uint32_t recno, uint8_t* out);  // from the mapping
+int Fail(CODE4* code, int error);  // stores a negative or open error in the context
+int Flush(DATA4St* data);          // writes a changed record buffer
+int RebuildTags(DATA4St* data);    // under the latch, with the counter odd
+int Recover(DATA4St* data);        // under the latch, when the counter is odd
+void ForgetPositions(DATA4St* data);
+std::string TablePath(const char* name, bool add_extension);
+std::string IndexPathFor(const std::string& table_path);
+
+// Holds the writers' latch of a table while it lives.
+class Latch {
+ public:
+  explicit Latch(DATA4St* data);
+  ~Latch();
+  Latch(const Latch&) = delete;
+  Latch& operator=(const Latch&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  DATA4St* data_;
+  bool held_ = false;
+};
+
+// Runs a read against a stable view: the counter even and unchanged from before to after.
+// A counter left odd by a writer that died is repaired first, under the latch.
+template <typename Read>
+int ReadStable(DATA4St* data, Read read);
+
+// Record locks.
+int LockRecord(DATA4St* data, uint32_t recno, bool release_others);
+int UnlockAll(DATA4St* data);
+bool HoldsRecord(DATA4St* data, uint32_t recno);
+
+}  // namespace platform::xbase
+
+#include "platform/xbase/read_stable.h"

@@ -1,0 +1,230 @@
+// Moving through a table: record order, or the selected tag.
+//
+// A tag position is kept with the counter under which it was read. While the counter stands
+// still a step is an index in the decoded leaf; once it has moved, the step starts again from
+// the remembered key and record number, so a row that left the tag meanwhile neither stops the
+// walk nor makes it skip or repeat a row.
+#include <cstring>
+
+#include "platform/os/bytes.h"
+#include "platform/xbase/table.h"
+
+namespace platform::xbase {
+namespace {
+
+void SetEof(DATA4St* data) {
+  data->eof = true;
+  data->recno = RecordCount(data) + 1;
+  std::fill(data->record.begin(), data->record.end(), ' ');
+}
+
+// Takes the tag's current entry as the table's row, within a stable read.
+int TakeEntry(DATA4St* data, TAG4St* tag, uint32_t counter) {
+  const uint32_t length = tag->header.key_length;
+  const uint8_t* key = tag->position.node.key(tag->position.index, length);
+  tag->current_key.assign(key, key + length);
+  tag->current_recno = tag->position.node.recnos[tag->position.index];
+  tag->counter = counter;
+  tag->position_valid = true;
+  data->recno = tag->current_recno;
+  data->eof = data->bof = false;
+  return ReadRecord(data, data->recno, data->record.data());
+}
+
+// Top or bottom of a tag, with the tag's own direction.
+int TagEdge(DATA4St* data, TAG4St* tag, bool last) {
+  return ReadStable(data, [&](uint32_t counter) {
+    TagTree tree = tag->Tree();
+    const int result =
+        last != tag->header.descending ? tree.Last(&tag->position) : tree.First(&tag->position);
+    if (result != 0) return result;
+    return TakeEntry(data, tag, counter);
+  });
+}
+
+int TagStep(DATA4St* data, TAG4St* tag, bool forward) {
+  const bool ascending = forward != tag->header.descending;
+  return ReadStable(data, [&](uint32_t counter) {
+    TagTree tree = tag->Tree();
+    int result = 0;
+    if (tag->position_valid && tag->counter == counter) {
+      result = ascending ? tree.Next(&tag->position) : tree.Prev(&tag->position);
+    } else {
+      if (!tag->position_valid) {
+        tag->current_key.resize(tag->key.length());
+        tag->key.Evaluate(data->record.data(), data->recno, tag->current_key.data());
+        tag->current_recno = data->recno;
+      }
+      const uint32_t recno = tag->current_recno;
+      if (ascending) {
+        result = recno == 0xFFFFFFFF
+                     ? r4eof
+                     : tree.SeekAtLeast(tag->current_key.data(), recno + 1, &tag->position);
+      } else {
+        result = tree.SeekAtLeast(tag->current_key.data(), recno, &tag->position);
+        result = result == r4eof ? tree.Last(&tag->position) : tree.Prev(&tag->position);
+        if (result == r4eof) result = r4bof;
+      }
+    }
+    if (result == r4eof || result == r4bof) return forward ? r4eof : r4bof;
+    if (result != 0) return result;
+    return TakeEntry(data, tag, counter);
+  });
+}
+
+int RecordStep(DATA4St* data, bool forward) {
+  return ReadStable(data, [&](uint32_t) {
+    const uint32_t count = RecordCount(data);
+    if (forward) {
+      if (data->recno >= count) return r4eof;
+      ++data->recno;
+    } else {
+      if (data->recno <= 1 || count == 0) return r4bof;
+      data->recno = std::min(data->recno - 1, count);
+    }
+    data->eof = data->bof = false;
+    return ReadRecord(data, data->recno, data->record.data());
+  });
+}
+
+int Go(DATA4St* data, uint32_t recno) {
+  return ReadStable(data, [&](uint32_t) {
+    if (recno == 0 || recno > RecordCount(data)) return r4entry;
+    data->recno = recno;
+    data->eof = data->bof = false;
+    return ReadRecord(data, recno, data->record.data());
+  });
+}
+
+}  // namespace
+
+void ForgetPositions(DATA4St* data) {
+  for (auto& tag : data->tags) tag->position_valid = false;
+}
+
+int d4top(DATA4* data) {
+  if (data == nullptr) return e4parm;
+  if (const int error = Flush(data)) return error;
+  ForgetPositions(data);
+  data->bof = false;
+  int result = data->selected != nullptr ? TagEdge(data, data->selected, false) : Go(data, 1);
+  if (result == r4entry || result == r4eof) {
+    SetEof(data);
+    data->bof = true;
+    return r4eof;
+  }
+  return result < 0 ? Fail(data->code, result) : result;
+}
+
+int d4bottom(DATA4* data) {
+  if (data == nullptr) return e4parm;
+  if (const int error = Flush(data)) return error;
+  ForgetPositions(data);
+  data->bof = false;
+  int result =
+      data->selected != nullptr ? TagEdge(data, data->selected, true) : Go(data, RecordCount(data));
+  if (result == r4entry || result == r4eof) {
+    SetEof(data);
+    data->bof = true;
+    return r4eof;
+  }
+  return result < 0 ? Fail(data->code, result) : result;
+}
+
+int d4skip(DATA4* data, int32_t steps) {
+  if (data == nullptr) return e4parm;
+  if (const int error = Flush(data)) return error;
+  for (; steps != 0; steps += steps > 0 ? -1 : 1) {
+    const bool forward = steps > 0;
+    int result = 0;
+    if (data->eof) {
+      if (forward) return r4eof;
+      result = d4bottom(data);
+      if (result == r4eof) return r4bof;
+      if (result != 0) return result;
+      continue;
+    }
+    if (!forward) data->bof = false;
+    result = data->selected != nullptr ? TagStep(data, data->selected, forward)
+                                       : RecordStep(data, forward);
+    if (data->selected == nullptr) ForgetPositions(data);
+    if (result == r4eof) {
+      SetEof(data);
+      return r4eof;
+    }
+    if (result == r4bof) {
+      data->bof = true;
+      return r4bof;
+    }
+    if (result != 0) return Fail(data->code, result);
+  }
+  return 0;
+}
+
+int d4go(DATA4* data, uint32_t recno) {
+  if (data == nullptr) return e4parm;
+  if (const int error = Flush(data)) return error;
+  ForgetPositions(data);
+  const int result = Go(data, recno);
+  return result < 0 ? Fail(data->code, result) : result;
+}
+
+namespace {
+
+// Seeks in `tag`: 0 exact, r4after, r4eof. With `position` false the table does not move.
+int Seek(DATA4St* data, TAG4St* tag, const char* key, int16_t length, bool position) {
+  if (key == nullptr || length <= 0) return e4parm;
+  const uint32_t key_length = tag->header.key_length;
+  const uint32_t compared = std::min<uint32_t>(static_cast<uint32_t>(length), key_length);
+  std::vector<uint8_t> target(key_length, 0);
+  std::memcpy(target.data(), key, compared);
+  TreePosition found;
+  return ReadStable(data, [&](uint32_t counter) {
+    TagTree tree = tag->Tree();
+    const int result = tree.SeekAtLeast(target.data(), 0, &found);
+    if (result != 0) return result;
+    const bool exact =
+        std::memcmp(found.node.key(found.index, key_length), target.data(), compared) == 0;
+    if (position) {
+      tag->position = found;
+      if (const int error = TakeEntry(data, tag, counter)) return error;
+    }
+    return exact ? 0 : r4after;
+  });
+}
+
+}  // namespace
+
+int d4seekN(DATA4* data, const char* key, int16_t length) {
+  if (data == nullptr) return e4parm;
+  if (data->selected == nullptr) return Fail(data->code, e4info);
+  if (const int error = Flush(data)) return error;
+  ForgetPositions(data);
+  const int result = Seek(data, data->selected, key, length, true);
+  if (result == r4eof) {
+    SetEof(data);
+    return r4eof;
+  }
+  return result < 0 ? Fail(data->code, result) : result;
+}
+
+int t4seekN(TAG4* tag, const char* key, int16_t length, int16_t doDataPosition) {
+  if (tag == nullptr) return e4parm;
+  DATA4St* data = tag->data;
+  if (doDataPosition != 0) {
+    if (const int error = Flush(data)) return error;
+    ForgetPositions(data);
+  }
+  const int result = Seek(data, tag, key, length, doDataPosition != 0);
+  if (result == r4eof && doDataPosition != 0) SetEof(data);
+  return result < 0 ? Fail(data->code, result) : result;
+}
+
+int d4eof(DATA4* data) { return data == nullptr || data->eof ? 1 : 0; }
+int d4bof(DATA4* data) { return data == nullptr || data->bof ? 1 : 0; }
+uint32_t d4recNoLow(DATA4* data) { return data == nullptr ? 0 : data->recno; }
+int d4deleted(DATA4* data) {
+  return data != nullptr && !data->eof && data->record[0] == '*' ? 1 : 0;
+}
+
+}  // namespace platform::xbase

@@ -1,0 +1,259 @@
+// Writing rows: the record buffer to the file and every tag, in one change or none.
+//
+// Under the latch a writer first checks everything that can refuse the change (unique keys,
+// room in both files), then notes the row in the index, makes the counter odd, writes the row
+// and edits the tags in their mapped blocks, and makes the counter even. Nothing between odd
+// and even can fail for want of space, and a writer killed in between leaves the note for the
+// next one (Recover).
+#include <cerrno>
+#include <cstring>
+
+#include "platform/os/bytes.h"
+#include "platform/xbase/table.h"
+
+namespace platform::xbase {
+namespace {
+
+uint32_t* CountWord(DATA4St* data) { return reinterpret_cast<uint32_t*>(data->dbf.data() + 4); }
+
+// What one tag needs to do for a row: whether the old and new images are in it, and their keys.
+struct TagChange {
+  bool old_in = false;
+  bool new_in = false;
+  std::vector<uint8_t> old_key;
+  std::vector<uint8_t> new_key;
+  bool Differs() const { return old_in != new_in || (old_in && old_key != new_key); }
+};
+
+// A deleted row that nobody holds, through DEL4REUSE; 0 when there is none. The row comes back
+// locked.
+uint32_t ReusableRow(DATA4St* data, uint32_t count) {
+  TagTree tree = data->reuse->Tree();
+  TreePosition at;
+  int result = tree.First(&at);
+  for (int tried = 0; result == 0 && tried < 64; ++tried, result = tree.Next(&at)) {
+    const uint32_t recno = at.node.recnos[at.index];
+    if (recno == 0 || recno > count || HoldsRecord(data, recno)) continue;
+    if (data->dbf.file().TryLock(kRecordLocks + recno, 1, platform::os::LockKind::kExclusive) != 0)
+      continue;
+    uint8_t mark = 0;
+    if (ReadRecord(data, recno, nullptr) == 0) {
+      mark = static_cast<uint8_t>(data->dbf.data()[data->layout.RecordOffset(recno)]);
+    }
+    if (mark == '*') {
+      data->locks.insert(recno);
+      return recno;
+    }
+    data->dbf.file().Unlock(kRecordLocks + recno, 1);
+  }
+  return 0;
+}
+
+int Commit(DATA4St* data, bool append, uint32_t* recno_out) {
+  Latch latch(data);
+  if (!latch.held()) return e4lock;
+  IndexFile* cdx = data->cdx.get();
+  if (cdx != nullptr && (cdx->Counter() & 1) != 0) {
+    if (const int error = Recover(data)) return error;
+  }
+  const uint32_t count = RecordCount(data);
+  const uint32_t length = data->layout.record_length;
+  const uint8_t* image = data->record.data();
+  uint32_t recno = *recno_out;
+  bool took_lock = false;
+  if (append) {
+    recno = data->reuse != nullptr ? ReusableRow(data, count) : 0;
+    took_lock = recno != 0;
+    if (recno == 0) {
+      recno = count + 1;
+      if (recno == 0) return e4data;  // 2^32 - 1 rows
+      if (!HoldsRecord(data, recno)) {
+        const int error =
+            data->dbf.file().TryLock(kRecordLocks + recno, 1, platform::os::LockKind::kExclusive);
+        if (error != 0) return error == EAGAIN ? r4locked : e4lock;
+        data->locks.insert(recno);
+        took_lock = true;
+      }
+    }
+  }
+  const auto give_back = [&] {
+    if (took_lock) {
+      data->dbf.file().Unlock(kRecordLocks + recno, 1);
+      data->locks.erase(recno);
+    }
+  };
+  std::vector<uint8_t> old_image;
+  if (recno <= count) {
+    old_image.resize(length);
+    if (const int error = ReadRecord(data, recno, old_image.data())) {
+      give_back();
+      return error;
+    }
+  }
+  // Every refusal comes before anything changes.
+  std::vector<TagChange> changes(data->tags.size());
+  for (size_t i = 0; i < data->tags.size(); ++i) {
+    TAG4St& tag = *data->tags[i];
+    TagChange& change = changes[i];
+    change.old_in = !old_image.empty() && tag.filter.Accepts(old_image.data());
+    change.new_in = tag.filter.Accepts(image);
+    if (change.old_in) {
+      change.old_key.resize(tag.key.length());
+      tag.key.Evaluate(old_image.data(), recno, change.old_key.data());
+    }
+    if (change.new_in) {
+      change.new_key.resize(tag.key.length());
+      tag.key.Evaluate(image, recno, change.new_key.data());
+    }
+    if (tag.unique != 0 && change.new_in && change.Differs()) {
+      TagTree tree = tag.Tree();
+      TreePosition at;
+      const int found = tree.SeekAtLeast(change.new_key.data(), 0, &at);
+      if (found < 0) {
+        give_back();
+        return found;
+      }
+      if (found == 0 &&
+          std::memcmp(at.node.key(at.index, tag.key.length()), change.new_key.data(),
+                      tag.key.length()) == 0 &&
+          at.node.recnos[at.index] != recno) {
+        give_back();
+        return tag.unique;
+      }
+    }
+  }
+  if (cdx != nullptr) {
+    uint32_t blocks = 0;
+    for (auto& tag : data->tags) blocks += tag->Tree().BlocksForInsert();
+    if (cdx->PrepareNote(length) != 0 || cdx->Reserve(blocks) != 0) {
+      give_back();
+      return e4write;
+    }
+  }
+  if (recno > count) {
+    // The new row goes to the file before it counts, with the end mark after it.
+    std::vector<uint8_t> bytes(image, image + length);
+    bytes.push_back(0x1A);
+    if (data->dbf.WriteGrow(data->layout.RecordOffset(recno), bytes.data(), bytes.size()) != 0) {
+      data->dbf.Truncate(data->layout.FileLength(count));
+      give_back();
+      return e4write;
+    }
+  }
+  if (cdx != nullptr) {
+    cdx->WriteNote(cdx->Counter() | 1u, recno, image, length);
+    cdx->BeginChange();
+  }
+  if (recno <= count) {
+    std::memcpy(data->dbf.data() + data->layout.RecordOffset(recno), image, length);
+  } else {
+    SetRecordCount(data, recno);
+  }
+  StampDate(data->dbf.data());
+  bool rebuild = false;
+  for (size_t i = 0; i < data->tags.size() && !rebuild; ++i) {
+    const TagChange& change = changes[i];
+    if (!change.Differs()) continue;
+    TagTree tree = data->tags[i]->Tree();
+    if (change.old_in && tree.Remove(change.old_key.data(), recno) != 0) rebuild = true;
+    if (change.new_in && !rebuild && tree.Insert(change.new_key.data(), recno) != 0) rebuild = true;
+  }
+  // A tag found unsound is made again from the rows, within the same change.
+  if (rebuild) {
+    if (const int error = RebuildTags(data)) return error;
+  }
+  if (cdx != nullptr) cdx->EndChange();
+  *recno_out = recno;
+  return 0;
+}
+
+}  // namespace
+
+uint32_t RecordCount(DATA4St* data) { return __atomic_load_n(CountWord(data), __ATOMIC_ACQUIRE); }
+
+void SetRecordCount(DATA4St* data, uint32_t count) {
+  __atomic_store_n(CountWord(data), count, __ATOMIC_RELEASE);
+}
+
+int ReadRecord(DATA4St* data, uint32_t recno, uint8_t* out) {
+  const uint64_t at = data->layout.RecordOffset(recno);
+  const uint32_t length = data->layout.record_length;
+  if (data->dbf.Reach(at + length) != 0) return e4data;
+  if (out != nullptr) std::memcpy(out, data->dbf.data() + at, length);
+  return 0;
+}
+
+int Flush(DATA4St* data) {
+  if (!data->changed) return 0;
+  data->changed = false;
+  if (data->appending || data->eof || data->recno == 0) return 0;
+  const uint32_t recno = data->recno;
+  const bool self_locked = !HoldsRecord(data, recno);
+  if (self_locked) {
+    // A lock taken here only for this write is released here too.
+    if (const int result = LockRecord(data, recno, false)) {
+      ReadStable(data, [&](uint32_t) { return ReadRecord(data, recno, data->record.data()); });
+      return result < 0 ? Fail(data->code, result) : result;
+    }
+  }
+  uint32_t written = recno;
+  const int result = Commit(data, false, &written);
+  if (self_locked) {
+    data->dbf.file().Unlock(kRecordLocks + recno, 1);
+    data->locks.erase(recno);
+  }
+  if (result != 0) {
+    // The change is dropped: the buffer shows the row as it stands.
+    ReadStable(data, [&](uint32_t) { return ReadRecord(data, recno, data->record.data()); });
+    return result < 0 ? Fail(data->code, result) : result;
+  }
+  return 0;
+}
+
+int d4appendStart(DATA4* data, int /*useMemoEntries*/) {
+  if (data == nullptr) return e4parm;
+  if (const int error = Flush(data)) return error;
+  data->appending = true;
+  return 0;
+}
+
+void d4blank(DATA4* data) {
+  if (data == nullptr) return;
+  std::fill(data->record.begin(), data->record.end(), ' ');
+  data->changed = true;
+}
+
+int d4append(DATA4* data) {
+  if (data == nullptr) return e4parm;
+  if (!data->appending) return Fail(data->code, e4info);
+  data->appending = false;
+  data->changed = false;
+  data->record[0] = ' ';
+  if (data->code->state->unlock_auto) UnlockAll(data);
+  uint32_t recno = 0;
+  const int result = Commit(data, true, &recno);
+  if (result != 0) {
+    if (!data->eof && data->recno != 0)
+      ReadStable(data,
+                 [&](uint32_t) { return ReadRecord(data, data->recno, data->record.data()); });
+    return result < 0 ? Fail(data->code, result) : result;
+  }
+  data->recno = recno;
+  data->eof = data->bof = false;
+  ForgetPositions(data);
+  return 0;
+}
+
+void d4delete(DATA4* data) {
+  if (data == nullptr || data->eof || data->record[0] == '*') return;
+  data->record[0] = '*';
+  data->changed = true;
+}
+
+void d4recall(DATA4* data) {
+  if (data == nullptr || data->eof || data->record[0] != '*') return;
+  data->record[0] = ' ';
+  data->changed = true;
+}
+
+}  // namespace platform::xbase

@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine_fixture.h"
+#include "platform/os/file.h"
+#include "platform/xbase/key_expression.h"
+
+namespace platform::xbase {
+namespace {
+
+TEST(Table, CreatesAppendsSeeksAndReopens) {
+  TestDir dir;
+  Context code;
+  DATA4* data = CreateLedger(code.get(), dir / "ledger.dbf");
+  ASSERT_NE(data, nullptr) << code->errorCode;
+  EXPECT_EQ(d4top(data), r4eof);
+  ASSERT_EQ(AppendRow(data, "B", 2, "12.50"), 0);
+  ASSERT_EQ(AppendRow(data, "A", 1, "-3.00"), 0);
+  ASSERT_EQ(AppendRow(data, "C", 3, "0.10"), 0);
+  EXPECT_EQ(d4recCount(data), 3u);
+
+  d4tagSelect(data, Tag(data, "TAG      1"));
+  ASSERT_EQ(d4top(data), 0);
+  EXPECT_EQ(Value(data, "ACCT"), "A           ");
+  ASSERT_EQ(d4skip(data, 1), 0);
+  EXPECT_EQ(d4recNoLow(data), 1u);
+  ASSERT_EQ(d4skip(data, 1), 0);
+  EXPECT_EQ(d4skip(data, 1), r4eof);
+  EXPECT_TRUE(d4eof(data));
+  ASSERT_EQ(d4skip(data, -1), 0);
+  EXPECT_EQ(d4recNoLow(data), 3u);
+
+  const std::string key = "B           000000002";
+  EXPECT_EQ(d4seekN(data, key.data(), static_cast<int16_t>(key.size())), 0);
+  EXPECT_EQ(d4recNoLow(data), 1u);
+  EXPECT_EQ(d4seekN(data, "BB", 2), r4after);
+  EXPECT_EQ(Value(data, "ACCT"), "C           ");
+  EXPECT_EQ(d4seekN(data, "D", 1), r4eof);
+  EXPECT_EQ(d4check(data), 0);
+  ASSERT_EQ(d4close(data), 0);
+
+  data = d4open(code.get(), (dir / "ledger").c_str());
+  ASSERT_NE(data, nullptr) << code->errorCode;
+  EXPECT_EQ(d4recCount(data), 3u);
+  ASSERT_EQ(d4numFields(data), 3);
+  EXPECT_EQ(f4type(d4fieldJ(data, 3)), 'N');
+  EXPECT_EQ(f4decimals(d4fieldJ(data, 3)), 2);
+  d4tagSelect(data, Tag(data, "TAG      2"));
+  ASSERT_EQ(d4bottom(data), 0);
+  EXPECT_EQ(Value(data, "SEQ"), "        3");
+  EXPECT_EQ(d4check(data), 0);
+  EXPECT_EQ(d4close(data), 0);
+}
+
+TEST(Table, DuplicateKeyLeavesFileAndTagsAsTheyWere) {
+  TestDir dir;
+  Context code;
+  DATA4* data = CreateLedger(code.get(), dir / "t.dbf");
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(AppendRow(data, "A", 1, "1.00"), 0);
+  ASSERT_EQ(AppendRow(data, "B", 2, "1.00"), 0);
+  // A duplicate in the second tag only: nothing of the row may reach the first.
+  // The table's own context answers duplicates with its default reaction.
+  EXPECT_EQ(AppendRow(data, "C", 2, "1.00"), r4unique);
+  EXPECT_EQ(d4recCount(data), 2u);
+  // A change of row 1 to SEQ 2 is refused and dropped.
+  ASSERT_EQ(d4go(data, 1), 0);
+  ASSERT_EQ(d4lock(data, 1), 0);
+  Assign(data, "SEQ", Digits(2, 9));
+  EXPECT_EQ(d4skip(data, 0), r4unique);
+  EXPECT_EQ(Value(data, "SEQ"), "        1");
+  EXPECT_EQ(d4unlock(data), 0);
+  EXPECT_EQ(d4check(data), 0);
+  d4close(data);
+}
+
+TEST(Table, DeletedRowsLeaveFilteredTagsAndTheirSlotsAreReused) {
+  TestDir dir;
+  Context code;
+  DATA4* data = CreateLedger(code.get(), dir / "t.dbf");
+  ASSERT_NE(data, nullptr);
+  for (int i = 1; i <= 5; ++i) ASSERT_EQ(AppendRow(data, "A", i, "1.00"), 0);
+  ASSERT_EQ(d4go(data, 2), 0);
+  d4delete(data);
+  ASSERT_EQ(d4skip(data, 0), 0);
+  // The deleted row's key is free again.
+  d4tagSelect(data, Tag(data, "TAG      2"));
+  EXPECT_EQ(d4seekN(data, "000000002", 9), r4after);
+  ASSERT_EQ(AppendRow(data, "Z", 2, "9.00"), 0);
+  EXPECT_EQ(d4recNoLow(data), 2u) << "the deleted slot is reused";
+  EXPECT_EQ(d4recCount(data), 5u);
+  EXPECT_EQ(d4seekN(data, "000000002", 9), 0);
+  EXPECT_EQ(Value(data, "ACCT"), "Z           ");
+  EXPECT_EQ(d4check(data), 0);
+  d4close(data);
+}
+
+TEST(Table, StepsOnFromTheRememberedKeyWhenTheRowLeftTheTag) {
+  TestDir dir;
+  Context code;
+  DATA4* reader = CreateLedger(code.get(), dir / "t.dbf");
+  ASSERT_NE(reader, nullptr);
+  for (int i = 1; i <= 6; ++i) ASSERT_EQ(AppendRow(reader, "A", i * 10, "1.00"), 0);
+  DATA4* writer = d4open(code.get(), (dir / "t.dbf").c_str());
+  ASSERT_NE(writer, nullptr);
+  d4tagSelect(reader, Tag(reader, "TAG      2"));
+  ASSERT_EQ(d4seekN(reader, "000000030", 9), 0);
+  // Elsewhere: row 30 is deleted and row 40 moves to 25.
+  ASSERT_EQ(d4go(writer, 3), 0);
+  d4delete(writer);
+  ASSERT_EQ(d4go(writer, 4), 0);
+  Assign(writer, "SEQ", Digits(25, 9));
+  ASSERT_EQ(d4skip(writer, 0), 0);
+  ASSERT_EQ(d4skip(reader, 1), 0);
+  EXPECT_EQ(Value(reader, "SEQ"), "       50");
+  ASSERT_EQ(d4skip(reader, -1), 0);
+  EXPECT_EQ(Value(reader, "SEQ"), "       25");
+  ASSERT_EQ(d4skip(reader, -1), 0);
+  EXPECT_EQ(Value(reader, "SEQ"), "       20");
+  d4close(writer);
+  d4close(reader);
+}
+
+TEST(Table, LocksConflictBetweenContextsAndAppendKeepsItsRowLocked) {
+  TestDir dir;
+  Context one, two;
+  two->lockAttempts = 1;
+  DATA4* a = CreateLedger(one.get(), dir / "t.dbf");
+  ASSERT_NE(a, nullptr);
+  DATA4* b = d4open(two.get(), (dir / "t.dbf").c_str());
+  ASSERT_NE(b, nullptr);
+  code4unlockAutoSetDo(one.get(), 0);
+  d4appendStart(a, 0);
+  d4blank(a);
+  Assign(a, "ACCT", "A");
+  ASSERT_EQ(d4append(a), 0);
+  EXPECT_EQ(d4lock(b, 1), r4locked);
+  EXPECT_EQ(d4lockAll(b), r4locked);
+  ASSERT_EQ(d4unlockRecord(a, 1), 0);
+  EXPECT_EQ(d4lock(b, 1), 0);
+  EXPECT_EQ(d4lockAll(a), r4locked);
+  // Closing another handle on the file keeps b's lock.
+  DATA4* c = d4open(two.get(), (dir / "t.dbf").c_str());
+  ASSERT_NE(c, nullptr);
+  d4close(c);
+  EXPECT_EQ(d4lock(a, 1), r4locked);
+  d4close(a);
+  d4close(b);
+}
+
+TEST(Table, ExclusiveOpensConflict) {
+  TestDir dir;
+  Context shared, exclusive(true, true);
+  DATA4* a = CreateLedger(shared.get(), dir / "t.dbf");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(d4open(exclusive.get(), (dir / "t.dbf").c_str()), nullptr);
+  EXPECT_EQ(exclusive->errorCode, r4noOpen);
+  FILE4St file;
+  EXPECT_EQ(file4open(&file, exclusive.get(), (dir / "t.dbf").c_str(), 1), r4noOpen);
+  d4close(a);
+  DATA4* b = d4open(exclusive.get(), (dir / "t.dbf").c_str());
+  ASSERT_NE(b, nullptr);
+  error4set(shared.get(), 0);
+  EXPECT_EQ(d4open(shared.get(), (dir / "t.dbf").c_str()), nullptr);
+  EXPECT_EQ(shared->errorCode, r4noOpen);
+  d4close(b);
+}
+
+TEST(Table, CreateRefusesWhatItCannotHold) {
+  TestDir dir;
+  Context code;
+  const FIELD4INFO wide[] = {
+      {"A", 'C', 65000, 0, 0}, {"B", 'C', 1000, 0, 0}, {nullptr, 0, 0, 0, 0}};
+  const FIELD4INFO plain[] = {{"A", 'C', 10, 0, 0}, {"N", 'N', 5, 0, 0}, {nullptr, 0, 0, 0, 0}};
+  const TAG4INFO unknown[] = {{"T", "UPPER(A)", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+  const TAG4INFO mixed[] = {{"T", "A+N", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+  const struct {
+    const char* name;
+    const FIELD4INFO* fields;
+    const TAG4INFO* tags;
+    int error;
+  } cases[] = {
+      {"wide", wide, nullptr, e4recordLen},
+      {"unknown", plain, unknown, e4expr},
+      {"mixed", plain, mixed, e4expr},
+  };
+  for (const auto& c : cases) {
+    error4set(code.get(), 0);
+    EXPECT_EQ(d4create(code.get(), (dir / c.name).c_str(), c.fields, c.tags), nullptr) << c.name;
+    EXPECT_EQ(code->errorCode, c.error) << c.name;
+    EXPECT_FALSE(platform::os::Exists(dir / (std::string(c.name) + ".dbf"))) << c.name;
+  }
+  DATA4* data = d4create(code.get(), (dir / "t").c_str(), plain, nullptr);
+  ASSERT_NE(data, nullptr);
+  d4close(data);
+  error4set(code.get(), 0);
+  EXPECT_EQ(d4create(code.get(), (dir / "t").c_str(), plain, nullptr), nullptr);
+  EXPECT_EQ(code->errorCode, r4noCreate);
+  error4set(code.get(), 0);
+  EXPECT_EQ(d4open(code.get(), (dir / "missing").c_str()), nullptr);
+  EXPECT_EQ(code->errorCode, r4noOpen);
+}
+
+TEST(Table, LongNamesSelectOnlyTheirOwnField) {
+  TestDir dir;
+  Context code;
+  const std::string big5 = "\xAA\xF7\xC3\x42 \xA1\x5D+";  // two Big5 characters, a blank, '+'
+  const std::string long_name(255, 'x');
+  const FIELD4INFO fields[] = {{"acct", 'C', 4, 0, 0},         {"ACCT", 'C', 4, 0, 0},
+                               {"AMOUNTNAME1", 'N', 5, 0, 0},  {"AMOUNTNAME2", 'N', 5, 0, 0},
+                               {big5.c_str(), 'C', 300, 0, 0}, {long_name.c_str(), 'C', 2, 0, 0},
+                               {nullptr, 0, 0, 0, 0}};
+  // In brackets every ']' byte is doubled, the second byte of a Big5 character too.
+  const std::string expression = "acct+STRZERO(AMOUNTNAME2,5,0)+[\xAA\xF7\xC3\x42 \xA1\x5D]+]";
+  const TAG4INFO tags[] = {{"T", expression.c_str(), nullptr, 0, 0},
+                           {nullptr, nullptr, nullptr, 0, 0}};
+  DATA4* data = d4create(code.get(), (dir / "t").c_str(), fields, tags);
+  ASSERT_NE(data, nullptr) << code->errorCode;
+  d4close(data);
+  data = d4open(code.get(), (dir / "t").c_str());
+  ASSERT_NE(data, nullptr) << code->errorCode;
+  EXPECT_EQ(d4fieldNumber(data, "acct"), 1);
+  EXPECT_EQ(d4fieldNumber(data, "ACCT"), 2);
+  EXPECT_LT(d4fieldNumber(data, "Acct"), 0);
+  EXPECT_EQ(d4fieldNumber(data, "AMOUNTNAME2"), 4);
+  EXPECT_EQ(d4fieldNumber(data, big5.c_str()), 5);
+  EXPECT_EQ(d4fieldNumber(data, long_name.c_str()), 6);
+  EXPECT_EQ(f4len(d4fieldJ(data, 5)), 300u);
+  d4appendStart(data, 0);
+  d4blank(data);
+  Assign(data, "acct", "ab");
+  Assign(data, "ACCT", "zz");
+  Assign(data, "AMOUNTNAME1", "    7");
+  Assign(data, "AMOUNTNAME2", "   -3");
+  Assign(data, big5.c_str(), "q");
+  ASSERT_EQ(d4append(data), 0);
+  d4tagSelect(data, d4tagDefault(data));
+  const std::string key = "ab  000-3q";
+  EXPECT_EQ(d4seekN(data, key.data(), static_cast<int16_t>(key.size())), 0);
+  d4close(data);
+
+  // Plain names get no extension: the header is 296 + 32 per field.
+  const FIELD4INFO simple[] = {{"NAME", 'C', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+  data = d4create(code.get(), (dir / "plain").c_str(), simple, nullptr);
+  ASSERT_NE(data, nullptr);
+  d4close(data);
+  std::vector<std::byte> bytes;
+  ASSERT_EQ(platform::os::ReadWholeFile(dir / "plain.dbf", &bytes), 0);
+  EXPECT_EQ(bytes.size(), 296u + 32 + 1);
+}
+
+TEST(StrZero, IsExactDecimal) {
+  const struct {
+    const char* stored;
+    uint32_t width, decimals;
+    const char* key;
+  } cases[] = {
+      {"    12.5", 8, 2, "00012.50"},  {"   -12.5", 8, 2, "00-12.50"},
+      {"   -0.50", 8, 2, "000-0.50"},  {"+0123.45", 8, 2, "00123.45"},
+      {"-0000007", 9, 0, "0000000-7"}, {"        ", 5, 0, "00000"},
+      {"  -0.001", 6, 2, "000.00"},    {"  1.005", 6, 2, "001.01"},
+      {"99999", 3, 0, "***"},          {"12345678901234567.8", 20, 0, "00012345678901234568"},
+  };
+  for (const auto& c : cases) {
+    std::string out(c.width, '?');
+    StrZero(c.stored, c.width, c.decimals, reinterpret_cast<uint8_t*>(out.data()));
+    EXPECT_EQ(out, c.key) << c.stored;
+  }
+}
+
+}  // namespace
+}  // namespace platform::xbase
