@@ -24,7 +24,7 @@ inline std::string_view View(const char* text) {
 // writes nothing and gives false.
 inline bool Store(char* buffer, int32_t size, std::string_view text) {
   if (!buffer || size <= 0 || static_cast<size_t>(size) <= text.size()) return false;
-  std::memmove(buffer, text.data(), text.size());
+  if (!text.empty()) std::memmove(buffer, text.data(), text.size());
   buffer[text.size()] = '\0';
   return true;
 }
