@@ -272,6 +272,7 @@ char* f4str(FIELD4* field) {
 }
 
 void f4assignN(FIELD4* field, const char* bytes, uint32_t count) {
+  if (field == nullptr) return;
   char* target = f4ptr(field);
   const uint32_t length = field->layout.length;
   const uint32_t copied = bytes == nullptr ? 0 : std::min(count, length);

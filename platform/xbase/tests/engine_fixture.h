@@ -60,7 +60,7 @@ inline int AppendRow(DATA4* data, const std::string& acct, long long seq,
   d4blank(data);
   Assign(data, "ACCT", acct);
   Assign(data, "SEQ", Digits(seq, 9));
-  Assign(data, "AMOUNT", amount);
+  if (!amount.empty()) Assign(data, "AMOUNT", amount);
   const int result = d4append(data);
   if (result == 0) d4unlockRecord(data, d4recNoLow(data));
   return result;
