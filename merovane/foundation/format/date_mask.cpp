@@ -218,7 +218,7 @@ bool MaskCheckYear(const char* token, char* output, uint8_t year_form, bool* has
   switch (year_form) {
     case YearForm::kTwoDigits: {
       if (t.size() != 2) return false;
-      const bool this_century = wild ? t[0] == '?' || t[0] <= '4' : DigitValue(t) <= 50;
+      const bool this_century = wild ? t[0] == '?' || t[0] <= '4' : *DigitValue(t) <= 50;
       Put(output, this_century ? "20" : "19");
       Put(output + 2, t);
       return true;

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <initializer_list>
 #include <string>
+
+#include "foundation/format/date_display.h"
+#include "platform/os/calendar.h"
 
 namespace merovane {
 namespace {
@@ -44,6 +49,35 @@ TEST(CutDate, ReadsEachLayoutBack) {
   }
   char small[8];
   EXPECT_FALSE(CutDate("06/11/2007", small, sizeof small, 1, 1));
+}
+
+// Every full-date display form reads back into the date it shows.
+TEST(CutDate, ReadsBackWhatTranDateShows) {
+  const struct {
+    int32_t type;
+    std::initializer_list<int32_t> forms;
+  } layouts[] = {
+      {1, {1, 2, 3, 4, 15, 16, 17, 18}},
+      {2, {1, 2, 3, 4, 15, 16, 17, 18}},
+      {3, {7, 8}},
+      {4, {7, 8}},
+  };
+  const int64_t first = platform::os::DaysFromCivil({1912, 1, 1});
+  const int64_t last = platform::os::DaysFromCivil({2099, 12, 31});
+  for (int64_t days = first; days <= last; days += 29) {
+    const platform::os::CivilDate d = platform::os::CivilFromDays(days);
+    char stored[40];
+    std::snprintf(stored, sizeof stored, "%04d%02d%02d", d.year, d.month, d.day);
+    for (const auto& layout : layouts) {
+      for (int32_t form : layout.forms) {
+        char shown[32];
+        char back[16];
+        ASSERT_TRUE(TranDate(stored, shown, sizeof shown, form, layout.type)) << stored;
+        ASSERT_TRUE(CutDate(shown, back, sizeof back, form, layout.type)) << shown;
+        ASSERT_STREQ(back, stored) << shown << " form " << form << " type " << layout.type;
+      }
+    }
+  }
 }
 
 TEST(CutTime, NeedsTheMeridiemOfATwelveHourTime) {

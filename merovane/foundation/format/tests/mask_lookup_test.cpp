@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+
+#include "foundation/format/date_mask.h"
+#include "platform/os/calendar.h"
 
 namespace merovane {
 namespace {
@@ -86,6 +90,42 @@ TEST(ConvertDateFormatMode, MapsMasksToDisplayForms) {
   EXPECT_FALSE(ChkSupportedDateFormat(&full_name));
   char buffer[16];
   EXPECT_FALSE(FilterDate("20240305", &full_name, buffer, sizeof buffer));
+}
+
+}  // namespace
+}  // namespace merovane
+
+namespace merovane {
+namespace {
+
+// Every date written under a mask reads back under the same mask, for every order, form and
+// separator that writes a whole date.
+TEST(YMDConvertMaskDate, WhatItWritesReadsBack) {
+  const int64_t first = platform::os::DaysFromCivil({1951, 1, 1});
+  const int64_t last = platform::os::DaysFromCivil({2050, 12, 31});
+  for (int64_t days = first; days <= last; days += 37) {
+    const platform::os::CivilDate d = platform::os::CivilFromDays(days);
+    char stored[40];
+    std::snprintf(stored, sizeof stored, "%04d%02d%02d", d.year, d.month, d.day);
+    for (char separator : {'/', '-'}) {
+      for (uint8_t order : {0, 1, 2, 7}) {
+        for (uint8_t year = 0; year < 3; ++year) {
+          for (uint8_t month = 0; month < 4; ++month) {
+            for (uint8_t day = 0; day < 2; ++day) {
+              const DATEFORMAT mask = Mask(separator, order, year, month, day);
+              char written[32];
+              char read[16];
+              ASSERT_TRUE(YMDConvertMaskDate(stored, written, sizeof written, &mask, -1));
+              ASSERT_TRUE(MaskDateConverter(written, read, sizeof read, 0, &mask, '?')) << written;
+              const std::string expected =
+                  order == DateOrder::kMonthYear ? std::string(stored, 6) + "01" : stored;
+              ASSERT_EQ(read, expected) << written;
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
