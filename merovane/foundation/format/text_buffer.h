@@ -29,6 +29,11 @@ inline bool Store(char* buffer, int32_t size, std::string_view text) {
   return true;
 }
 
+// Writes the characters of `text` without a terminator; `output` has the room.
+inline void Put(char* output, std::string_view text) {
+  std::memcpy(output, text.data(), text.size());
+}
+
 // Without blanks and tabs at either end.
 inline std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
