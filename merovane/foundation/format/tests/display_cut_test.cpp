@@ -32,7 +32,7 @@ TEST(CutDate, ReadsEachLayoutBack) {
       {"Q4/2007", 10, 2, "Q4/2007"},
       {"06/11", 5, 1, "00001106"},
       {"06/11/200712", 1, 1, "2007121106"},
-      // The fault: an unknown month name refuses the date rather than drop its month.
+      // An unknown month name refuses the date rather than drop its month.
       {"06/NOV/2007", 2, 1, kRefused},
       {"06/Nev/2007", 2, 1, kRefused},
       {"//", 1, 1, kRefused},
@@ -94,7 +94,7 @@ TEST(CutTime, NeedsTheMeridiemOfATwelveHourTime) {
       {"02:30 PM", 3, "143000"},
       {"14:05", 4, "140500"},
       {"14:05:30", 2, "140530"},
-      // The fault: neither AM nor PM refuses the time rather than drop its hour.
+      // Neither AM nor PM refuses the time rather than drop its hour.
       {"02:05:00", 1, kRefused},
       {"02:05 XM", 3, kRefused},
       {"", 2, kRefused},
@@ -132,7 +132,7 @@ TEST(CutOthers, ReadDateTimesPeriodsYearsAndNumbers) {
   EXPECT_EQ(cut(CutPercentage("12.50%", buffer, size)), "12.50");
   EXPECT_EQ(cut(CutPercentage("12", buffer, size)), "12");  // typed without its sign
   EXPECT_EQ(cut(CutPercentage("", buffer, size)), "");
-  // The fault: a negative amount stays negative.
+  // A negative amount stays negative.
   EXPECT_EQ(cut(CutCurrency("-$1,234.50", buffer, size)), "-1234.50");
   EXPECT_EQ(cut(CutCurrency("$-1,234.50", buffer, size)), "-1234.50");
   EXPECT_EQ(cut(CutCurrency("$1,234.50", buffer, size)), "1234.50");
