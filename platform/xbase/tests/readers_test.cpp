@@ -134,8 +134,10 @@ TEST(Readers, XBaseIndexReadsOurTagInOrder) {
       const std::string acct = "ACCOUNT" + std::to_string(seq % 37);
       ASSERT_EQ(AppendRow(data, acct, seq, ""), 0);
       const std::string digits = std::to_string(seq);
-      std::string key =
-          acct + std::string(20 - acct.size(), ' ') + std::string(9 - digits.size(), '0') + digits;
+      std::string key = acct;
+      key.resize(20, ' ');
+      key.append(9 - digits.size(), '0');
+      key += digits;
       keys.emplace_back(key, i + 1);
     }
     std::sort(keys.begin(), keys.end());
