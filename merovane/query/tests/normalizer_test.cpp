@@ -90,7 +90,8 @@ class NormalizerTest : public ::testing::Test {
     range->to_length = to != nullptr ? static_cast<uint32_t>(std::strlen(to)) : 0;
     return range;
   }
-  void Include(QRYRANGE* range, const char* mask, std::vector<QRYINEX> segments, bool exact) {
+  void Include(QRYRANGE* range, const char* mask, const std::vector<QRYINEX>& segments,
+               bool exact) {
     range->include = Text(mask);
     range->include_length = static_cast<uint32_t>(std::strlen(mask));
     range->include_exact = exact;
