@@ -144,6 +144,34 @@ const char* CommandWord(uint8_t type) {
   return kWords[type - kCmdSum];
 }
 
+// Appends one command: '!' when hidden, its word and its argument (the column's name or the
+// expression; a count first for TOP and BOTTOM; a or r for COUNT when `count_argument`).
+// False for a column the parser does not have.
+bool CommandText(const QRYCMD& cmd, const MPCOLINFO* columns, uint16_t column_count,
+                 bool count_argument, std::string* out) {
+  std::string argument;
+  if (cmd.cmd_type == kCmdCount) {
+    if (count_argument && cmd.content_kind == kContentCountAll) argument = "a";
+    if (count_argument && cmd.content_kind == kContentCountRows) argument = "r";
+  } else {
+    if (cmd.content_kind == kContentColumn) {
+      if (cmd.column >= column_count) return false;
+      argument = columns[cmd.column].name;
+    } else if (cmd.expression != nullptr) {
+      argument = cmd.expression;
+    }
+    if (cmd.cmd_type == kCmdTop || cmd.cmd_type == kCmdBottom) {
+      argument.insert(0, std::to_string(cmd.top_count) + ",");
+    }
+  }
+  if (cmd.hide) *out += '!';
+  *out += CommandWord(cmd.cmd_type);
+  *out += '(';
+  *out += argument;
+  *out += ')';
+  return true;
+}
+
 }  // namespace
 
 int16_t CZeplParser::NormalizeChar(QRYRANGE* range, QRYINFO* info, char** out) {
@@ -281,20 +309,8 @@ int16_t CZeplParser::CutCommand(QRYCMD* cmd, char** out, LPMEM* pool) {
   if (pool == nullptr) pool = pool_;
   *out = nullptr;
   if (cmd->cmd_type == kCmdNone) return 1;
-  std::string argument;
-  if (cmd->cmd_type != kCmdCount) {
-    if (cmd->content_kind == kContentColumn) {
-      if (cmd->column >= column_count_) return -1;
-      argument = columns_[cmd->column].name;
-    } else if (cmd->expression != nullptr) {
-      argument = cmd->expression;
-    }
-    if (cmd->cmd_type == kCmdTop || cmd->cmd_type == kCmdBottom) {
-      argument = std::to_string(cmd->top_count) + "," + argument;
-    }
-  }
-  const std::string text =
-      std::string(cmd->hide ? "!" : "") + CommandWord(cmd->cmd_type) + "(" + argument + ")";
+  std::string text;
+  if (!CommandText(*cmd, columns_, column_count_, false, &text)) return -1;
   return ToPool(pool, text, out);
 }
 
@@ -303,24 +319,7 @@ int16_t CZeplParser::NormalizeCommand(QRYSTMT* stmt, char** out) {
   *out = nullptr;
   std::string text;
   for (uint16_t i = 0; i < stmt->cmd_count && stmt->cmds[i].cmd_type != kCmdNone; ++i) {
-    const QRYCMD& cmd = stmt->cmds[i];
-    std::string argument;
-    if (cmd.cmd_type == kCmdCount) {
-      argument = cmd.content_kind == kContentCountAll    ? "a"
-                 : cmd.content_kind == kContentCountRows ? "r"
-                                                         : "";
-    } else {
-      if (cmd.content_kind == kContentColumn) {
-        if (cmd.column >= column_count_) return -1;
-        argument = columns_[cmd.column].name;
-      } else if (cmd.expression != nullptr) {
-        argument = cmd.expression;
-      }
-      if (cmd.cmd_type == kCmdTop || cmd.cmd_type == kCmdBottom) {
-        argument = std::to_string(cmd.top_count) + "," + argument;
-      }
-    }
-    text += std::string(cmd.hide ? "!" : "") + CommandWord(cmd.cmd_type) + "(" + argument + ")";
+    if (!CommandText(stmt->cmds[i], columns_, column_count_, true, &text)) return -1;
   }
   return ToPool(pool_, text, out);
 }
