@@ -9,7 +9,7 @@
 #include "foundation/format/date_mask.h"
 #include "foundation/format/field_format.h"
 #include "platform/os/calendar.h"
-#include "platform/os/codepage.h"
+#include "query/dbcs.h"
 
 namespace merovane {
 namespace {
@@ -222,9 +222,7 @@ int32_t AddEscapeCharToQuotation(const char* source, char* destination, uint32_t
   const std::string_view value(source == nullptr ? "" : source);
   uint32_t characters = 0;
   for (size_t i = 0; i < value.size();) {
-    const bool pair = platform::os::cp950::IsLeadByte(static_cast<unsigned char>(value[i])) &&
-                      i + 1 < value.size();
-    const size_t bytes = pair ? 2 : 1;
+    const size_t bytes = CharBytes(value.data(), i, value.size());
     if (value[i] == '\'') text += '\\';
     text.append(value.substr(i, bytes));
     i += bytes;
@@ -236,8 +234,7 @@ int32_t AddEscapeCharToQuotation(const char* source, char* destination, uint32_t
   if (keep + 1 > size) {
     keep = 0;
     for (size_t i = 0; i < text.size();) {
-      const size_t bytes =
-          platform::os::cp950::IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+      const size_t bytes = CharBytes(text.data(), i, text.size());
       if (i + bytes + 1 > size) break;
       i += bytes;
       keep = i;

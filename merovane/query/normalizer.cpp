@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "foundation/memory/lpmem.h"
-#include "platform/os/codepage.h"
+#include "query/dbcs.h"
 #include "query/fixed_digits.h"
 #include "query/normalize_values.h"
 #include "query/query_strings.h"
@@ -47,34 +47,36 @@ std::string Quoted(const std::string& value, uint32_t width, bool exact) {
   return std::string(exact ? "e'" : "'") + buffer.c_str() + "'";
 }
 
-// The written length of a mask: the end of its last segment, without the padding.
-size_t MaskLength(const char* mask, const QRYINEX* segments, uint16_t count) {
-  size_t end = 0;
-  for (uint16_t i = 0; i < count; ++i) {
-    const size_t segment_end = static_cast<size_t>(segments[i].position) + segments[i].length;
-    if (segment_end > end) end = segment_end;
-  }
-  const size_t length = std::strlen(mask);
-  return count == 0 || end > length ? length : end;
-}
-
 // A character column's include or exclude mask; false when it cannot be written so that it
-// reads back the same. Without a segment table every '?' and '*' is a wildcard.
+// reads back the same. Segment positions and lengths count characters. The mask is written up
+// to the end of its last segment, without the padding; without a segment table it is written
+// whole and every '?' and '*' in it is a wildcard.
 bool CharacterMask(const char* mask, const QRYINEX* segments, uint16_t count, bool exact,
                    std::string* out) {
-  const std::string text(mask, MaskLength(mask, segments, count));
-  std::vector<bool> literal(text.size(), true);
-  for (size_t i = 0; count == 0 && i < text.size(); ++i) {
-    literal[i] = text[i] != '?' && text[i] != '*';
-  }
-  for (uint16_t i = 0; i < count; ++i) {
-    if (segments[i].kind == kSegmentLiteral) continue;
-    for (int32_t j = 0; j < segments[i].length; ++j) {
-      const size_t at = static_cast<size_t>(segments[i].position) + j;
-      if (at < literal.size()) literal[at] = false;
+  const size_t bytes = std::strlen(mask);
+  std::vector<size_t> starts;  // the byte offset of each character
+  for (size_t i = 0; i < bytes; i += CharBytes(mask, i, bytes)) starts.push_back(i);
+  size_t characters = starts.size();
+  std::vector<bool> literal(characters, true);
+  if (count == 0) {
+    for (size_t c = 0; c < characters; ++c) {
+      literal[c] = mask[starts[c]] != '?' && mask[starts[c]] != '*';
     }
+  } else {
+    size_t end = 0;
+    for (uint16_t i = 0; i < count; ++i) {
+      const size_t segment_end = static_cast<size_t>(segments[i].position) + segments[i].length;
+      end = std::max(end, segment_end);
+      if (segments[i].kind == kSegmentLiteral) continue;
+      for (size_t c = segments[i].position; c < segment_end && c < characters; ++c) {
+        literal[c] = false;
+      }
+    }
+    characters = std::min(characters, end);
   }
-  const bool wildcard = std::find(literal.begin(), literal.end(), false) != literal.end();
+  const std::string text(mask, characters < starts.size() ? starts[characters] : bytes);
+  const bool wildcard = std::find(literal.begin(), literal.begin() + characters, false) !=
+                        literal.begin() + characters;
   if (exact || !wildcard) {
     *out = Quoted(text, 0, exact);
     return true;
@@ -82,15 +84,11 @@ bool CharacterMask(const char* mask, const QRYINEX* segments, uint16_t count, bo
   // Bare: every literal character must be plain text to the reader.
   if (text.front() == ' ' || text.back() == ' ') return false;
   if ((text[0] == 'E' || text[0] == 'e') && text.size() > 1 && text[1] == '\'') return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (platform::os::cp950::IsLeadByte(byte) && i + 1 < text.size()) {
-      ++i;  // a trail byte is never grammar
-      continue;
-    }
-    if (!literal[i]) continue;
-    if (kUnquotedGrammar.find(text[i]) != std::string_view::npos || byte < 0x20 || text[i] == '?' ||
-        text[i] == '*') {
+  for (size_t c = 0; c < characters; ++c) {
+    const char first = mask[starts[c]];
+    if (!literal[c] || CharBytes(mask, starts[c], bytes) == 2) continue;  // a trail byte is data
+    if (kUnquotedGrammar.find(first) != std::string_view::npos ||
+        static_cast<unsigned char>(first) < 0x20 || first == '?' || first == '*') {
       return false;
     }
   }
