@@ -77,7 +77,7 @@ class RoundTrip : public ::testing::Test {
   std::string Parse(const std::string& text, int16_t* result) {
     QRYSTMT* chain = nullptr;
     *result = parser_->ParseQueryString(text.c_str(), &chain);
-    const std::string described = *result == 1 ? Describe(chain) : "";
+    std::string described = *result == 1 ? Describe(chain) : "";
     EXPECT_EQ(parser_->FreeQueryStatement(&chain, nullptr), 1);
     return described;
   }
