@@ -135,6 +135,14 @@ class DDFFmt {
   uint32_t GetFilePos() const { return file_pos_; }
   uint32_t GetFileSize() const { return file_size_; }
 
+  // The definition stream of this definition (ddf_stream.h): its exact size, plus 8 for an
+  // end sign when bEndSign is set, and the writer, which needs a buffer of that size (without
+  // the end sign) and returns the bytes written; 0 for a null buffer.
+  uint32_t CalculateDDFStrBufLen(bool bEndSign) const;
+  uint32_t PackDDFFileFormat(uint8_t* pRtnBuf) const;
+  // True when the class ID, table ID and every column name survive code page 950.
+  bool TextsFitCodePage() const;
+
   QzMem* GetMem() const { return pool_; }
   DDFTranInfo* GetTranInfo() const { return gate_; }
 

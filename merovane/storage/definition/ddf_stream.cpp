@@ -1,0 +1,241 @@
+#include "storage/definition/ddf_stream.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/os/bytes.h"
+#include "platform/os/codepage.h"
+
+namespace merovane {
+namespace {
+
+using platform::os::ByteReader;
+
+std::string Narrow(const char16_t* text) {
+  if (text == nullptr) return {};
+  return platform::os::cp950::ToNarrow(std::u16string_view(text));
+}
+
+// A text value up to its first zero byte, in UTF-16, cut to what a definition keeps.
+std::u16string WideValue(std::span<const std::byte> value) {
+  const auto* bytes = reinterpret_cast<const char*>(value.data());
+  size_t length = 0;
+  while (length < value.size() && bytes[length] != 0) ++length;
+  std::u16string text = platform::os::cp950::ToWide(std::string_view(bytes, length));
+  if (text.size() > kStreamTextLimit) {
+    size_t cut = kStreamTextLimit;
+    if (cut > 0 && text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF) --cut;  // whole pairs
+    text.resize(cut);
+  }
+  return text;
+}
+
+class Writer {
+ public:
+  explicit Writer(uint8_t* out) : out_(out) {}
+  void Item(uint32_t tag, const void* value, uint32_t length) {
+    Put(tag);
+    Put(length);
+    if (length > 0) std::memcpy(out_ + size_, value, length);
+    size_ += length;
+  }
+  void Text(uint32_t tag, const char16_t* text) {
+    const std::string narrow = Narrow(text);
+    Item(tag, narrow.data(), static_cast<uint32_t>(narrow.size()));
+  }
+  void Put(uint32_t value) {
+    platform::os::StoreU32(reinterpret_cast<std::byte*>(out_ + size_), value);
+    size_ += 4;
+  }
+  uint32_t size() const { return size_; }
+
+ private:
+  uint8_t* out_;
+  uint32_t size_ = 0;
+};
+
+}  // namespace
+
+uint32_t DDFFmt::CalculateDDFStrBufLen(bool bEndSign) const {
+  const auto text = [](const char16_t* value) {
+    return 8 + static_cast<uint32_t>(Narrow(value).size());
+  };
+  uint32_t size =
+      text(RecID) + text(TabID) + 12 + text(build_) + text(description_) + text(remark_);
+  for (const RESERVFIELD* item = reserve_head_; item != nullptr; item = item->pNext) {
+    size += 8 + item->ulLen;
+  }
+  for (uint32_t number = 1; number <= field_count_; ++number) {
+    const DDFFIELD* field = GetDDFField(number);
+    if (field != nullptr) size += 8 + field->ulDespLen + text(field->ColID) + 28;
+  }
+  for (uint32_t number = 1; number <= key_count_; ++number) {
+    const DDFKEYSET* key_set = GetDDFKeySet(number);
+    if (key_set != nullptr) size += 20 + 12 * key_set->ulFieldNum;
+  }
+  return size + (bEndSign ? 8 : 0);
+}
+
+uint32_t DDFFmt::PackDDFFileFormat(uint8_t* pRtnBuf) const {
+  if (pRtnBuf == nullptr) return 0;
+  Writer writer(pRtnBuf);
+  writer.Text(kTagClassID, RecID);
+  writer.Text(kTagTableID, TabID);
+  writer.Put(kTagVersion);
+  writer.Put(4);
+  writer.Put(version_);
+  writer.Text(kTagBuild, build_);
+  writer.Text(kTagDescription, description_);
+  writer.Text(kTagRemark, remark_);
+  for (const RESERVFIELD* item = reserve_head_; item != nullptr; item = item->pNext) {
+    writer.Item(item->DataID, item->pData, item->ulLen);
+  }
+  for (uint32_t number = 1; number <= field_count_; ++number) {
+    const DDFFIELD* field = GetDDFField(number);
+    if (field == nullptr) continue;
+    writer.Item(kTagFieldDescription, field->pDesp, field->ulDespLen);
+    writer.Text(kTagColumnID, field->ColID);
+    writer.Put(kTagFieldAttributes);
+    writer.Put(20);
+    for (const uint32_t value :
+         {field->ModeType, field->ActLen, field->StorLen, field->TxtLen, field->BackDec}) {
+      writer.Put(value);
+    }
+  }
+  for (uint32_t number = 1; number <= key_count_; ++number) {
+    const DDFKEYSET* key_set = GetDDFKeySet(number);
+    if (key_set == nullptr) continue;
+    writer.Put(kTagKeySet);
+    writer.Put(4);
+    writer.Put(key_set->ulKeyNo);
+    writer.Put(kTagKeyEntries);
+    writer.Put(key_set->ulFieldNum);
+    for (uint32_t i = 0; i < key_set->ulFieldNum; ++i) {
+      const DDFKEYSETINFO& entry = key_set->pKeyInfo[i];
+      writer.Put(entry.ulFieldNo);
+      writer.Put(entry.ulStorStart);
+      writer.Put(entry.StorLen);
+    }
+  }
+  return writer.size();
+}
+
+bool DDFFmt::TextsFitCodePage() const {
+  const auto fits = [](const char16_t* text) {
+    if (text == nullptr) return true;
+    bool lost = false;
+    platform::os::cp950::ToNarrow(std::u16string_view(text), &lost);
+    return !lost;
+  };
+  if (!fits(RecID) || !fits(TabID)) return false;
+  for (uint32_t number = 1; number <= field_count_; ++number) {
+    const DDFFIELD* field = GetDDFField(number);
+    if (field != nullptr && !fits(field->ColID)) return false;
+  }
+  return true;
+}
+
+void WriteEndSign(uint8_t* pBuf) {
+  platform::os::StoreU32(reinterpret_cast<std::byte*>(pBuf), kTagEndSign);
+  platform::os::StoreU32(reinterpret_cast<std::byte*>(pBuf + 4), 0);
+}
+
+DDFStreamResult ReadDDFStream(std::span<const std::byte> image, QzMem* pool, DDFStreamSink* sink,
+                              size_t* end) {
+  ByteReader reader(image);
+  DDFFmt* ddf = nullptr;
+  uint32_t field = 0;
+  uint32_t key_set = 0;
+  const auto finish = [&] {
+    if (ddf == nullptr) return;
+    ddf->SortKeyInfoArray();
+    sink->OnFinished(ddf);
+  };
+  const auto set_text = [&](bool (DDFFmt::*setter)(const char16_t*),
+                            std::span<const std::byte> value) {
+    if (ddf != nullptr) (ddf->*setter)(WideValue(value).c_str());
+  };
+  DDFStreamResult result = DDFStreamResult::kNoEndSign;
+  while (!reader.AtEnd()) {
+    const size_t start = reader.offset();
+    const uint32_t tag = reader.U32();
+    const uint32_t length = reader.U32();
+    const uint64_t value_size = tag == kTagKeyEntries ? 12ull * length : length;
+    if (!reader.ok() || value_size > reader.remaining()) {
+      reader.Seek(start);
+      result = DDFStreamResult::kDamaged;
+      break;
+    }
+    const std::span<const std::byte> value = reader.Bytes(static_cast<size_t>(value_size));
+    if (tag == kTagEndSign) {
+      finish();
+      result = DDFStreamResult::kEndSign;
+      break;
+    }
+    if (tag == kTagClassID) {
+      finish();
+      ddf = new DDFFmt(pool);
+      field = 0;
+      key_set = 0;
+      ddf->SetRecID(WideValue(value).c_str());
+      if (!sink->OnDefinition(ddf)) {
+        result = DDFStreamResult::kDamaged;
+        break;
+      }
+      continue;
+    }
+    if (ddf == nullptr) continue;  // items before the first class ID have nothing to apply to
+    switch (tag) {
+      case kTagTableID: set_text(&DDFFmt::SetTabID, value); break;
+      case kTagBuild: set_text(&DDFFmt::SetBuild, value); break;
+      case kTagDescription: set_text(&DDFFmt::SetDescription, value); break;
+      case kTagRemark: set_text(&DDFFmt::SetRemark, value); break;
+      case kTagVersion: {
+        ByteReader number(value);
+        const uint32_t version = number.U32();
+        ddf->SetVersion(number.ok() ? version : 0);
+        break;
+      }
+      case kTagFieldDescription: {
+        // A description before the current field's column ID replaces its description.
+        const DDFFIELD* current = ddf->GetDDFField(field);
+        if (current == nullptr || current->ColID != nullptr) field = ddf->CreateField();
+        ddf->SetDataDesp(field, reinterpret_cast<const uint8_t*>(value.data()),
+                         static_cast<uint32_t>(value.size()));
+        break;
+      }
+      case kTagColumnID: ddf->SetFieldColID(field, WideValue(value).c_str()); break;
+      case kTagFieldAttributes: {
+        // Words missing from a short value read as 0; bytes after the twentieth are ignored.
+        std::byte padded[20] = {};
+        std::memcpy(padded, value.data(), value.size() < 20 ? value.size() : 20);
+        ByteReader words(padded, sizeof padded);
+        uint32_t attributes[5];
+        for (uint32_t& attribute : attributes) attribute = words.U32();
+        ddf->SetFieldAttribute(field, attributes[0], attributes[1], attributes[2], attributes[3],
+                               attributes[4]);
+        break;
+      }
+      case kTagKeySet: key_set = ddf->CreateKeySet(); break;
+      case kTagKeyEntries: {
+        ddf->SetKeyColNum(key_set, length);
+        ByteReader entries(value);
+        for (uint32_t i = 1; i <= length; ++i) {
+          const uint32_t field_number = entries.U32();
+          const uint32_t start_pos = entries.U32();
+          const uint32_t content_length = entries.U32();
+          ddf->SetKeyInfo(key_set, i, field_number, start_pos, content_length);
+        }
+        break;
+      }
+      default:
+        ddf->AddReservBuf(tag, reinterpret_cast<const uint8_t*>(value.data()),
+                          static_cast<uint32_t>(value.size()));
+        break;
+    }
+  }
+  if (end != nullptr) *end = reader.offset();
+  return result;
+}
+
+}  // namespace merovane

@@ -1,0 +1,63 @@
+// The definition stream: the byte form of one data definition, as DDF files hold it.
+//
+// A stream is a run of items, each a 32-bit tag, a 32-bit length and the value, little-endian,
+// with no header, alignment or checksum. Texts are code page 950 without a terminator. The
+// writer is DDFFmt::PackDDFFileFormat, sized beforehand by DDFFmt::CalculateDDFStrBufLen; this
+// header has the tags and the reader that every consumer of streams shares.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "foundation/memory/qzmem.h"
+#include "storage/definition/ddf_fmt.h"
+
+namespace merovane {
+
+enum DDFStreamTag : uint32_t {
+  kTagClassID = 1,
+  kTagTableID = 2,
+  kTagVersion = 3,
+  kTagBuild = 4,
+  kTagDescription = 5,
+  kTagRemark = 6,
+  kTagFieldDescription = 7,
+  kTagColumnID = 9,
+  kTagFieldAttributes = 10,
+  kTagKeySet = 11,
+  kTagKeyEntries = 12,  // its length field counts 12-byte entries, not bytes
+  kTagEndSign = 13,
+  // 8, 14 to 18 and every other tag: a reserved item, kept and written back unchanged.
+};
+
+// The longest text, in UTF-16 code units, that a definition read from a stream keeps.
+inline constexpr size_t kStreamTextLimit = 199;
+
+// Told of each definition that a reader starts, and of its end.
+class DDFStreamSink {
+ public:
+  virtual ~DDFStreamSink() = default;
+  // A class-ID item began `ddf`, which now belongs to the sink; the reader goes on filling it
+  // until the next class ID or the end sign, so the sink keeps it alive until the read ends.
+  // Return false to stop the read (it then fails).
+  virtual bool OnDefinition(DDFFmt* ddf) = 0;
+  // The definition is complete: its key entries are sorted.
+  virtual void OnFinished(DDFFmt* ddf) {}
+};
+
+enum class DDFStreamResult {
+  kEndSign,    // read to an end sign: success
+  kNoEndSign,  // the image ended first; the last definition is not finished
+  kDamaged,    // an item runs past the image, or the sink stopped the read
+};
+
+// Reads the definitions of `image` in order, making each in `pool`. *end receives the offset
+// just past the last item read (the end sign's, on success).
+DDFStreamResult ReadDDFStream(std::span<const std::byte> image, QzMem* pool, DDFStreamSink* sink,
+                              size_t* end = nullptr);
+
+// The 8 bytes of an end sign.
+void WriteEndSign(uint8_t* pBuf);
+
+}  // namespace merovane

@@ -1,0 +1,187 @@
+#include "storage/definition/ddf_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/os/bytes.h"
+
+namespace merovane {
+namespace {
+
+using Bytes = std::vector<std::byte>;
+
+// Collects the definitions a read makes, and owns them.
+class Collect : public DDFStreamSink {
+ public:
+  bool OnDefinition(DDFFmt* ddf) override {
+    definitions.emplace_back(ddf);
+    return true;
+  }
+  void OnFinished(DDFFmt*) override { ++finished; }
+  std::vector<std::unique_ptr<DDFFmt>> definitions;
+  int finished = 0;
+};
+
+class StreamBuilder {
+ public:
+  StreamBuilder& Item(uint32_t tag, std::string_view value) {
+    writer_.U32(tag);
+    writer_.U32(static_cast<uint32_t>(value.size()));
+    writer_.Text(value);
+    return *this;
+  }
+  StreamBuilder& Words(uint32_t tag, uint32_t length, std::initializer_list<uint32_t> words) {
+    writer_.U32(tag);
+    writer_.U32(length);
+    for (const uint32_t word : words) writer_.U32(word);
+    return *this;
+  }
+  Bytes bytes() const { return writer_.bytes(); }
+
+ private:
+  platform::os::ByteWriter writer_;
+};
+
+Bytes Pack(const DDFFmt& ddf) {
+  Bytes bytes(ddf.CalculateDDFStrBufLen(false));
+  EXPECT_EQ(ddf.PackDDFFileFormat(reinterpret_cast<uint8_t*>(bytes.data())), bytes.size());
+  return bytes;
+}
+
+TEST(DDFStream, TheSmallestDefinitionIsFiftyFourBytes) {
+  DDFFmt ddf;
+  ddf.SetRecID(u"A");
+  ddf.SetTabID(u"T");
+  const Bytes expected = StreamBuilder()
+                             .Item(1, "A")
+                             .Item(2, "T")
+                             .Words(3, 4, {1})
+                             .Item(4, "")
+                             .Item(5, "")
+                             .Item(6, "")
+                             .bytes();
+  EXPECT_EQ(Pack(ddf), expected);
+  EXPECT_EQ(ddf.CalculateDDFStrBufLen(true), 62u);
+  EXPECT_EQ(ddf.PackDDFFileFormat(nullptr), 0u);
+}
+
+TEST(DDFStream, WritesFieldsKeysAndReservedItemsAndReadsThemBack) {
+  QzMem pool(4096, u"Test");
+  DDFFmt ddf(&pool);
+  ddf.SetRecID(u"帳本");
+  ddf.SetTabID(u"LEDGER");
+  ddf.SetVersion(3);
+  ddf.SetRemark(u"備註");
+  const uint8_t reserved[] = {9, 8, 7, 6, 5};
+  ddf.AddReservBuf(99, reserved, sizeof reserved);
+  const struct {
+    const char16_t* name;
+    uint32_t mode, act, stor, txt, back;
+  } fields[] = {
+      {u"ACCT", kModeText, 12, 12, 12, 0},
+      {u"AMOUNT", kModeNumeric, 11, 11, 8, 2},
+      {u"POSTED", kModeDate, 8, 8, 8, 0},
+  };
+  for (const auto& f : fields) {
+    const uint32_t number = ddf.CreateField();
+    ddf.SetFieldColID(number, f.name);
+    ddf.SetFieldAttribute(number, f.mode, f.act, f.stor, f.txt, f.back);
+  }
+  const uint8_t description[] = {0xAA, 0x00, 0xBB};
+  ddf.SetDataDesp(2, description, sizeof description);
+  const uint32_t key = ddf.CreateKeySet();
+  ddf.SetKeyColNum(key, 2);
+  ddf.SetKeyInfo(key, 1, 3, 1, 1);
+  ddf.SetKeyInfo(key, 2, 1, 1, 1);
+  const Bytes stream = Pack(ddf);
+
+  // The key entries item counts entries: three words each.
+  platform::os::ByteReader tail(stream);
+  tail.Seek(stream.size() - (8 + 24));
+  EXPECT_EQ(tail.U32(), 12u);
+  EXPECT_EQ(tail.U32(), 2u);
+  EXPECT_EQ(tail.U32(), 3u);   // field 3 ...
+  EXPECT_EQ(tail.U32(), 24u);  // ... at storage start 24 ...
+  EXPECT_EQ(tail.U32(), 8u);   // ... of 8 places
+
+  Bytes image = stream;
+  image.resize(image.size() + 8);
+  WriteEndSign(reinterpret_cast<uint8_t*>(image.data() + stream.size()));
+  Collect sink;
+  size_t end = 0;
+  ASSERT_EQ(ReadDDFStream(image, &pool, &sink, &end), DDFStreamResult::kEndSign);
+  EXPECT_EQ(end, image.size());
+  ASSERT_EQ(sink.definitions.size(), 1u);
+  EXPECT_EQ(sink.finished, 1);
+  const DDFFmt& back = *sink.definitions[0];
+  EXPECT_EQ(std::u16string(back.GetRecID()), u"帳本");
+  EXPECT_EQ(std::u16string(back.GetRemark()), u"備註");
+  EXPECT_EQ(std::u16string(back.GetBuild()), u"");
+  EXPECT_EQ(back.GetDDFVersion(), 3u);
+  EXPECT_EQ(back.GetTotalFieldNum(), 3u);
+  EXPECT_EQ(back.GetDDFField(2)->ulDespLen, 3u);
+  EXPECT_EQ(back.GetDDFField(3)->StartPos, ddf.GetDDFField(3)->StartPos);
+  EXPECT_EQ(back.GetDDFKeySet(1)->ulKeyLen, 20u);
+  EXPECT_EQ(back.GetDDFKeySet(1)->pSortKeyInfo[0].ulFieldNo, 1u);
+  EXPECT_EQ(back.GetReservList()->DataID, 99u);
+  EXPECT_EQ(Pack(back), stream);  // print and reread gives the same bytes
+}
+
+TEST(DDFStream, ReadsByTheReaderRules) {
+  const Bytes image = StreamBuilder()
+                          .Item(2, "before any class ID")
+                          .Item(1, "C")
+                          .Item(7, "first")
+                          .Item(7, "second")  // replaces: field 1 has no column ID yet
+                          .Item(9, "F1")
+                          .Words(10, 12, {12, 5, 5})  // TxtLen and BackDec missing: 0
+                          .Words(11, 4, {7})          // key number 7 is read as key set 1
+                          .Words(12, 1, {1, 1, 1})
+                          .bytes();
+  QzMem pool(4096, u"Test");
+  Collect sink;
+  EXPECT_EQ(ReadDDFStream(image, &pool, &sink), DDFStreamResult::kNoEndSign);
+  ASSERT_EQ(sink.definitions.size(), 1u);
+  EXPECT_EQ(sink.finished, 0);
+  const DDFFmt& ddf = *sink.definitions[0];
+  EXPECT_EQ(ddf.GetTabID(), nullptr);
+  ASSERT_EQ(ddf.GetTotalFieldNum(), 1u);
+  const DDFFIELD* field = ddf.GetDDFField(1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(field->pDesp), field->ulDespLen), "second");
+  EXPECT_EQ(field->StorLen, 5u);
+  EXPECT_EQ(field->TxtLen, 0u);
+  EXPECT_EQ(ddf.GetTotalKeyNum(), 1u);
+  EXPECT_EQ(ddf.GetDDFKeySet(1)->ulKeyLen, 5u);
+}
+
+TEST(DDFStream, AnItemRunningPastTheImageIsDamage) {
+  Bytes image = StreamBuilder().Item(1, "C").Item(2, "TABLE").bytes();
+  image.resize(image.size() - 2);
+  QzMem pool(4096, u"Test");
+  Collect sink;
+  size_t end = 0;
+  EXPECT_EQ(ReadDDFStream(image, &pool, &sink, &end), DDFStreamResult::kDamaged);
+  EXPECT_EQ(end, 9u);  // just past the class ID item
+  EXPECT_EQ(sink.definitions[0]->GetTabID(), nullptr);
+  // A key entries count whose entries would run past the end is refused before it is applied.
+  const Bytes huge =
+      StreamBuilder().Item(1, "C").Words(11, 4, {1}).Words(12, 0x40000000, {}).bytes();
+  Collect other;
+  EXPECT_EQ(ReadDDFStream(huge, &pool, &other), DDFStreamResult::kDamaged);
+  EXPECT_EQ(other.definitions[0]->GetDDFKeySet(1)->ulFieldNum, 0u);
+}
+
+TEST(DDFStream, TextsThatLoseCharactersAreFound) {
+  DDFFmt ddf;
+  ddf.SetRecID(u"OK");
+  ddf.SetTabID(u"表");
+  EXPECT_TRUE(ddf.TextsFitCodePage());
+  const uint32_t field = ddf.CreateField();
+  ddf.SetFieldColID(field, u"\u00E9t\u00E9");  // no code page 950 form
+  EXPECT_FALSE(ddf.TextsFitCodePage());
+}
+
+}  // namespace
+}  // namespace merovane
