@@ -113,6 +113,7 @@ int ReadStable(DATA4St* data, Read read);
 int LockRecord(DATA4St* data, uint32_t recno, bool release_others);
 int UnlockAll(DATA4St* data);
 bool HoldsRecord(DATA4St* data, uint32_t recno);
+int Release(DATA4St* data, uint64_t offset, uint64_t length);  // unlocks, trying again
 
 }  // namespace platform::xbase
 

@@ -23,12 +23,22 @@ int TryOften(DATA4St* data, uint64_t offset, uint64_t length) {
 
 }  // namespace
 
+int Release(DATA4St* data, uint64_t offset, uint64_t length) {
+  // An unlock that fails would leave others waiting for ever: it is tried again.
+  int error = 0;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    error = data->dbf.file().Unlock(offset, length);
+    if (error == 0) return 0;
+  }
+  return e4lock;
+}
+
 Latch::Latch(DATA4St* data) : data_(data) {
   held_ = data->dbf.file().Lock(kLatchByte, 1, LockKind::kExclusive) == 0;
 }
 
 Latch::~Latch() {
-  if (held_) data_->dbf.file().Unlock(kLatchByte, 1);
+  if (held_) Release(data_, kLatchByte, 1);
 }
 
 bool HoldsRecord(DATA4St* data, uint32_t recno) {
@@ -38,11 +48,11 @@ bool HoldsRecord(DATA4St* data, uint32_t recno) {
 int UnlockAll(DATA4St* data) {
   int result = 0;
   if (data->table_locked) {
-    if (data->dbf.file().Unlock(kRecordLocks, kTableLockLength) != 0) result = e4lock;
+    result = Release(data, kRecordLocks, kTableLockLength);
     data->table_locked = false;
   }
   for (const uint32_t recno : data->locks) {
-    if (data->dbf.file().Unlock(kRecordLocks + recno, 1) != 0) result = e4lock;
+    if (Release(data, kRecordLocks + recno, 1) != 0) result = e4lock;
   }
   data->locks.clear();
   return result;
@@ -89,7 +99,7 @@ int d4unlockRecord(DATA4* data, uint32_t recno) {
     if (const int error = Flush(data)) return error;
   }
   if (data->locks.erase(recno) == 0) return 0;
-  return data->dbf.file().Unlock(kRecordLocks + recno, 1) == 0 ? 0 : Fail(data->code, e4lock);
+  return Release(data, kRecordLocks + recno, 1) == 0 ? 0 : Fail(data->code, e4lock);
 }
 
 int d4unlock(DATA4* data) {

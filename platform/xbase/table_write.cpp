@@ -44,7 +44,7 @@ uint32_t ReusableRow(DATA4St* data, uint32_t count) {
       data->locks.insert(recno);
       return recno;
     }
-    data->dbf.file().Unlock(kRecordLocks + recno, 1);
+    Release(data, kRecordLocks + recno, 1);
   }
   return 0;
 }
@@ -78,7 +78,7 @@ int Commit(DATA4St* data, bool append, uint32_t* recno_out) {
   }
   const auto give_back = [&] {
     if (took_lock) {
-      data->dbf.file().Unlock(kRecordLocks + recno, 1);
+      Release(data, kRecordLocks + recno, 1);
       data->locks.erase(recno);
     }
   };
@@ -199,7 +199,7 @@ int Flush(DATA4St* data) {
   uint32_t written = recno;
   const int result = Commit(data, false, &written);
   if (self_locked) {
-    data->dbf.file().Unlock(kRecordLocks + recno, 1);
+    Release(data, kRecordLocks + recno, 1);
     data->locks.erase(recno);
   }
   if (result != 0) {

@@ -1,0 +1,129 @@
+// Every file call of an operation fails in turn: the operation answers with a code, and the
+// table afterwards checks clean and holds the change exactly when it was reported done.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+
+#include "engine_fixture.h"
+#include "platform/os/faults.h"
+#include "platform/os/file.h"
+
+namespace platform::xbase {
+namespace {
+
+namespace faults = platform::os::faults;
+
+bool HasSeq(DATA4* data, int seq) {
+  std::string key = std::to_string(seq);
+  key = std::string(9 - key.size(), '0') + key;
+  d4tagSelect(data, Tag(data, "TAG      2"));
+  return d4seekN(data, key.data(), 9) == 0;
+}
+
+struct Operation {
+  const char* name;
+  std::function<int(DATA4*)> run;
+  std::function<bool(DATA4*)> done;  // whether the change is in the table
+};
+
+void UpdateAmount(DATA4* data, const char* amount) { Assign(data, "AMOUNT", amount); }
+
+TEST(Faults, EveryFailingFileCallIsAnsweredAndLeavesASoundTable) {
+  const Operation operations[] = {
+      {"append", [](DATA4* d) { return AppendRow(d, "N", 99, "5.00"); },
+       [](DATA4* d) { return HasSeq(d, 99); }},
+      {"overwrite",
+       [](DATA4* d) {
+         if (const int r = d4go(d, 2)) return r;
+         if (const int r = d4lock(d, 2)) return r;
+         UpdateAmount(d, "7.00");
+         return d4unlock(d);
+       },
+       [](DATA4* d) { return d4go(d, 2) == 0 && Value(d, "AMOUNT") == "7.00       "; }},
+      {"delete",
+       [](DATA4* d) {
+         if (const int r = d4go(d, 2)) return r;
+         d4delete(d);
+         return d4skip(d, 0);
+       },
+       [](DATA4* d) { return !HasSeq(d, 2); }},
+      {"reindex", [](DATA4* d) { return d4reindex(d); }, [](DATA4*) { return true; }},
+      {"flush", [](DATA4* d) { return d4flush(d); }, [](DATA4*) { return true; }},
+  };
+  for (const bool large : {false, true}) {
+    for (const Operation& operation : operations) {
+      for (uint64_t n = 1;; ++n) {
+        SCOPED_TRACE(std::string(operation.name) + (large ? " 4096" : " 512") + ", call " +
+                     std::to_string(n));
+        TestDir dir;
+        const std::string path = dir / "t.dbf";
+        {
+          Context code(large);
+          DATA4* data = CreateLedger(code.get(), path);
+          ASSERT_NE(data, nullptr);
+          for (int i = 1; i <= 3; ++i) ASSERT_EQ(AppendRow(data, "A", i, "1.00"), 0);
+          d4close(data);
+        }
+        int result = 0;
+        uint64_t calls = 0;
+        {
+          Context code(large);
+          DATA4* data = d4open(code.get(), path.c_str());
+          ASSERT_NE(data, nullptr);
+          faults::FailNthCall(n, n % 2 == 0 ? ENOSPC : EIO);
+          result = operation.run(data);
+          calls = faults::CallCount();
+          faults::Disarm();
+          d4close(data);
+        }
+        Context code(large);
+        DATA4* data = d4open(code.get(), path.c_str());
+        ASSERT_NE(data, nullptr);
+        ASSERT_EQ(d4top(data), 0);
+        EXPECT_EQ(d4check(data), 0);
+        if (result == 0) {
+          EXPECT_TRUE(operation.done(data)) << "reported done but missing";
+        } else {
+          EXPECT_LT(result, 0);
+          if (std::string(operation.name) != "reindex" && std::string(operation.name) != "flush") {
+            EXPECT_FALSE(operation.done(data)) << "reported failed (" << result << ") but made";
+          }
+        }
+        d4close(data);
+        if (HasFailure() || calls < n) break;
+      }
+    }
+  }
+}
+
+TEST(Faults, CreateAndOpenAnswerEveryFailingCall) {
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n));
+    TestDir dir;
+    const std::string path = dir / "t.dbf";
+    Context code;
+    faults::FailNthCall(n);
+    DATA4* data = CreateLedger(code.get(), path);
+    if (data != nullptr) AppendRow(data, "A", 1, "1.00");
+    const uint64_t calls = faults::CallCount();
+    faults::Disarm();
+    if (data != nullptr) {
+      EXPECT_EQ(d4check(data), 0);
+      d4close(data);
+    }
+    // Either a whole table or none.
+    DATA4* again = d4open(code.get(), path.c_str());
+    if (again != nullptr) {
+      EXPECT_EQ(d4check(again), 0);
+      d4close(again);
+    } else {
+      EXPECT_FALSE(platform::os::Exists(path));
+    }
+    if (HasFailure() || calls < n) break;
+  }
+}
+
+}  // namespace
+}  // namespace platform::xbase

@@ -1,0 +1,250 @@
+// Several processes on one table: writers and a reader at once, and writers killed at random
+// instants.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "engine_fixture.h"
+
+namespace platform::xbase {
+namespace {
+
+int EnvCount(const char* name, int fallback) {
+  const char* text = std::getenv(name);
+  return text != nullptr ? std::atoi(text) : fallback;
+}
+
+long SeqOf(DATA4* data) { return std::atol(Value(data, "SEQ").c_str()); }
+
+// Walks TAG 2 (SEQ order) from the top: rows strictly ascending, none twice.
+bool WalkIsOrdered(DATA4* data, size_t* rows) {
+  *rows = 0;
+  long previous = -1;
+  for (int r = d4top(data); r == 0; r = d4skip(data, 1)) {
+    const long seq = SeqOf(data);
+    if (seq <= previous) return false;
+    previous = seq;
+    ++*rows;
+  }
+  return d4eof(data) != 0;
+}
+
+TEST(Processes, FourWritersAndAReaderLoseAndRepeatNothing) {
+  TestDir dir;
+  const std::string path = dir / "shared.dbf";
+  {
+    Context code;
+    DATA4* data = CreateLedger(code.get(), path);
+    ASSERT_NE(data, nullptr);
+    d4close(data);
+  }
+  constexpr int kWriters = 4;
+  const int rows = EnvCount("KESTRION_WRITER_ROWS", 500);
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      Context code;
+      code->lockAttempts = -1;
+      DATA4* data = d4open(code.get(), path.c_str());
+      if (data == nullptr) _exit(2);
+      for (int i = 0; i < rows; ++i) {
+        const long seq = w * 1000000L + i;
+        if (AppendRow(data, "W" + std::to_string(w), seq, "1.00") != 0) _exit(3);
+        // Every tenth row is changed again, and every twentieth deleted.
+        if (i % 10 == 0) {
+          if (d4lock(data, d4recNoLow(data)) != 0) _exit(4);
+          Assign(data, "AMOUNT", "2.00");
+          if (d4unlock(data) != 0) _exit(5);
+        }
+        if (i % 20 == 5) {
+          if (d4lock(data, d4recNoLow(data)) != 0) _exit(6);
+          d4delete(data);
+          if (d4unlock(data) != 0) _exit(7);
+        }
+      }
+      _exit(d4close(data) == 0 ? 0 : 8);
+    }
+    children.push_back(pid);
+  }
+  const pid_t reader = fork();
+  if (reader == 0) {
+    Context code;
+    DATA4* data = d4open(code.get(), path.c_str());
+    if (data == nullptr) _exit(2);
+    d4tagSelect(data, Tag(data, "TAG      2"));
+    for (int pass = 0; pass < 200; ++pass) {
+      size_t seen = 0;
+      if (!WalkIsOrdered(data, &seen)) _exit(9);
+    }
+    _exit(0);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer status " << status;
+  }
+  int status = 0;
+  waitpid(reader, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "reader status " << status;
+
+  Context code;
+  DATA4* data = d4open(code.get(), path.c_str());
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(d4check(data), 0);
+  d4tagSelect(data, Tag(data, "TAG      2"));
+  std::set<long> seen;
+  for (int r = d4top(data); r == 0; r = d4skip(data, 1)) {
+    EXPECT_TRUE(seen.insert(SeqOf(data)).second) << SeqOf(data);
+    const long i = SeqOf(data) % 1000000;
+    EXPECT_EQ(Value(data, "AMOUNT"), i % 10 == 0 ? "2.00       " : "1.00       ");
+  }
+  size_t expected = 0;
+  for (int w = 0; w < kWriters; ++w) {
+    for (int i = 0; i < rows; ++i) {
+      if (i % 20 == 5) continue;
+      ++expected;
+      EXPECT_EQ(seen.count(w * 1000000L + i), 1u) << w << " " << i;
+    }
+  }
+  EXPECT_EQ(seen.size(), expected);
+  // Deleted slots were reused: the file holds fewer rows than were appended.
+  EXPECT_LT(d4recCount(data), static_cast<uint32_t>(kWriters * rows));
+  d4close(data);
+}
+
+// The writer of the kill trial: tells the parent what it is about to do ("+" seq amount, or
+// "-" seq), then "ok" once the call has returned.
+[[noreturn]] void KillTrialWriter(const std::string& path, int out, uint32_t seed, long first_seq) {
+  Context code;
+  code->lockAttempts = -1;
+  DATA4* data = d4open(code.get(), path.c_str());
+  if (data == nullptr) _exit(2);
+  d4tagSelect(data, Tag(data, "TAG      2"));
+  std::mt19937 random(seed);
+  std::vector<long> live;
+  const auto say = [&](const std::string& text) {
+    const std::string line = text + "\n";
+    if (write(out, line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(3);
+  };
+  for (long seq = first_seq;;) {
+    const int choice = static_cast<int>(random() % 10);
+    if (choice < 6 || live.empty()) {
+      const std::string amount = Digits(static_cast<long long>(random() % 100000), 8) + ".00";
+      say("+ " + std::to_string(seq) + " " + amount);
+      if (AppendRow(data, "K", seq, amount) != 0) _exit(4);
+      live.push_back(seq++);
+    } else {
+      const size_t at = random() % live.size();
+      const long victim = live[at];
+      std::string key = std::to_string(victim);
+      key = std::string(9 - key.size(), '0') + key;
+      if (d4seekN(data, key.data(), 9) != 0) _exit(5);
+      if (d4lock(data, d4recNoLow(data)) != 0) _exit(6);
+      if (choice < 8) {
+        const std::string amount = Digits(static_cast<long long>(random() % 100000), 8) + ".00";
+        say("= " + std::to_string(victim) + " " + amount);
+        Assign(data, "AMOUNT", amount);
+      } else {
+        say("- " + std::to_string(victim));
+        d4delete(data);
+        live.erase(live.begin() + static_cast<long>(at));
+      }
+      if (d4unlock(data) != 0) _exit(7);
+    }
+    say("ok");
+  }
+}
+
+TEST(Processes, KilledWritersLoseNoAcknowledgedWrite) {
+  const int kills = EnvCount("KESTRION_KILLS", 30);
+  for (const bool large : {false, true}) {
+    TestDir dir;
+    const std::string path = dir / "kill.dbf";
+    Context code(large);
+    DATA4* kept = CreateLedger(code.get(), path);  // stays open across every kill
+    ASSERT_NE(kept, nullptr);
+    d4tagSelect(kept, Tag(kept, "TAG      2"));
+    std::map<long, std::string> model;  // SEQ -> AMOUNT of every acknowledged live row
+    std::mt19937 random(7);
+    long next_seq = 1;
+    for (int trial = 0; trial < kills; ++trial) {
+      int pipe_ends[2];
+      ASSERT_EQ(pipe(pipe_ends), 0);
+      const pid_t pid = fork();
+      if (pid == 0) {
+        close(pipe_ends[0]);
+        KillTrialWriter(path, pipe_ends[1], static_cast<uint32_t>(trial), next_seq);
+      }
+      close(pipe_ends[1]);
+      std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 30000));
+      kill(pid, SIGKILL);
+      int status = 0;
+      waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
+      // What the writer said, up to the kill; the last intent may lack its "ok".
+      std::string said;
+      char buffer[4096];
+      ssize_t got = 0;
+      while ((got = read(pipe_ends[0], buffer, sizeof buffer)) > 0)
+        said.append(buffer, static_cast<size_t>(got));
+      close(pipe_ends[0]);
+      std::string pending;
+      size_t start = 0;
+      for (size_t end; (end = said.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = said.substr(start, end - start);
+        if (line != "ok") {
+          pending = line;
+          continue;
+        }
+        const long seq = std::atol(pending.c_str() + 2);
+        if (pending[0] == '-') {
+          model.erase(seq);
+        } else {
+          model[seq] = pending.substr(pending.rfind(' ') + 1);
+          next_seq = std::max(next_seq, seq + 1);
+        }
+        pending.clear();
+      }
+      // The handle that stayed open repairs what the writer left, unasked.
+      std::map<long, std::string> found;
+      int r = d4top(kept);
+      for (; r == 0; r = d4skip(kept, 1)) {
+        std::string amount = Value(kept, "AMOUNT");
+        found[SeqOf(kept)] = amount.substr(amount.find_first_not_of(' '));
+      }
+      ASSERT_EQ(r, r4eof) << "trial " << trial;
+      ASSERT_EQ(d4check(kept), 0) << "trial " << trial;
+      // Every acknowledged write is there; the one in flight is whole or absent.
+      std::map<long, std::string> with_pending = model;
+      if (!pending.empty()) {
+        const long seq = std::atol(pending.c_str() + 2);
+        if (pending[0] == '-')
+          with_pending.erase(seq);
+        else
+          with_pending[seq] = pending.substr(pending.rfind(' ') + 1);
+        if (pending[0] == '+') next_seq = std::max(next_seq, seq + 1);
+      }
+      for (auto& [seq, amount] : with_pending)
+        amount = amount.substr(amount.find_first_not_of(' '));
+      for (auto& [seq, amount] : model) amount = amount.substr(amount.find_first_not_of(' '));
+      ASSERT_TRUE(found == model || found == with_pending)
+          << "trial " << trial << ": " << found.size() << " rows, " << model.size()
+          << " acknowledged";
+      model = found;
+    }
+    d4close(kept);
+  }
+}
+
+}  // namespace
+}  // namespace platform::xbase
