@@ -17,7 +17,7 @@ namespace faults = platform::os::faults;
 
 bool HasSeq(DATA4* data, int seq) {
   std::string key = std::to_string(seq);
-  key = std::string(9 - key.size(), '0') + key;
+  key.insert(0, 9 - key.size(), '0');
   d4tagSelect(data, Tag(data, "TAG      2"));
   return d4seekN(data, key.data(), 9) == 0;
 }

@@ -147,7 +147,7 @@ TEST(Processes, FourWritersAndAReaderLoseAndRepeatNothing) {
       const size_t at = random() % live.size();
       const long victim = live[at];
       std::string key = std::to_string(victim);
-      key = std::string(9 - key.size(), '0') + key;
+      key.insert(0, 9 - key.size(), '0');
       if (d4seekN(data, key.data(), 9) != 0) _exit(5);
       if (d4lock(data, d4recNoLow(data)) != 0) _exit(6);
       if (choice < 8) {
