@@ -112,9 +112,7 @@ bool ffpCvntContent(LPMEM* pool, char* text, uint8_t mode) {
   auto* out = static_cast<char*>(MemAlloc(pool, static_cast<uint32_t>(2 * length + 2)));
   if (out == nullptr) return false;
   size_t n = 0;
-  if (mode == 2 && text[0] == kMarkQuotedEmpty) {
-    out[n++] = ' ';
-  } else {
+  {
     for (size_t i = 0; i < length; ++i) {
       const char c = text[i];
       const char plain = c == kMarkEscapedQuote ? '\'' : c == kMarkEscapedAt ? '@' : '#';
@@ -127,6 +125,9 @@ bool ffpCvntContent(LPMEM* pool, char* text, uint8_t mode) {
         out[n++] = '*';
       } else if (mode == 2 && c == kMarkQuotedQuestion) {
         out[n++] = '?';
+      } else if (mode == 2 && c == kMarkQuotedEmpty) {
+        // An empty quoted value: one blank, and the padding of its column after it.
+        out[n++] = ' ';
       } else {
         out[n++] = c;
       }

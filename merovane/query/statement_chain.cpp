@@ -84,8 +84,13 @@ int16_t CZeplParser::ParseQueryString(const char* text, QRYSTMT** chain) {
     char* passed = nullptr;
     if (CreateStr(pool_, statement.c_str(), &copy) == 1 && ffpCvntQryStmtContent(pool_, copy) &&
         ffpRepackQueryStr(alias_, pool_, copy, &passed) == 1 &&
-        ffpRepackShowHideStr(pool_, &passed) == 1)
+        ffpRepackShowHideStr(pool_, &passed) == 1) {
+      // The parse trims the text in place: it goes back with the size it was made with.
+      const auto size = static_cast<uint32_t>(std::strlen(passed) + 1);
       parsed = DisperseQueryStatement(passed, &stmt);
+      MemFree(pool_, passed, size);
+      passed = nullptr;
+    }
     if (copy != nullptr) FreeStr(pool_, &copy);
     if (passed != nullptr) FreeStr(pool_, &passed);
 
