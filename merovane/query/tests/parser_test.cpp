@@ -1,0 +1,474 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "parser_fixture.h"
+#include "platform/os/codepage.h"
+
+namespace merovane {
+namespace {
+
+struct Case {
+  const char* query;
+  int16_t result;
+  const char* rendered;
+};
+
+class Parse : public ParserTest {
+ protected:
+  void Expect(std::initializer_list<Case> cases) {
+    for (const Case& c : cases) {
+      const Outcome outcome = ParserTest::Parse(c.query);
+      EXPECT_EQ(outcome.result, c.result) << c.query;
+      if (c.rendered != nullptr && c.result == 1) {
+        EXPECT_EQ(outcome.rendered, c.rendered) << c.query;
+      }
+    }
+  }
+};
+
+TEST_F(Parse, RangeFormsGiveTheirComparisonFlags) {
+  Expect({
+      {"N(1)", 1, "N(1:00100:::)"},
+      {"N(1..5)", 1, "N(2:00100:00500::)"},
+      {"N(..5)", 1, "N(3::00500::)"},
+      {"N(1..)", 1, "N(4:00100:::)"},
+      {"N(<5)", 1, "N(5::00500::)"},
+      {"N(>5)", 1, "N(6:00500:::)"},
+      {"N( > 5 )", 1, "N(6:00500:::)"},
+      {"A(abc)", 1, "A(1:abc  :::)"},
+      {"A(b..d)", 1, "A(2:b    :d    ::)"},
+      {"A()", 1, "A()"},
+      {"n(1)", 1, "N(1:00100:::)"},  // names ignore case
+  });
+}
+
+TEST_F(Parse, SeparatorsLinkRanges) {
+  Expect({
+      {"N(1,2|3&4^5)", 1, "N(1:00100:::,1:00200:::,1:00300:::&1:00400:::&1:00500:::)"},
+      {"N(1,2) A(x)", 1, "N(1:00100:::,1:00200:::) A(1:x    :::)"},
+  });
+}
+
+TEST_F(Parse, NumbersTakeTheFixedDigitForm) {
+  Expect({
+      {"N(12.5)", 1, "N(1:01250:::)"},
+      {"N(-12.5)", 1, "N(1:0125p:::)"},
+      {"N(12.345)", 1, "N(1:01234:::)"},
+      {"N(-0)", 1, "N(1:0000p:::)"},
+      {"N(:12)", 1, "N(0:::01200:)"},
+      {"N(-2..-1)", 1, "N(2:0020p:0010p::)"},
+      {"N(1234)", -43, ""},
+      {"N(5..3)", -40, ""},
+      {"N(-1..-2)", -40, ""},
+      {"N(:1?)", -40, ""},
+      {"N(abc)", -40, ""},
+      // An exponent form is no condition value: it is refused, not copied into the digits.
+      {"N(1e5)", -40, ""},
+      {"N(1E2..5)", -40, ""},
+      {"N(:1e1)", -40, ""},
+  });
+}
+
+TEST_F(Parse, CharacterValuesArePaddedToTheirColumn) {
+  Expect({
+      {"A(abcde)", 1, "A(1:abcde:::)"},
+      {"A(abcdef)", -43, ""},
+      {"A(a?)", -40, ""},
+      {"A(a*)", -40, ""},
+      {"A(:a*b)", 1, "A(0:::a*b??:)"},
+      {"A(:a**b)", 1, "A(0:::a*b??:)"},
+      {"A(:E'ab')", 1, "A(0:::ab   :)"},
+      {"A(:a:b)", 1,
+       "A(0:::a????:b???"
+       "?)"},
+      {"A(x:a)", 1, "A(1:x    ::a????:)"},
+      {"A(:abcdef)", -43, ""},
+      // A column wider than a work field takes no value or mask.
+      {"Wide(x)", -43, ""},
+      {"Wide(:x)", -43, ""},
+      {"Wide()", 1, "Wide()"},
+  });
+}
+
+TEST_F(Parse, QuotedValuesAreData) {
+  Expect({
+      {"A('a,b')", 1, "A(1:a,b  :::)"},
+      {"A('  ')", 1, "A(1:     :::)"},
+      {"A('')", 1, "A(1:     :::)"},
+      {"A(' a ')", 1, "A(1: a   :::)"},
+      {"A('a?')", 1, "A(1:a?   :::)"},
+      {"A('a*')", 1, "A(1:a*   :::)"},
+      {"A('1..2')", 1, "A(1:1..2 :::)"},
+      {"A('<5')", 1, "A(1:<5   :::)"},
+      {"A('>5')", 1, "A(1:>5   :::)"},
+      {"A('AS IS')", 1, "A(1:AS IS:::)"},
+      {"A('{x}')", 1, "A(1:{x}  :::)"},
+      {"{A('{x}')} in {A('x}')}", 1, "A(1:{x}  :::) in A(1:x}   :::)"},
+      {"A('a!b') N(1)", 1, "A(1:a!b  :::) N(1:00100:::)"},
+      {"A('in')", 1, "A(1:in   :::)"},
+      {"A('#X()')", 1, "A(1:#X() :::)"},
+      {"A('O\\'N')", 1, "A(1:O'N  :::)"},
+      {"A(a\\@b)", 1, "A(1:a@b  :::)"},
+      {"A(a\\#b)", 1, "A(1:a#b  :::)"},
+      {"A('a)b')", 1, "A(1:a)b  :::)"},
+  });
+}
+
+TEST_F(Parse, DoubleByteCharactersAreWholeCharacters) {
+  // Each of these ends in a byte that is '\', '\', '|', '|' or '@' on its own.
+  const std::string xu = platform::os::cp950::ToNarrow(u"許");
+  const std::string gong = platform::os::cp950::ToNarrow(u"功");
+  const std::string hui = platform::os::cp950::ToNarrow(u"會");
+  const std::string si = platform::os::cp950::ToNarrow(u"四");
+  const std::string yi = platform::os::cp950::ToNarrow(u"一");
+  ASSERT_EQ(xu, "\xB3\x5C");
+  ASSERT_EQ(yi, "\xA4\x40");
+  const std::string five = xu + gong + hui + si + yi;
+  const struct {
+    std::string query;
+    int16_t result;
+    std::string rendered;
+  } cases[] = {
+      {"A('" + xu + "')", 1, "A(1:" + xu + "    :::)"},
+      {"A('" + gong + "') N(1)", 1, "A(1:" + gong + "    :::) N(1:00100:::)"},
+      {"A(" + hui + ")", 1, "A(1:" + hui + "    :::)"},
+      {"A(" + si + "," + yi + ")", 1, "A(1:" + si + "    :::,1:" + yi + "    :::)"},
+      {"A(" + yi + yi + ")", 1, "A(1:" + yi + yi + "   :::)"},
+      {"A(:" + yi + "*)", 1, "A(0:::" + yi + "*???:)"},
+      // Five characters fill a column five characters wide, whatever their bytes.
+      {"A(" + five + ")", 1, "A(1:" + five + ":::)"},
+      {"A('" + five + "')", 1, "A(1:" + five + ":::)"},
+      {"A(" + five + yi + ")", -43, ""},
+      {"{A(" + si + ")} in {A(" + si + ")}", 1, "A(1:" + si + "    :::) in A(1:" + si + "    :::)"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = ParserTest::Parse(c.query);
+    EXPECT_EQ(outcome.result, c.result) << c.query;
+    if (c.result == 1) {
+      EXPECT_EQ(outcome.rendered, c.rendered) << c.query;
+    }
+  }
+}
+
+TEST_F(Parse, LevelsCompareAPartOfACharacterColumn) {
+  Expect({
+      {"A(@2)", 1, "A[0+2]()"},
+      {"A(@??3 x)", 1, "A[2+3](1:x    :::)"},
+      {"A(x @1)", 1, "A[0+1](1:x    :::)"},
+      {"A(@2 x, y)", 1, "A[0+2](1:x    :::,1:y    :::)"},
+      {"A(@2 5)", 1, "A[0+2](1:5    :::)"},
+      {"N(@2 5)", -40, ""},
+      {"A(@5?)", -40, ""},
+      {"A(@0)", -40, ""},
+      {"A(@100)", -40, ""},
+      {"A(@????2 x)", -40, ""},  // past the column's width
+      {"A(@1 @2)", -40, ""},
+  });
+}
+
+TEST_F(Parse, MarksHideReserveAndDisplay) {
+  Expect({
+      {"!A(1) N(2)", 1, "N(1:00200:::) !A(1:1    :::)"},
+      {"~A(1)", 1, "~A(1:1    :::)"},
+      {"A(1) %N() SUM(qty)", 1, "A(1:1    :::) N() #2/0/qty/0"},
+      {"%N() SUM(qty)", -40, ""},
+      {"A(1) %N() !SUM(qty)", -40, ""},
+      {"A(1) %N() %Main() SUM(qty)", -40, ""},
+      {"A(1) %SUM(qty)", -40, ""},
+      {"A(1) %N() TOP(3, qty)", -40, ""},
+  });
+}
+
+TEST_F(Parse, CommandsTakeColumnsAndExpressions) {
+  Expect({
+      {"SUM(qty)", 1, "#2/0/qty/0"},
+      {"SUM(qty, price)", 1, "#2/0/qty/0 #2/0/price/0"},
+      {"SUM (qty, price)", 1, "#2/0/qty/0 #2/0/price/0"},
+      {"!SUM(qty, price)", 1, "!#2/0/qty/0 !#2/0/price/0"},
+      {"SUM(qty * price)", 1, "#2/1/price/0"},
+      {"SUMP(qty) SUMP(price)", 1, "#7/0/qty/0 #7/0/price/0"},
+      {"TOP(5, qty)", 1, "#11/0/qty/5"},
+      {"TOP(qty)", 1, "#11/0/qty/10"},
+      {"TOP(0, qty)", 1, "#11/0/qty/10"},
+      {"BOTTOM(2, qty * price)", 1, "#12/1/price/2"},
+      {"A(1) COUNT(r)", 1, "A(1:1    :::) #6/2/A/0"},
+      {"A(1) COUNT(a)", 1, "A(1:1    :::) #6/3/A/0"},
+      {"A(1) COUNT()", 1, "A(1:1    :::) #6/3/A/0"},
+      {"A(1) MAX(qty)", 1, "A(1:1    :::) #4/0/qty/0"},
+      {"SUM(A)", -40, ""},
+      {"AVG(qty * price)", -40, ""},
+      {"TOP(x, qty)", -40, ""},
+      {"TOP(-1, qty)", -40, ""},
+      {"COUNT(a)", -40, ""},
+      {"A(1) COUNT(qty)", -40, ""},
+      {"SUM(qty) MAX(price)", -40, ""},
+      {"MAX(qty) MAX(price)", -40, ""},
+      {"SUM(nothing)", -40, ""},
+      {"SUM(qty", 0, ""},
+  });
+}
+
+TEST_F(Parse, StatementChecks) {
+  Expect({
+      {"A(1) A(2)", -40, ""},
+      {"A(,1)", -40, ""},
+      {"A(1,)", -40, ""},
+      {"A(5 <)", -40, ""},
+      {"A(<<5)", -40, ""},
+      {"A(<5..7)", -40, ""},
+      {"N(1..5..7)", -40, ""},
+      {"Idx(1)", -40, ""},
+      {"Nothing(1)", -40, ""},
+      {"A/B(1)", -40, ""},
+      {"Bin(1)", -40, ""},
+      {"Bin()", 1, "Bin()"},
+      {"A(1) x", 0, ""},
+      {"A(1) B", 0, ""},
+      {"", 0, ""},
+      {"   ", -40, ""},
+      {"A(1", 0, ""},
+  });
+}
+
+TEST_F(Parse, StatementsChainAndNarrow) {
+  Expect({
+      {"{A(1)} in {A(2)}", 1, "A(1:1    :::) in A(1:2    :::)"},
+      {"{A(1) N(1)} in {N(2) A(2)} in {A(3)}", 1,
+       "A(1:1    :::) N(1:00100:::) in N(1:00200:::) A(1:2    :::) in A(1:3    :::)"},
+      {"{A(1) N(1)} in {N(2)} in {A(3)}", 0, ""},
+      {"{A(1)} in {N(2)}", 0, ""},
+      {"{Main(1)} in {Main(2)}", 1, "Main(1:1         :::) in Main(1:2         :::)"},
+      {"{A(1)} IN {A(2)}", 0, ""},  // no split: the second pair of braces stays
+      {"{A(1)", -40, ""},
+      {"A(1)}", 0, ""},
+      {"in {A(1)}", 0, ""},
+      {"{A(1) SUM(qty)} in {A(2) SUM(qty)}", 1,
+       "A(1:1    :::) #2/0/qty/0 in A(1:2    :::) #2/0/qty/0"},
+      {"{A(1) SUM(qty)} in {A(2) SUM(price)}", 0, ""},
+      {"{A(1)} in {A(x..)} in {N(1)}", 0, ""},
+      {"{A(1)} in {A(5 <)}", -40, "A(1:1    :::)"},  // the statements before the error stay
+      {"{A(1)} in {A(abcdef)}", -43, ""},
+      {"#X()", 0, ""},
+      {"A(1) #X()", 0, ""},
+  });
+}
+
+TEST_F(Parse, DatesStandForTheirWholeSpan) {
+  Expect({
+      {"D(05/03/2024)", 1, "D@103(1:20240305:::)"},
+      {"D(5/3/2024)", 1, "D@103(1:20240305:::)"},
+      {"D(03/2024)", 1, "D@101(2:20240301:20240331::)"},
+      {"D(Mar/2024)", 1, "D@101(2:20240301:20240331::)"},
+      {"D(March/2024)", 1, "D@101(2:20240301:20240331::)"},
+      {"D(02/2024)", 1, "D@101(2:20240201:20240229::)"},
+      {"D(2024)", 1, "D@100(2:20240101:20241231::)"},
+      {"D(Q2/2024)", 1, "D@111(2:20240401:20240630::)"},
+      {"D(q2/2024)", 1, "D@103(2:20240401:20240630::)"},
+      {"D(W1/2024)", 1, "D@112(2:20240101:20240106::)"},
+      {"D(H2/2024)", 1, "D@113(2:20240701:20241231::)"},
+      {"D(D060/2024)", 1, "D@114(1:20240229:::)"},
+      {"D(01/03/2024..31/03/2024)", 1, "D@103(2:20240301:20240331::)"},
+      {"D(01/03/2024..)", 1, "D@103(4:20240301:::)"},
+      {"D(..31/03/2024)", 1, "D@103(3::20240331::)"},
+      {"D(>03/2024)", 1, "D@101(6:20240301:::)"},
+      {"D(<03/2024)", 1, "D@101(5::20240331::)"},
+      {"D(:?"
+       "?/03/2024)",
+       1, "D@103(0:::202403??:)"},
+      {"D(2024,2025)", 1, "D@100(2:20240101:20241231::,2:20250101:20251231::)"},
+      {"D(31/03/2024..01/03/2024)", -40, ""},
+      {"D(:Q1/2024)", -40, ""},
+      {"D(2024..Q1/2024)", -40, ""},
+      {"D(2024/03/05)", -40, ""},
+      {"D(5.3.2024)", -40, ""},
+      {"D(>2024..2025)", -40, ""},
+      {"D(?"
+       "?/03/2024)",
+       -40, ""},
+  });
+}
+
+TEST_F(Parse, TimesOfDay) {
+  Expect({
+      {"T(8:30)", 1, "T@108(1:0830:::)"},
+      {"T(8:30PM..21:00)", 1, "T@108(2:2030:2100::)"},
+      {"T(12:00AM..1:00)", 1, "T@108(2:0000:0100::)"},
+      {"T(8:30..17:00)", 1, "T@108(2:0830:1700::)"},
+      {"T(:?9:00)", 1, "T@108(0:::?900:)"},
+      {"T(>8:30)", 1, "T@108(6:0830:::)"},
+      {"T6(8:30:15)", 1, "T6@109(1:083015:::)"},
+      {"T(17:00..8:30)", -40, ""},
+      {"T(8:30PM)", -40, ""},
+      {"T(25:00)", -40, ""},
+      {"T(8:61)", -40, ""},
+  });
+}
+
+TEST_F(Parse, PeriodsTakeYearAndPeriodNumber) {
+  Expect({
+      {"P(2024)", 1, "P(2:202401:202499::)"},
+      {"P(03/2024)", 1, "P(1:202403:202403::)"},
+      {"P(01/2024..06/2024)", 1, "P(2:202401:202406::)"},
+      {"P(:?/2024)", 1, "P(0:::2024??:)"},
+      {"P(:03/20?"
+       "?)",
+       1, "P(0:::20??03:)"},
+      {"P(2100)", -40, ""},
+      {"P(100/2024)", -40, ""},
+  });
+}
+
+TEST_F(Parse, RenamesHoldForLaterStatements) {
+  const struct {
+    const char* query;
+    int16_t result;
+    const char* rendered;
+  } cases[] = {
+      {"{AS <A:X>} in {X(1)}", 1, "A(1:1    :::)"},
+      {"A(1) AS <A:X>", 1, "A(1:1    :::)"},
+      {"AS <A:X, N:Y, Main:Z> Y(1,2)", 1, "N(1:00100:::,1:00200:::)"},
+      {"AS <D:Day> Day(2024)", 1, "D@100(2:20240101:20241231::)"},
+      {"AS <qty:q> SUM(q)", 1, "#2/0/qty/0"},
+      {"AS <A:X>", 0, ""},
+      {"AS <A:1x> A(1)", 0, ""},
+      {"AS <A> A(1)", 0, ""},
+      {"AS <:X> A(1)", 0, ""},
+      {"AS <Nothing:X> A(1)", 0, ""},
+      {"AS A:X A(1)", 0, ""},
+  };
+  for (const auto& c : cases) {
+    CZeplParser parser(parser_->columns(), parser_->column_count(), 0, nullptr, &kTableDateMask,
+                       &pool_);
+    QRYSTMT* chain = nullptr;
+    EXPECT_EQ(parser.ParseQueryString(c.query, &chain), c.result) << c.query;
+    if (c.result == 1) {
+      EXPECT_EQ(Render(chain), c.rendered) << c.query;
+    }
+    parser.FreeQueryStatement(&chain, nullptr);
+  }
+  // Renames stay with the parser for its later parses.
+  CZeplParser parser(parser_->columns(), parser_->column_count(), 0, nullptr, &kTableDateMask,
+                     &pool_);
+  QRYSTMT* chain = nullptr;
+  EXPECT_EQ(parser.ParseQueryString("A(1) AS <A:X>", &chain), 1);
+  parser.FreeQueryStatement(&chain, nullptr);
+  EXPECT_EQ(parser.ParseQueryString("X(2)", &chain), 1);
+  EXPECT_EQ(Render(chain), "A(1:2    :::)");
+  parser.FreeQueryStatement(&chain, nullptr);
+}
+
+TEST_F(Parse, EveryStatementHasACommand) {
+  QRYSTMT* chain = nullptr;
+  ASSERT_EQ(parser_->ParseQueryString("A(1)", &chain), 1);
+  ASSERT_EQ(chain->cmd_count, 1);
+  EXPECT_EQ(chain->cmds[0].cmd_type, kCmdNone);
+  EXPECT_EQ(chain->cmd_type, kCmdNone);
+  EXPECT_EQ(chain->next, nullptr);
+  parser_->FreeQueryStatement(&chain, nullptr);
+
+  ASSERT_EQ(parser_->ParseQueryString("SUM(qty * price + 1)", &chain), 1);
+  ASSERT_NE(chain->expression, nullptr);
+  EXPECT_STREQ(chain->expression, "qty * price + 1");
+  EXPECT_EQ(chain->content_kind, kContentExpression);
+  EXPECT_EQ(chain->postfix_count, 5);
+  ASSERT_NE(chain->cmds[0].postfix, chain->postfix);  // the statement keeps its own copy
+  parser_->FreeQueryStatement(&chain, nullptr);
+}
+
+TEST(ParserObject, ConstructionFailsCleanly) {
+  LPMEM pool;
+  ASSERT_EQ(MemCreate(&pool, 4096), 1);
+  char good[] = "A";
+  char empty[] = "";
+  MPCOLINFO columns[2] = {};
+  columns[0].name = good;
+  columns[1].name = empty;
+  const struct {
+    const MPCOLINFO* columns;
+    uint16_t count;
+    LPMEM* pool;
+  } cases[] = {
+      {columns, 2, &pool}, {nullptr, 1, &pool}, {columns, 0, &pool}, {columns, 1, nullptr}};
+  for (const auto& c : cases) {
+    CZeplParser parser(c.columns, c.count, 0, nullptr, &kTableDateMask, c.pool);
+    EXPECT_TRUE(parser.failed());
+    EXPECT_EQ(pool.lUsage, 0);
+    QRYSTMT* chain = nullptr;
+    EXPECT_EQ(parser.ParseQueryString("A(1)", &chain), 0);
+    EXPECT_EQ(chain, nullptr);
+  }
+  MemDestroy(pool);
+}
+
+TEST(ParserObject, OwnsOnlyTheAliasTableItMade) {
+  LPMEM pool;
+  ASSERT_EQ(MemCreate(&pool, 4096), 1);
+  char name[] = "A";
+  MPCOLINFO column{};
+  column.name = name;
+  column.type = kTypeCharacter;
+  column.width = 5;
+  CAlias aliases(&pool);
+  ASSERT_EQ(aliases.AddAlias("big", "A(1,2)", false), 1);
+  const int32_t before = pool.lUsage;
+  {
+    CZeplParser parser(&column, 1, 0, &aliases, &kTableDateMask, &pool);
+    ASSERT_FALSE(parser.failed());
+    QRYSTMT* chain = nullptr;
+    EXPECT_EQ(parser.ParseQueryString("#big()", &chain), 1);
+    EXPECT_EQ(Render(chain), "A(1:1    :::,1:2    :::)");
+    parser.FreeQueryStatement(&chain, nullptr);
+  }
+  EXPECT_EQ(pool.lUsage, before);
+  uint32_t count = 0;
+  EXPECT_EQ(aliases.GetAliasNumber(&count), 1);
+  EXPECT_EQ(count, 1u);
+  aliases.DelAllAlias();
+  EXPECT_EQ(pool.lUsage, 0);
+  MemDestroy(pool);
+}
+
+TEST(ParserText, MarkersAndNames) {
+  LPMEM pool;
+  ASSERT_EQ(MemCreate(&pool, 4096), 1);
+  const struct {
+    std::string text;
+    uint8_t mode;
+    std::string restored;
+  } cases[] = {
+      {"a\x01"
+       "b",
+       0, "a'b"},
+      {"a\x01\x02\x03", 1, "a\\'\\@\\#"},
+      {"\x04"
+       "a\x05\x06\x04",
+       2, " a*? "},
+      {"\x07", 2, " "},
+      {"\x04"
+       "a",
+       0,
+       "\x04"
+       "a"},
+  };
+  for (const auto& c : cases) {
+    char buffer[32] = {};
+    c.text.copy(buffer, c.text.size());
+    ASSERT_TRUE(ffpCvntContent(&pool, buffer, c.mode));
+    EXPECT_EQ(std::string(buffer), c.restored);
+  }
+  EXPECT_EQ(pool.lUsage, 0);
+  EXPECT_EQ(ffpInsensitiveStrcmp("Name", "NAME"), 1);
+  EXPECT_EQ(ffpInsensitiveStrcmp(nullptr, "NAME"), 0);
+  EXPECT_EQ(ffpInsensitiveStrcmp("Nam", "NAME"), 0);
+  char quoted[] = "  ' x '  ";
+  EXPECT_EQ(FFParserCutSpace(quoted, 1, false), 1);
+  EXPECT_STREQ(quoted, "x");
+  char spaced[] = " a b\tc ";
+  EXPECT_EQ(FFParserCutSpace(spaced, 0, true), 1);
+  EXPECT_STREQ(spaced, "abc");
+  MemDestroy(pool);
+}
+
+}  // namespace
+}  // namespace merovane

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "parser_fixture.h"
+#include "query/statement_parts.h"
+
+namespace merovane {
+namespace {
+
+TEST(Periphery, RangeSplitterAndQueryTests) {
+  const struct {
+    const char* text;
+    int32_t result;
+    const char *from, *to;
+  } ranges[] = {
+      {"1..5", 1, "1", "5"}, {"'a..b'", 0, "", ""}, {"1..5..9", -1, "", ""}, {"x", 0, "", ""}};
+  for (const auto& c : ranges) {
+    ItemWork work{};
+    char text[16];
+    std::snprintf(text, sizeof(text), "%s", c.text);
+    EXPECT_EQ(AnalyRange(text, &work), c.result) << c.text;
+    EXPECT_STREQ(work.from, c.from) << c.text;
+    EXPECT_STREQ(work.to, c.to) << c.text;
+  }
+  EXPECT_EQ(FFP_CheckQueryStrStatus("A(1) %B()"), 4);
+  EXPECT_EQ(FFP_CheckQueryStrStatus("A(1"), 0);
+  EXPECT_EQ(FFP_CheckQueryStrStatus("A(1))("), 0);
+  EXPECT_EQ(FFP_CheckQueryStrStatus("A(1)"), 1);
+  EXPECT_EQ(FFP_CheckQueryStrStatus("A(%1) %B() %C()"), 1);
+  EXPECT_EQ(FFP_CheckQueryStrStatus(nullptr), 0);
+  EXPECT_TRUE(ffpIsContentData("a..b"));
+  EXPECT_TRUE(ffpIsContentData("a@b"));
+  EXPECT_FALSE(ffpIsContentData("abc"));
+}
+
+class RemoveStartEnd : public ParserTest {
+ protected:
+  QRYSTMT* Parsed(const char* text) {
+    QRYSTMT* chain = nullptr;
+    EXPECT_EQ(parser_->ParseQueryString(text, &chain), 1) << text;
+    return chain;
+  }
+};
+
+TEST_F(RemoveStartEnd, DropsStartsAndEndsButKeepsMasks) {
+  QRYSTMT* stmt = Parsed("N(1&2,3) A(x,:y*) SUM(qty * price)");
+  const struct {
+    uint32_t position;
+    bool drop_empty, remove;
+    const char* rendered;
+  } cases[] = {
+      {0, false, true, "N() A(1:x    :::,0:::y*???:) #2/1/price/0"},
+      {0, true, true, "A(1:x    :::,0:::y*???:) #2/1/price/0"},
+      {1, false, true, "N(1:00100:::&1:00200:::,1:00300:::) A(1:x    :::,0:::y*???:) #2/1/price/0"},
+  };
+  for (const auto& c : cases) {
+    QRYSTMT* copy = nullptr;
+    bool no_change = true;
+    ASSERT_EQ(
+        FFP_RemoveStartEnd(&pool_, stmt, &copy, c.position, c.drop_empty, c.remove, &no_change), 1);
+    EXPECT_FALSE(no_change);
+    EXPECT_EQ(Render(copy), c.rendered);
+    ASSERT_NE(copy->postfix, stmt->postfix);
+    EXPECT_STREQ(copy->expression, "qty * price");
+    EXPECT_EQ(FreeStatementChain(&pool_, &copy), 1);
+  }
+  bool no_change = false;
+  QRYSTMT* copy = nullptr;
+  EXPECT_EQ(FFP_RemoveStartEnd(&pool_, stmt, &copy, 0, false, false, &no_change), 1);
+  EXPECT_TRUE(no_change);
+  EXPECT_EQ(copy, nullptr);
+  EXPECT_EQ(FFP_RemoveStartEnd(&pool_, stmt, &copy, 2, true, true, &no_change), 0);
+  parser_->FreeQueryStatement(&stmt, nullptr);
+  EXPECT_EQ(pool_.lUsage, resting_);
+}
+
+TEST_F(RemoveStartEnd, AConditionLosesItsLeftOutRanges) {
+  QRYSTMT* stmt = Parsed("N(1&2, :3)");
+  QRYINFO target{};
+  int32_t state = 0;
+  // A mask keeps every range.
+  ASSERT_EQ(FFP_QRYINFO_RemoveStartEnd(&pool_, &stmt->infos[0], &target, true, true, &state), 1);
+  EXPECT_EQ(state, 2);
+  EXPECT_EQ(target.range_count, 3);
+  ffpFreeQURYINFO(&pool_, &target);
+  parser_->FreeQueryStatement(&stmt, nullptr);
+
+  stmt = Parsed("N(1&2,3)");
+  ASSERT_EQ(FFP_QRYINFO_RemoveStartEnd(&pool_, &stmt->infos[0], &target, false, true, &state), 1);
+  EXPECT_EQ(state, 2);
+  EXPECT_EQ(target.range_count, 0);
+  EXPECT_EQ(target.ranges, nullptr);
+  ASSERT_EQ(FFP_QRYINFO_RemoveStartEnd(&pool_, &stmt->infos[0], &target, true, true, &state), 1);
+  EXPECT_EQ(state, 1);
+  parser_->FreeQueryStatement(&stmt, nullptr);
+  EXPECT_EQ(pool_.lUsage, resting_);
+}
+
+TEST_F(RemoveStartEnd, NormalizedTextAndPasses) {
+  char* out = nullptr;
+  ASSERT_TRUE(FFP_NormalizeQueryStr(&pool_, " A( 1 )\tB()", &out));
+  EXPECT_STREQ(out, "A(1)B()");
+  EXPECT_FALSE(FFP_NormalizeQueryStr(&pool_, "x", &out));  // out must be null on entry
+  MemFree(&pool_, out, 8);
+  out = nullptr;
+  EXPECT_FALSE(FFP_NormalizeQueryStr(&pool_, "", &out));
+
+  char hidden[] = "!A(1) B(2)";
+  char* text = hidden;
+  EXPECT_EQ(ffpRepackShowHideStr(&pool_, &text), 1);
+  EXPECT_STREQ(hidden, " B(2)!A(1)");
+  char unclosed[] = "A(1) !B(2";
+  text = unclosed;
+  EXPECT_EQ(ffpRepackShowHideStr(&pool_, &text), 0);
+
+  char escaped[] = "A('O\\'N\\@\\#\\x')";
+  EXPECT_TRUE(ffpCvntQryStmtContent(&pool_, escaped));
+  EXPECT_EQ(std::string(escaped), std::string("A('O\x01N\x02\x03\\x')   "));
+
+  char* joined = nullptr;
+  EXPECT_TRUE(ffpMemStrcat(&pool_, &joined, "ab"));
+  EXPECT_TRUE(ffpMemStrcat(&pool_, &joined, "cd"));
+  EXPECT_STREQ(joined, "abcd");
+  MemFree(&pool_, joined, 5);
+  EXPECT_EQ(pool_.lUsage, resting_);
+}
+
+TEST_F(RemoveStartEnd, FreeingChains) {
+  QRYSTMT* chain = nullptr;
+  EXPECT_EQ(parser_->FreeQueryStatement(&chain, nullptr), 1);
+  EXPECT_EQ(parser_->FreeQueryStatement(nullptr, nullptr), 0);
+  chain = Parsed("{A(1)} in {A(2)} in {A(3)}");
+  ASSERT_NE(chain->next, nullptr);
+  ASSERT_NE(chain->next->next, nullptr);
+  EXPECT_EQ(parser_->FreeQueryStatement(&chain, nullptr), 1);
+  EXPECT_EQ(chain, nullptr);
+  EXPECT_EQ(pool_.lUsage, resting_);
+}
+
+}  // namespace
+}  // namespace merovane
