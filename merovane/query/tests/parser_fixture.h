@@ -103,6 +103,7 @@ class ParserTest : public ::testing::Test {
   }
   void TearDown() override {
     delete parser_;
+    parser_ = nullptr;
     EXPECT_EQ(pool_.lUsage, 0) << "the parser left blocks in its pool";
     MemDestroy(pool_);
   }
