@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/format/numeric.h"
 #include "foundation/memory/lpmem.h"
 #include "query/dbcs.h"
 #include "query/fixed_digits.h"
@@ -199,11 +200,17 @@ int16_t CZeplParser::NormalizeNumeric(QRYRANGE* range, QRYINFO* info, char** out
   std::string text;
   const int16_t result = WriteRange(
       range,
-      [&](const char* value, int, std::string* written) {
+      [&](const char* value, int role, std::string* written) {
         if (std::strlen(value) != digits) return false;
         char buffer[kNumberRoom] = {};
         std::memcpy(buffer, value, digits);
         ExtractNumberString(buffer, info->front_digits, info->back_digits, true);
+        if (role != 0) {
+          // A mask is measured against the column width before it is converted, so it is
+          // written in its shortest form, which fits whenever the mask as first written did.
+          CutFrontZero(buffer);
+          CutBackZero(buffer);
+        }
         *written = buffer;
         return true;
       },
