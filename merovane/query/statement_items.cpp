@@ -84,6 +84,15 @@ uint16_t ffpCheckDateTimeType(const ItemWork& work, const char* range_text) {
   return DateKindOfText(range_text);
 }
 
+// The last character `c` of a name; the second byte of a double-byte character never counts.
+char* LastChar(char* text, char c) {
+  const size_t length = std::strlen(text);
+  char* found = nullptr;
+  for (size_t i = 0; i < length; i += CharBytes(text, i, length))
+    if (text[i] == c) found = text + i;
+  return found;
+}
+
 }  // namespace
 
 bool IsRangeSeparator(int32_t c) { return c == ',' || c == '|' || c == '&' || c == '^'; }
@@ -128,9 +137,9 @@ bool ffpCheckColName(char* name, uint8_t* hide, uint8_t* display, bool* display_
   *hide = 0;
   *display = 0;
   *reserve = false;
-  char* const tilde = std::strrchr(name, '~');
-  char* const bang = std::strrchr(name, '!');
-  char* const percent = std::strrchr(name, '%');
+  char* const tilde = LastChar(name, '~');
+  char* const bang = LastChar(name, '!');
+  char* const percent = LastChar(name, '%');
   if (tilde != nullptr) {
     *reserve = true;
     *tilde = ' ';

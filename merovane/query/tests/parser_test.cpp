@@ -122,6 +122,7 @@ TEST_F(Parse, DoubleByteCharactersAreWholeCharacters) {
   const std::string hui = platform::os::cp950::ToNarrow(u"會");
   const std::string si = platform::os::cp950::ToNarrow(u"四");
   const std::string yi = platform::os::cp950::ToNarrow(u"一");
+  const std::string caret = platform::os::cp950::ToNarrow(u"\u4E5E");  // ends in '^'
   ASSERT_EQ(xu, "\xB3\x5C");
   ASSERT_EQ(yi, "\xA4\x40");
   const std::string five = xu + gong + hui + si + yi;
@@ -140,6 +141,7 @@ TEST_F(Parse, DoubleByteCharactersAreWholeCharacters) {
       {"A(" + five + ")", 1, "A(1:" + five + ":::)"},
       {"A('" + five + "')", 1, "A(1:" + five + ":::)"},
       {"A(" + five + yi + ")", -43, ""},
+      {"A(" + caret + ")", 1, "A(1:" + caret + "    :::)"},
       {"{A(" + si + ")} in {A(" + si + ")}", 1, "A(1:" + si + "    :::) in A(1:" + si + "    :::)"},
   };
   for (const auto& c : cases) {
@@ -149,6 +151,30 @@ TEST_F(Parse, DoubleByteCharactersAreWholeCharacters) {
       EXPECT_EQ(outcome.rendered, c.rendered) << c.query;
     }
   }
+}
+
+TEST(ParserNames, ADoubleByteNameKeepsItsSecondBytes) {
+  LPMEM pool;
+  ASSERT_EQ(MemCreate(&pool, 4096), 1);
+  std::string name = platform::os::cp950::ToNarrow(u"\u624D");  // ends in '~'
+  ASSERT_EQ(name, "\xA4\x7E");
+  MPCOLINFO column{};
+  column.name = name.data();
+  column.type = kTypeCharacter;
+  column.width = 5;
+  {
+    CZeplParser parser(&column, 1, 0, nullptr, &kTableDateMask, &pool);
+    for (const std::string& query : {name + "(1)", "!" + name + "(1)", "~" + name + "(1)"}) {
+      QRYSTMT* chain = nullptr;
+      EXPECT_EQ(parser.ParseQueryString(query.c_str(), &chain), 1) << query;
+      ASSERT_NE(chain, nullptr);
+      EXPECT_EQ(chain->infos[0].hide, query[0] == '!' ? 1 : 0) << query;
+      EXPECT_EQ(chain->infos[0].reserve, query[0] == '~' ? 1 : 0) << query;
+      parser.FreeQueryStatement(&chain, nullptr);
+    }
+  }
+  EXPECT_EQ(pool.lUsage, 0);
+  MemDestroy(pool);
 }
 
 TEST_F(Parse, LevelsCompareAPartOfACharacterColumn) {
