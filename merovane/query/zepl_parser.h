@@ -169,7 +169,13 @@ class CZeplParser {
   int16_t GetMathCommandColumn(FFPCMD cmd, uint16_t* column);
   int16_t CompareValueColumn(uint16_t* columns, uint16_t count, uint16_t* column);
 
-  // Writing statements back as canonical query text, cutting and copying them.
+  // Writing statements back as canonical query text, cutting and copying them. The text of
+  // a chain parses back to the same statements. NormalizeQuery gives a 10,240-byte block of
+  // the parser's pool (free it with FF_Free and that size); the other texts are pool strings
+  // (FreeStr), null when there is nothing to write. A null mask means the parser's own.
+  // Results: 1; -1 null arguments or a date kind without a form; -2 no memory; -11 a column
+  // type without values; -38 a postfix copy failed; -73 a statement without conditions; 0 a
+  // value that cannot be written, an overlong text or an empty expression text.
   int16_t NormalizeQuery(const char* text, char** out, DATEFORMAT* mask);
   int16_t NormalizeQuery(QRYSTMT* stmt, char** out, DATEFORMAT* mask);
   int16_t NormalizeColumn(QRYINFO* info, char** out, DATEFORMAT* mask);
@@ -182,10 +188,15 @@ class CZeplParser {
                         uint8_t date_kind);
   int16_t NormalizeCommand(QRYSTMT* stmt, char** out);
   int16_t CutCommand(QRYCMD* cmd, char** out, LPMEM* pool);
+  // The conditions of one statement into `buffer`, which must hold 10,240 bytes.
   int16_t ZEPLCutCommand(QRYSTMT* stmt, char* buffer, DATEFORMAT* mask);
+  // One query per command (conditions and that command) in `pool`: an array of *count texts,
+  // an entry null where its command gives no text.
   int16_t CutMultiSumQuery(QRYSTMT* stmt, LPMEM* pool, char*** texts, uint32_t* count,
                            DATEFORMAT* mask);
+  // The shape of a statement: command, content kind, display flag, columns and expression.
   int16_t PackQueryID(QRYSTMT* stmt, char** out);
+  // A deep copy of a chain in the parser's pool; a failed copy leaves nothing behind.
   int16_t CopyQueryStatement(QRYSTMT* source, QRYSTMT** copy);
   int16_t CopyQueryRange(QRYINFO* source, QRYINFO* target, LPMEM* pool);
 
