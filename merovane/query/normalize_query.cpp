@@ -53,6 +53,7 @@ char* ToBlock(LPMEM* pool, const std::string& text, int16_t* result) {
 
 int16_t CZeplParser::NormalizeQuery(const char* text, char** out, DATEFORMAT* mask) {
   if (text == nullptr || out == nullptr) return -1;
+  *out = nullptr;
   QRYSTMT* chain = nullptr;
   int16_t result = ParseQueryString(text, &chain);
   if (result == 1) result = NormalizeQuery(chain, out, mask);

@@ -146,9 +146,9 @@ TEST_F(RoundTrip, NormalizedTextParsesToTheSameStatements) {
 
 TEST_F(RoundTrip, FailedParsesLeaveThePoolEmpty) {
   for (const char* query : {"NAME(", "NOSUCH(1)", "AMT(1E5)", "AMT(123456)", "NAME(a?)", ""}) {
-    int16_t result = 0;
-    Normalize(query, &result);
-    EXPECT_NE(result, 1) << query;
+    char* out = Name("untouched");
+    EXPECT_LT(parser_->NormalizeQuery(query, &out, nullptr), 1) << query;
+    EXPECT_EQ(out, nullptr) << query;
   }
 }
 
