@@ -257,6 +257,26 @@ TEST_F(Parse, StatementChecks) {
   });
 }
 
+TEST_F(Parse, OverlongPartsAreSyntaxErrors) {
+  const std::string long_value(600, 'x');
+  const std::string long_range(60000, ' ');
+  const struct {
+    std::string query;
+    int16_t result;
+  } cases[] = {
+      {"Wide(" + std::string(599, 'x') + ")", -43},  // a work field holds 599 characters
+      {"Wide(" + long_value + ")", -40},
+      {"Wide('" + long_value + "')", -40},
+      {"Wide(:" + long_value + ")", -40},
+      {long_value + "(1)", -40},
+      {"A(" + long_range + "1)", 0},  // a run the hidden-item pass cannot take
+      {"SUM(" + long_value + ")", -40},
+      {"TOP(" + std::string(300, '1') + ", qty)", -40},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ParserTest::Parse(c.query).result, c.result) << c.query.size();
+}
+
 TEST_F(Parse, StatementsChainAndNarrow) {
   Expect({
       {"{A(1)} in {A(2)}", 1, "A(1:1    :::) in A(1:2    :::)"},
@@ -325,6 +345,7 @@ TEST_F(Parse, TimesOfDay) {
       {"T(>8:30)", 1, "T@108(6:0830:::)"},
       {"T6(8:30:15)", 1, "T6@109(1:083015:::)"},
       {"T(17:00..8:30)", -40, ""},
+      {"T(?9:00..20:00)", -40, ""},  // a wildcard belongs in a mask, not in a range
       {"T(8:30PM)", -40, ""},
       {"T(25:00)", -40, ""},
       {"T(8:61)", -40, ""},
