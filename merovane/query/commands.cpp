@@ -134,9 +134,7 @@ int16_t CZeplParser::ReadCommand(STRTOK* tok, const char* text, QRYSTMT* stmt, I
   bool accepted = false;
   if (consumed >= 0) {
     Trim(argument);
-    for (uint16_t i = 0; i < rename_count_; ++i)
-      if (ffpInsensitiveStrcmp(argument, renames_[i].new_name) == 1)
-        std::strcpy(argument, renames_[i].old_name);
+    ApplyRenames(argument);
     int32_t count = 0;
     if (!FFP_AnalyTopCmdContent(pool_, argument, argument, sizeof(argument), &count))
       return kParseSyntaxError;
@@ -147,6 +145,7 @@ int16_t CZeplParser::ReadCommand(STRTOK* tok, const char* text, QRYSTMT* stmt, I
       work->cmd.top_count = 0;
     }
     Trim(argument);
+    ApplyRenames(argument);  // the column of TOP and BOTTOM stands after the count
     char scratch[kFieldLimit + 1];
     std::strcpy(scratch, argument);
     STACKITEM* postfix = nullptr;
@@ -186,6 +185,13 @@ int16_t CZeplParser::ReadCommand(STRTOK* tok, const char* text, QRYSTMT* stmt, I
   }
   ffpCvntContent(pool_, work->from, 2);
   return StoreCommand(stmt, work, hide) == 1 ? kParseOk : kParseSyntaxError;
+}
+
+void CZeplParser::ApplyRenames(char* argument) const {
+  for (uint16_t i = 0; i < rename_count_; ++i)
+    if (ffpInsensitiveStrcmp(argument, renames_[i].new_name) == 1 &&
+        std::strlen(renames_[i].old_name) <= kFieldLimit)
+      std::strcpy(argument, renames_[i].old_name);
 }
 
 int16_t CZeplParser::StoreCommand(QRYSTMT* stmt, ItemWork* work, uint8_t hide) {

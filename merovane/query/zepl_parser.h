@@ -217,6 +217,7 @@ class CZeplParser {
                       uint8_t cmd_type, uint8_t hide, uint32_t item_start, uint32_t content_start,
                       int32_t* last_comma, int32_t* brk);
   int16_t StoreCommand(QRYSTMT* stmt, ItemWork* work, uint8_t hide);
+  void ApplyRenames(char* argument) const;
   int16_t CheckStatement(QRYSTMT* stmt);
   int16_t ApplyRename(const char* old_name, const char* new_name);
 

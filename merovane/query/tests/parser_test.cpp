@@ -377,6 +377,7 @@ TEST_F(Parse, RenamesHoldForLaterStatements) {
       {"AS <A:X, N:Y, Main:Z> Y(1,2)", 1, "N(1:00100:::,1:00200:::)"},
       {"AS <D:Day> Day(2024)", 1, "D@100(2:20240101:20241231::)"},
       {"AS <qty:q> SUM(q)", 1, "#2/0/qty/0"},
+      {"AS <qty:q> TOP(3, q)", 1, "#11/0/qty/3"},
       {"AS <A:X>", 0, ""},
       {"AS <A:1x> A(1)", 0, ""},
       {"AS <A> A(1)", 0, ""},
