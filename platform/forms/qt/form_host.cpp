@@ -1,0 +1,306 @@
+#include "platform/forms/qt/form_host.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+#include "platform/forms/qt/desktop.h"
+#include "platform/os/codepage.h"
+
+namespace platform::forms {
+namespace {
+
+namespace cp950 = platform::os::cp950;
+
+QString FromNarrow(intptr_t text, int length) {
+  if (text == 0 || length <= 0) return {};
+  const std::string_view narrow(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+  return QString::fromStdU16String(cp950::ToWide(narrow));
+}
+
+// Copies `text` as terminated code page 950 text, cut at a character boundary to fit.
+int CopyOut(const QString& text, intptr_t buffer, int size) {
+  if (buffer == 0 || size <= 0) return 0;
+  const std::string narrow = cp950::ToNarrow(text.toStdU16String());
+  size_t fits = 0;
+  while (fits < narrow.size()) {
+    const size_t width =
+        cp950::IsLeadByte(static_cast<unsigned char>(narrow[fits])) && fits + 1 < narrow.size()
+            ? 2
+            : 1;
+    if (fits + width > static_cast<size_t>(size) - 1) break;
+    fits += width;
+  }
+  auto* out = reinterpret_cast<char*>(buffer);
+  std::memcpy(out, narrow.data(), fits);
+  out[fits] = '\0';
+  return static_cast<int>(fits);
+}
+
+FormItemRef* Ref(intptr_t p) { return reinterpret_cast<FormItemRef*>(p); }
+
+int ItemCount(QWidget* w) {
+  if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->count();
+  if (auto* list = qobject_cast<QListWidget*>(w)) return list->count();
+  return 0;
+}
+
+QString ItemText(QWidget* w, int index) {
+  if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->itemText(index);
+  if (auto* list = qobject_cast<QListWidget*>(w)) return list->item(index)->text();
+  return {};
+}
+
+int FindItem(QWidget* w, const QString& text) {
+  for (int i = 0; i < ItemCount(w); ++i)
+    if (ItemText(w, i) == text) return i;
+  return -1;
+}
+
+bool SelectItem(QWidget* w, int index) {
+  if (index < 0 || index >= ItemCount(w)) return false;
+  if (auto* combo = qobject_cast<QComboBox*>(w)) combo->setCurrentIndex(index);
+  if (auto* list = qobject_cast<QListWidget*>(w)) list->setCurrentRow(index);
+  return true;
+}
+
+QString BoxText(QWidget* w) {
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
+  if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText();
+  if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
+  if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
+  if (auto* group = qobject_cast<QGroupBox*>(w)) return group->title();
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) return plain->toPlainText();
+  return {};
+}
+
+void SetBoxText(QWidget* w, const QString& text) {
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+    edit->setText(text);
+    edit->setCursorPosition(0);
+  } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    if (combo->isEditable())
+      combo->setEditText(text);
+    else
+      combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly));
+  } else if (auto* label = qobject_cast<QLabel*>(w)) {
+    label->setText(text);
+  } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+    button->setText(text);
+  } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+    group->setTitle(text);
+  } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+    plain->setPlainText(text);
+  }
+}
+
+// Brings the tab pages that hold `w` to the front, so that focusing it shows it.
+void RevealPages(QWidget* w) {
+  for (QWidget* at = w; at != nullptr; at = at->parentWidget()) {
+    auto* stack = qobject_cast<QStackedWidget*>(at->parentWidget());
+    if (stack != nullptr && qobject_cast<QTabWidget*>(stack->parentWidget()) != nullptr)
+      stack->setCurrentWidget(at);
+  }
+}
+
+}  // namespace
+
+FormHost::FormHost(ZkWindow handle, QWidget* parent) : QWidget(parent), handle_(handle) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+}
+
+FormHost::~FormHost() { qApp->removeEventFilter(this); }
+
+bool FormHost::Load(std::string_view source, std::string_view form, QString* error) {
+  source_ = OpenFormSource(source, form, error);
+  if (source_ == nullptr) return false;
+  form_ = BuiltForm::Build(*source_, this);
+  layout()->addWidget(form_->root());
+  Connect();
+  qApp->installEventFilter(this);
+  return true;
+}
+
+void FormHost::Notify(uint32_t message, int control, int low) const {
+  const auto wparam = static_cast<uintptr_t>(static_cast<uint32_t>(control) << 16 |
+                                             static_cast<uint32_t>(low & 0xFFFF));
+  Desktop::Get().Post({handle_, message, wparam, 0});
+}
+
+void FormHost::Connect() {
+  for (int i = 1; i < form_->ControlCount(); ++i) {
+    QWidget* w = form_->Control(i);
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
+      connect(button, &QAbstractButton::clicked, this, [this, i] { Notify(kNotifyCommand, i); });
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+      connect(combo, &QComboBox::activated, this, [this, i] { Notify(kNotifyChange, i); });
+  }
+}
+
+bool FormHost::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || form_ == nullptr) return false;
+  if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  QWidget* root = form_->root();
+  if (widget == nullptr || root == nullptr || (widget != root && !root->isAncestorOf(widget)))
+    return false;
+  const int control = form_->ControlOf(widget);
+  if (control < 0) return false;
+  Notify(kNotifyKey, control, static_cast<int>(kKeyF1));
+  return true;
+}
+
+bool FormHost::Press(int control, int item) {
+  QWidget* w = form_ == nullptr ? nullptr : form_->Control(control);
+  if (w == nullptr) return false;
+  if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+    button->click();
+    return true;
+  }
+  if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    if (item < 0 || item >= combo->count()) return false;
+    combo->setCurrentIndex(item);
+    emit combo->activated(item);
+    return true;
+  }
+  return false;
+}
+
+int FormHost::Data(int control, int code, intptr_t p1, int len1, intptr_t p2, int len2) {
+  QWidget* w = form_ == nullptr ? nullptr : form_->Control(control);
+  if (w == nullptr) return 0;
+  auto* combo = qobject_cast<QComboBox*>(w);
+  auto* list = qobject_cast<QListWidget*>(w);
+  switch (code) {
+    case kInsertText: {
+      const QString text = FromNarrow(p1, len1);
+      if (p2 == 0) {
+        SetBoxText(w, text);
+        return 1;
+      }
+      const int count = ItemCount(w);
+      const int at = std::clamp(Ref(p2)->index, 0, count);
+      if (combo != nullptr) combo->insertItem(at, text);
+      if (list != nullptr) list->insertItem(at, text);
+      return combo != nullptr || list != nullptr ? 1 : 0;
+    }
+    case kGetText: {
+      if (p2 == 0) return CopyOut(BoxText(w), p1, len1);
+      const int index = Ref(p2)->index;
+      if (index < 0 || index >= ItemCount(w)) {
+        CopyOut(QString(), p1, len1);
+        return 0;
+      }
+      return CopyOut(ItemText(w, index), p1, len1);
+    }
+    case kDeleteItem: {
+      if (p2 == 0) {
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->clear();
+        if (combo != nullptr && combo->isEditable()) combo->clearEditText();
+        if (auto* label = qobject_cast<QLabel*>(w)) label->clear();
+        return 1;
+      }
+      const int index = Ref(p2)->index;
+      if (index < 0 || index >= ItemCount(w)) return 0;
+      if (combo != nullptr) combo->removeItem(index);
+      if (list != nullptr) delete list->takeItem(index);
+      return 1;
+    }
+    case kClearItems:
+      if (combo != nullptr) combo->clear();
+      if (list != nullptr) list->clear();
+      return 1;
+    case kEnable:
+      if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+        tabs->setTabEnabled(static_cast<int>(p2), p1 != 0);
+      } else {
+        w->setEnabled(p1 != 0);
+      }
+      return 1;
+    case kShow:
+      w->setVisible(p1 != 0);
+      return 1;
+    case kFocus:
+      if (control == 0) {
+        QWidget* focused = QApplication::focusWidget();
+        if (focused == nullptr || !w->isAncestorOf(focused)) {
+          for (QWidget* next = w->nextInFocusChain(); next != w; next = next->nextInFocusChain()) {
+            if (w->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) != 0 &&
+                next->isVisibleTo(w) && next->isEnabled()) {
+              next->setFocus(Qt::TabFocusReason);
+              break;
+            }
+          }
+        }
+      } else {
+        RevealPages(w);
+        w->setFocus(Qt::OtherFocusReason);
+      }
+      w->window()->activateWindow();
+      return 1;
+    case kGetSelected: {
+      if (p1 != 0 && len1 > 0) std::memset(reinterpret_cast<void*>(p1), 0, len1);
+      int selected = -1;
+      if (combo != nullptr) selected = combo->currentIndex();
+      if (list != nullptr && list->currentItem() != nullptr && list->currentItem()->isSelected())
+        selected = list->currentRow();
+      if (selected < 0) return 0;
+      if (p2 != 0) Ref(p2)->index = selected;
+      return 1;
+    }
+    case kItemCount:
+      if (p1 != 0) *reinterpret_cast<int*>(p1) = ItemCount(w);
+      return ItemCount(w);
+    case kSelectItem:
+      return p2 != 0 && SelectItem(w, Ref(p2)->index) ? 1 : 0;
+    case kSelectText:
+      return SelectItem(w, FindItem(w, FromNarrow(p1, len1))) ? 1 : 0;
+    case kFindText: {
+      const int index = FindItem(w, FromNarrow(p2, len2));
+      if (p1 != 0) *reinterpret_cast<int*>(p1) = index;
+      return index;
+    }
+    case kSetCheck:
+      if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        button->setChecked(p1 == 1);
+        return 1;
+      }
+      return 0;
+    case kGetCheck: {
+      auto* button = qobject_cast<QAbstractButton*>(w);
+      const int state = button != nullptr && button->isChecked() ? 1 : 0;
+      if (p1 != 0) *reinterpret_cast<int*>(p1) = state;
+      return state;
+    }
+    case kGetEditText:
+      if (combo == nullptr) return CopyOut(BoxText(w), p1, len1);
+      return CopyOut(combo->isEditable() ? combo->lineEdit()->text() : combo->currentText(), p1,
+                     len1);
+    case kControlWindow: {
+      const int index =
+          p2 == 0 || len2 <= 0
+              ? control
+              : source_->IndexOf(QString::fromLatin1(reinterpret_cast<const char*>(p2), len2));
+      QWidget* target = form_->Control(index);
+      if (target == nullptr || p1 == 0) return 0;
+      *reinterpret_cast<ZkWindow*>(p1) = Desktop::Get().HandleForControl(target);
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+}  // namespace platform::forms

@@ -1,0 +1,1 @@
+#include "setorix/keys.h"
