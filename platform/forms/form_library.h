@@ -93,6 +93,7 @@ inline constexpr uint32_t kQuit = 0x0012;
 
 // Sent to a host window: wparam the source name, lparam the form name, both terminated.
 inline constexpr uint32_t kLoadForm = 0x9712;
+inline constexpr char kFormHostClassName[] = "UIFORM";
 // Sent to a combo box's own window: lparam 1 lets the user type a value of their own, 0 keeps
 // the choice to the listed items.
 inline constexpr uint32_t kComboEditable = 0x8D63;

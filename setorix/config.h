@@ -1,0 +1,21 @@
+// The server's configuration file (yelt.cfg) and its agent's file, loaded into the form and
+// saved from it.
+#pragma once
+
+#include <string>
+
+namespace setorix {
+
+// The full path of `file_name` in the folder of the program's executable, into `buffer`;
+// false (after a message when the path has no folder) when it cannot be built.
+bool GetConfigPath(char* buffer, int size, const char* file_name);
+
+void LoadConfig(const std::string& path);
+void LoadAgentConfig(const std::string& path);
+
+// Writes the form back to yelt.cfg, replacing the file in one step, and the credentials to
+// yelt.pwd in the current folder. True when both were written; on a failure its message has
+// been shown and that file is as it was.
+bool SaveConfig();
+
+}  // namespace setorix
