@@ -19,3 +19,10 @@ void LoadAgentConfig(const std::string& path);
 bool SaveConfig();
 
 }  // namespace setorix
+
+namespace setorix {
+
+// Writes yelt.pwd in the current folder from the login name and password boxes.
+bool WriteCredentials();
+
+}  // namespace setorix

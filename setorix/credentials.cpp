@@ -15,7 +15,9 @@ namespace {
 namespace crypto = platform::crypto;
 namespace os = platform::os;
 
-std::string MachineKey(const Keys& keys) { return crypto::ComputerName() + keys.machine_key_suffix; }
+std::string MachineKey(const Keys& keys) {
+  return crypto::ComputerName() + keys.machine_key_suffix;
+}
 
 // The length of a terminated text that must end inside its half of the area; -1 when not.
 int TextLength(const char* text) {
@@ -25,8 +27,7 @@ int TextLength(const char* text) {
 
 }  // namespace
 
-bool EncryptBuffer(uint8_t* data, uint32_t* length, uint32_t buffer_size,
-                   const char* pass_phrase) {
+bool EncryptBuffer(uint8_t* data, uint32_t* length, uint32_t buffer_size, const char* pass_phrase) {
   if (data == nullptr || length == nullptr || pass_phrase == nullptr) return false;
   if (*length > buffer_size) return false;  // RC4 adds nothing, but the input must fit.
   crypto::Rc4(crypto::DeriveRc4Key(pass_phrase), std::span(data, *length));
@@ -61,8 +62,7 @@ bool WriteUserFile(const char16_t* path, const char* area, const Keys& keys) {
   os::ByteWriter file;
   file.U32(kMarkerPassPhrase);
   file.Bytes(block.data(), block.size());
-  return os::ReplaceFile(os::NativePath(std::u16string_view(path)), file.bytes(), 0600) ==
-         os::kOk;
+  return os::ReplaceFile(os::NativePath(std::u16string_view(path)), file.bytes(), 0600) == os::kOk;
 }
 
 bool ReadUserFile(const char16_t* path, char* area, const Keys& keys) {

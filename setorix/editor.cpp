@@ -58,8 +58,7 @@ void FillFixedLists() {
 void OnCreate(ZkWindow window) {
   Editor& editor = TheEditor();
   editor.main_window = window;
-  editor.host = editor.api.create_window(forms::kFormHostClassName, "", forms::kStyleChild,
-                                         window);
+  editor.host = editor.api.create_window(forms::kFormHostClassName, "", forms::kStyleChild, window);
   editor.api.send_message(editor.host, forms::kLoadForm, reinterpret_cast<uintptr_t>(kSource),
                           reinterpret_cast<intptr_t>(kFormName));
   FillFixedLists();
@@ -221,8 +220,8 @@ void OnCommand(const ZkMessage& message) {
   } else if (Is(c, "add")) {
     editor.config_saved = false;
     AddMachine();
-  } else if (Is(c, "del") || Is(c, "but_ss_del") || Is(c, "but_bs_del") ||
-             Is(c, "but_ms_del") || Is(c, "but_mbs_del")) {
+  } else if (Is(c, "del") || Is(c, "but_ss_del") || Is(c, "but_bs_del") || Is(c, "but_ms_del") ||
+             Is(c, "but_mbs_del")) {
     editor.config_saved = false;
     if (Is(c, "del")) RemoveMachine();
     if (Is(c, "but_ss_del")) ReturnFromList("lst_ss");
@@ -244,19 +243,14 @@ void OnCommand(const ZkMessage& message) {
 intptr_t MainWndProc(ZkWindow window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
   const Editor& editor = TheEditor();
   switch (message) {
-    case forms::kCreate:
-      OnCreate(window);
-      return 0;
+    case forms::kCreate: OnCreate(window); return 0;
     case forms::kDestroy:
       editor.api.destroy_window(editor.host);
       editor.api.post_quit(0);
       return 0;
     case forms::kSize:
-    case forms::kSetFocus:
-      FocusForm();
-      return 0;
-    default:
-      return editor.api.default_procedure(window, message, wparam, lparam);
+    case forms::kSetFocus: FocusForm(); return 0;
+    default: return editor.api.default_procedure(window, message, wparam, lparam);
   }
 }
 
@@ -322,9 +316,11 @@ bool RunEditor(void* module, int show_mode) {
 }
 
 int RegisterControlClasses(const platform::forms::Library& library, void* instance) {
-  static const struct { const char *name, *procedure; } kClasses[] = {
-      {"VornTab", "QzTabProc"},       {"VornLabel", "QzLabel"},   {"QzButton", "VornButtonProc"},
-      {"VornFrame", "QzFrameProc"},   {"VornEdit", "EditProc"},   {"QzComboBox", "VornComboProc"},
+  static const struct {
+    const char *name, *procedure;
+  } kClasses[] = {
+      {"VornTab", "QzTabProc"},     {"VornLabel", "QzLabel"}, {"QzButton", "VornButtonProc"},
+      {"VornFrame", "QzFrameProc"}, {"VornEdit", "EditProc"}, {"QzComboBox", "VornComboProc"},
       {"UIFORM", "MDIChildProc"},
   };
   const Editor& editor = TheEditor();

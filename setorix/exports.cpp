@@ -43,8 +43,7 @@ SETORIX_EXPORT uint8_t GetUserInfo(const char16_t* path, char* password, char* l
 
 SETORIX_EXPORT int Encrypt(CryptParam* param) {
   if (param == nullptr) return 0;
-  return setorix::EncryptBuffer(param->data, &param->length, param->buffer_size,
-                                param->pass_phrase)
+  return setorix::EncryptBuffer(param->data, &param->length, param->buffer_size, param->pass_phrase)
              ? 1
              : 0;
 }

@@ -11,16 +11,62 @@ constexpr int kTextBuffer = 4096;
 
 // The controls that the editor uses most, looked up once at start.
 constexpr const char* kKnownControls[] = {
-    "save", "exit", "add", "del", "ed_ip_adr1", "ed_ip_adr2", "ed_ip_adr3", "ed_ip_adr4",
-    "Form1_Tab1", "ed_in_ip", "ed_in_port", "lst_all_mac_ip", "com_in_ip", "but_ms_add",
-    "ed_ms", "but_mbs_add", "ed_mbs", "but_ss_add", "but_ss_del", "but_ms_del", "but_mbs_del",
-    "lst_ss", "Des_edit", "but_bs_add", "but_bs_del", "lst_bs", "com_mc_typ", "cb_dbserver",
-    "com_bp_typ", "com_tlwt", "com_com_typ", "com_wri_through", "com_restart_mode",
-    "run_debug_mode", "Form1_ComboBox2", "TLUpdate", "ed_acc_port", "ed_restart_time",
-    "Log_IP", "Form1_CheckBox1", "Form1_CheckBox2", "Log_Con_Port", "Log_Step_Port",
-    "Con_File_Name", "Step_File_Name", "ed_max_size_deb", "ed_max_table_handle",
-    "ed_user_nam", "ed_pasword", "Form1_ComboBox1", "Form1_Frame5", "Form1_Frame2",
-    "ed_ext_ip", "ed_user_port", "ed_FBPath", "lb_FBPath",
+    "save",
+    "exit",
+    "add",
+    "del",
+    "ed_ip_adr1",
+    "ed_ip_adr2",
+    "ed_ip_adr3",
+    "ed_ip_adr4",
+    "Form1_Tab1",
+    "ed_in_ip",
+    "ed_in_port",
+    "lst_all_mac_ip",
+    "com_in_ip",
+    "but_ms_add",
+    "ed_ms",
+    "but_mbs_add",
+    "ed_mbs",
+    "but_ss_add",
+    "but_ss_del",
+    "but_ms_del",
+    "but_mbs_del",
+    "lst_ss",
+    "Des_edit",
+    "but_bs_add",
+    "but_bs_del",
+    "lst_bs",
+    "com_mc_typ",
+    "cb_dbserver",
+    "com_bp_typ",
+    "com_tlwt",
+    "com_com_typ",
+    "com_wri_through",
+    "com_restart_mode",
+    "run_debug_mode",
+    "Form1_ComboBox2",
+    "TLUpdate",
+    "ed_acc_port",
+    "ed_restart_time",
+    "Log_IP",
+    "Form1_CheckBox1",
+    "Form1_CheckBox2",
+    "Log_Con_Port",
+    "Log_Step_Port",
+    "Con_File_Name",
+    "Step_File_Name",
+    "ed_max_size_deb",
+    "ed_max_table_handle",
+    "ed_user_nam",
+    "ed_pasword",
+    "Form1_ComboBox1",
+    "Form1_Frame5",
+    "Form1_Frame2",
+    "ed_ext_ip",
+    "ed_user_port",
+    "ed_FBPath",
+    "lb_FBPath",
 };
 
 int Call(FormDataFn function, std::string_view control, int code, intptr_t p1, int len1,
@@ -129,8 +175,8 @@ int Control(std::string_view name) {
   if (editor.api.get_control_index == nullptr) return -1;
   const auto known = editor.controls.find(std::string(name));
   if (known != editor.controls.end()) return known->second;
-  return editor.api.get_control_index(editor.form, name.data(), static_cast<int>(name.size()),
-                                      0, 0);
+  return editor.api.get_control_index(editor.form, name.data(), static_cast<int>(name.size()), 0,
+                                      0);
 }
 
 std::string Text(std::string_view control) { return ReadText(control, forms::kGetText, nullptr); }
@@ -188,8 +234,7 @@ void SelectIndex(std::string_view control, int index) {
 }
 
 bool SelectText(std::string_view control, std::string_view text) {
-  return Put(control, forms::kSelectText, Pointer(text.data()), static_cast<int>(text.size())) !=
-         0;
+  return Put(control, forms::kSelectText, Pointer(text.data()), static_cast<int>(text.size())) != 0;
 }
 
 int FindText(std::string_view control, std::string_view text) {
@@ -217,7 +262,8 @@ void Focus(std::string_view control) { Put(control, forms::kFocus, 0); }
 
 void FocusForm() {
   const Editor& editor = TheEditor();
-  if (editor.api.put_data != nullptr) editor.api.put_data(editor.host, 0, forms::kFocus, 1, 0, 0, 0);
+  if (editor.api.put_data != nullptr)
+    editor.api.put_data(editor.host, 0, forms::kFocus, 1, 0, 0, 0);
 }
 
 void SetCheck(std::string_view control, bool on) { Put(control, forms::kSetCheck, on ? 1 : 0); }

@@ -74,7 +74,7 @@ void InsertItem(std::string_view control, int index, std::string_view text);
 void AppendItem(std::string_view control, std::string_view text);
 void DeleteItem(std::string_view control, int index);
 void ClearItems(std::string_view control);
-int SelectedIndex(std::string_view control);     // -1 when none
+int SelectedIndex(std::string_view control);         // -1 when none
 std::string SelectedText(std::string_view control);  // "" when none
 void SelectIndex(std::string_view control, int index);
 bool SelectText(std::string_view control, std::string_view text);

@@ -1,1 +1,100 @@
 #include "setorix/keys.h"
+
+#include <cstdlib>
+#include <span>
+#include <string_view>
+
+#include "platform/crypto/crypto.h"
+#include "platform/os/file.h"
+#include "platform/os/ini.h"
+#include "platform/os/path.h"
+#include "setorix/rules.h"
+
+namespace setorix {
+namespace {
+
+namespace os = platform::os;
+
+constexpr char kSection[] = "Credentials";
+constexpr size_t kPassPhraseLength = 26;
+constexpr size_t kSuffixLength = 6;
+
+// Letters and digits, so that the values stay plain text in the key file.
+bool RandomText(size_t length, std::string* text) {
+  static constexpr std::string_view kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  text->clear();
+  while (text->size() < length) {
+    uint8_t bytes[32];
+    if (!platform::crypto::RandomBytes(bytes)) return false;
+    for (uint8_t byte : bytes) {
+      // 62 * 4 = 248: bytes above that would favour the first letters.
+      if (byte < 248 && text->size() < length) *text += kAlphabet[byte % kAlphabet.size()];
+    }
+  }
+  return true;
+}
+
+bool WriteKeyFile(const std::string& path, const Keys& keys) {
+  os::IniFile ini;
+  if (!ini.Set(kSection, "PassPhrase", keys.pass_phrase) ||
+      !ini.Set(kSection, "MachineKeySuffix", keys.machine_key_suffix) ||
+      !ini.Set(kSection, "NameShift", std::to_string(keys.name_shift)))
+    return false;
+  const std::string_view directory = os::DirectoryOf(path);
+  if (!directory.empty() && os::MakeDirectories(std::string(directory)) != os::kOk) return false;
+  const std::string text = ini.Text();
+  return os::ReplaceFile(path, std::as_bytes(std::span(text.data(), text.size())), 0600) == os::kOk;
+}
+
+}  // namespace
+
+std::string KeyFilePath() {
+  if (const char* file = std::getenv("SETORIX_KEYS"); file != nullptr && *file != '\0')
+    return os::NativePath(std::string_view(file));
+  std::string folder;
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config == '/')
+    folder = config;
+  else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+    folder = os::JoinPath(home, ".config");
+  else
+    return {};
+  return os::JoinPath(os::JoinPath(folder, "setorix"), "keys.ini");
+}
+
+bool MakeRandomKeys(Keys* keys) {
+  uint8_t shift = 0;
+  while (shift == 0)
+    if (!platform::crypto::RandomBytes(std::span(&shift, 1))) return false;
+  keys->name_shift = shift;
+  return RandomText(kPassPhraseLength, &keys->pass_phrase) &&
+         RandomText(kSuffixLength, &keys->machine_key_suffix);
+}
+
+bool LoadKeys(bool create, Keys* keys) {
+  const std::string path = KeyFilePath();
+  if (path.empty()) return false;
+  os::IniFile ini;
+  const os::Error error = os::IniFile::Load(path, &ini);
+  if (error != os::kOk) {
+    if (!create || os::Exists(path)) return false;
+    Keys made;
+    if (!MakeRandomKeys(&made) || !WriteKeyFile(path, made)) return false;
+    *keys = made;
+    return true;
+  }
+  const auto phrase = ini.Get(kSection, "PassPhrase");
+  const auto suffix = ini.Get(kSection, "MachineKeySuffix");
+  const auto shift = ini.Get(kSection, "NameShift");
+  if (!phrase || !suffix || !shift || shift->empty() ||
+      shift->find_first_not_of("0123456789") != std::string::npos || shift->size() > 3)
+    return false;
+  const long value = LeadingNumber(*shift);
+  if (value > 255) return false;
+  keys->pass_phrase = *phrase;
+  keys->machine_key_suffix = *suffix;
+  keys->name_shift = static_cast<uint8_t>(value);
+  return true;
+}
+
+}  // namespace setorix

@@ -18,7 +18,7 @@ constexpr int kServerCount = 9;
 constexpr int kOracle9 = 3, kOracle10 = 4, kCodebase = 5, kDb2V8 = 6, kDb2V9 = 7;
 
 const char* const kServerCodes[kServerCount] = {
-    "SQL_OLEDB", "SQL_OLEDB", "SQL_OLEDB", "ORACLE",          "ORACLE",
+    "SQL_OLEDB", "SQL_OLEDB", "SQL_OLEDB", "ORACLE",           "ORACLE",
     "CODEBASE",  "DB2_V8",    "DB2_V9",    "DIRECT_MSSQL2005",
 };
 

@@ -20,8 +20,8 @@ Md5Digest Md5(std::span<const uint8_t> data) {
 }
 
 Rc4Key DeriveRc4Key(std::string_view pass_phrase) {
-  const Md5Digest digest = Md5(
-      std::span(reinterpret_cast<const uint8_t*>(pass_phrase.data()), pass_phrase.size()));
+  const Md5Digest digest =
+      Md5(std::span(reinterpret_cast<const uint8_t*>(pass_phrase.data()), pass_phrase.size()));
   Rc4Key key{};  // 40 bits of the hash, the rest zero.
   for (size_t i = 0; i < 5; ++i) key[i] = digest[i];
   return key;

@@ -45,8 +45,8 @@ typedef int (*GetControlIndexFn)(intptr_t form, const char* name, int name_lengt
 // Form library.
 typedef void (*RegisterTormelFn)(void* module);
 typedef void (*UnRegisterTormelFn)(void* module);
-typedef int (*FormDataFn)(ZkWindow host, int control, int code, intptr_t p1, int len1,
-                          intptr_t p2, int len2);
+typedef int (*FormDataFn)(ZkWindow host, int control, int code, intptr_t p1, int len1, intptr_t p2,
+                          int len2);
 typedef int (*ZkStartUiFn)(char* reason, int reason_size);
 typedef int (*ZkRegisterClassFn)(const char* name, ZkWindowProc procedure);
 typedef int (*ZkUnregisterClassFn)(const char* name);
@@ -62,8 +62,7 @@ typedef void (*ZkPostQuitMessageFn)(int code);
 typedef int (*ZkGetMessageFn)(ZkMessage* message);
 typedef int (*ZkPeekMessageFn)(ZkMessage* message);
 typedef void (*ZkDispatchMessageFn)(const ZkMessage* message);
-typedef int (*ZkMessageBoxFn)(ZkWindow owner, const char* text, const char* caption,
-                              uint32_t type);
+typedef int (*ZkMessageBoxFn)(ZkWindow owner, const char* text, const char* caption, uint32_t type);
 
 // Answers message boxes instead of showing them, for tests and scripted runs: the hook gets
 // what the box would show and returns the button pressed. A null hook shows boxes again.
@@ -73,6 +72,8 @@ typedef void (*ZkSetMessageBoxHookFn)(ZkMessageBoxHook hook, void* context);
 // Presses a control as a user would (a button's click, a box's toggle, a combo box's choice of
 // `item`), so that its notification is posted.
 typedef int (*ZkPressControlFn)(ZkWindow host, int control, int item);
+// Whether a control is shown (not hidden itself) and can be used; 0 for no such control.
+typedef int (*ZkControlStateFn)(ZkWindow host, int control, int* visible, int* enabled);
 
 #ifdef __cplusplus
 }  // extern "C"
@@ -124,22 +125,22 @@ inline constexpr int kAnswerNo = 7;
 
 // Data codes of PutData and GetData.
 enum FormCode : int {
-  kInsertText = 0x91FE,    // text, length, ref or 0: insert an item; no ref: set the text
-  kGetText = 0x91FF,       // buffer, size, ref or 0: an item's text or the box's; its length
-  kDeleteItem = 0x9201,    // 0, 0, ref or 0: delete an item; no ref: empty the box
-  kClearItems = 0x9202,    // remove every item
-  kEnable = 0x9203,        // flag, 0, page: enable (1) or disable; a tab control's page
-  kShow = 0x9204,          // flag: show (1) or hide
-  kFocus = 0x9208,         // focus the control; control 0 is the form
-  kGetSelected = 0x9216,   // buffer, 10, ref: ref := the selected item; above 0 when one is
-  kItemCount = 0x9223,     // int*, 0, 0, 1: the number of items
-  kSelectItem = 0x9229,    // 0, 0, ref: select an item
-  kSelectText = 0x922B,    // text, length: select the item with that text; 0 when none
-  kFindText = 0x9233,      // int*, 0, text, length: the item's index, or -1
-  kSetCheck = 0x8AF3,      // state: a check box or radio button on (1) or off
-  kGetCheck = 0x8AF4,      // int*: its state, 1 = on
-  kGetEditText = 0x8D5C,   // buffer, size: a combo box's edit text
-  kControlWindow = 0xA1C4, // ZkWindow*, 2, name, length: the control's own window
+  kInsertText = 0x91FE,     // text, length, ref or 0: insert an item; no ref: set the text
+  kGetText = 0x91FF,        // buffer, size, ref or 0: an item's text or the box's; its length
+  kDeleteItem = 0x9201,     // 0, 0, ref or 0: delete an item; no ref: empty the box
+  kClearItems = 0x9202,     // remove every item
+  kEnable = 0x9203,         // flag, 0, page: enable (1) or disable; page n >= 1 of a tab control
+  kShow = 0x9204,           // flag: show (1) or hide
+  kFocus = 0x9208,          // focus the control; control 0 is the form
+  kGetSelected = 0x9216,    // buffer, 10, ref: ref := the selected item; above 0 when one is
+  kItemCount = 0x9223,      // int*, 0, 0, 1: the number of items
+  kSelectItem = 0x9229,     // 0, 0, ref: select an item
+  kSelectText = 0x922B,     // text, length: select the item with that text; 0 when none
+  kFindText = 0x9233,       // int*, 0, text, length: the item's index, or -1
+  kSetCheck = 0x8AF3,       // state: a check box or radio button on (1) or off
+  kGetCheck = 0x8AF4,       // int*: its state, 1 = on
+  kGetEditText = 0x8D5C,    // buffer, size: a combo box's edit text
+  kControlWindow = 0xA1C4,  // ZkWindow*, 2, name, length: the control's own window
 };
 
 inline constexpr int kItemAfterLast = 10000;

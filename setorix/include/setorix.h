@@ -24,8 +24,8 @@ extern "C" {
 
 typedef struct CryptParam {
   uint8_t* data;
-  uint32_t length;      /* in: the bytes to process; out: the bytes produced */
-  uint32_t buffer_size; /* Encrypt only: the room at data */
+  uint32_t length;         /* in: the bytes to process; out: the bytes produced */
+  uint32_t buffer_size;    /* Encrypt only: the room at data */
   const char* pass_phrase; /* terminated */
 } CryptParam;
 

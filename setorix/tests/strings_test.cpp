@@ -13,17 +13,37 @@ std::string Applied(bool (*routine)(char*), std::string text) {
 }
 
 TEST(StrCase, ChangesAsciiLettersAndSparesTrailBytes) {
-  EXPECT_EQ(Applied(StrUpper, "aa\xA4" "a1z"), "AA\xA4" "A1Z");
+  EXPECT_EQ(Applied(StrUpper,
+                    "aa\xA4"
+                    "a1z"),
+            "AA\xA4"
+            "A1Z");
   EXPECT_EQ(Applied(StrUpperDbcs, "aa"), "AA");
-  EXPECT_EQ(Applied(StrUpperDbcs, "\xA4" "a" "b"), "\xA4" "aB");
-  EXPECT_EQ(Applied(StrUpperDbcs, "a\x7F" "b"), "A\x7F" "b");
-  EXPECT_EQ(Applied(StrLowerDbcs, "\xA5" "A" "B"), "\xA5" "Ab");
+  EXPECT_EQ(Applied(StrUpperDbcs,
+                    "\xA4"
+                    "a"
+                    "b"),
+            "\xA4"
+            "aB");
+  EXPECT_EQ(Applied(StrUpperDbcs,
+                    "a\x7F"
+                    "b"),
+            "A\x7F"
+            "b");
+  EXPECT_EQ(Applied(StrLowerDbcs,
+                    "\xA5"
+                    "A"
+                    "B"),
+            "\xA5"
+            "Ab");
   EXPECT_EQ(Applied(StrLower, "MiXeD"), "mixed");
   EXPECT_FALSE(StrUpper(nullptr));
 }
 
 TEST(StrTrim, DropsBlanksAndTabsAtEitherEnd) {
-  const struct { const char *text, *left, *right, *both; } cases[] = {
+  const struct {
+    const char *text, *left, *right, *both;
+  } cases[] = {
       {" \t x y \t", "x y \t", " \t x y", "x y"},
       {" \t \t", "", "", ""},
       {"", "", "", ""},
@@ -58,7 +78,11 @@ TEST(StrSized, FailWithoutTouchingATooSmallDestination) {
 }
 
 TEST(StrMid, CopiesTheClampedRange) {
-  const struct { int a, b, size; bool ok; const char* out; } cases[] = {
+  const struct {
+    int a, b, size;
+    bool ok;
+    const char* out;
+  } cases[] = {
       {1, 3, 4, true, "bcd"}, {3, 1, 4, true, "bcd"}, {1, 3, 3, false, "keep"},
       {-4, 1, 8, true, "ab"}, {4, 99, 8, true, "ef"}, {9, 12, 8, true, ""},
   };
@@ -85,27 +109,30 @@ TEST(StrReverse, ReversesInPlace) {
 }
 
 TEST(StrCompare, OrdersEmptyAndNullFirst) {
-  const struct { const char *a, *b; int result; } cases[] = {
-      {"", "", 0},        {"", nullptr, -1},   {nullptr, "x", -1}, {"", "x", -1},
-      {"x", "", 1},       {"abc", "abc", 0},   {"abd", "abc", 1},  {"ab", "abc", -1},
-      {"\x80", "a", -1},  // signed bytes: 0x80 is below 'a'
+  const struct {
+    const char *a, *b;
+    int result;
+  } cases[] = {
+      {"", "", 0},       {"", nullptr, -1}, {nullptr, "x", -1}, {"", "x", -1},     {"x", "", 1},
+      {"abc", "abc", 0}, {"abd", "abc", 1}, {"ab", "abc", -1},  {"\x80", "a", -1},  // signed bytes:
+                                                                                    // 0x80 is below
+                                                                                    // 'a'
   };
   for (const auto& c : cases)
-    EXPECT_EQ(StrCompare(c.a, c.b), c.result) << (c.a ? c.a : "null") << "|" << (c.b ? c.b : "null");
+    EXPECT_EQ(StrCompare(c.a, c.b), c.result)
+        << (c.a ? c.a : "null") << "|" << (c.b ? c.b : "null");
 }
 
 TEST(StrFind, FindsEveryMatchIncludingOnesInsidePartialMatches) {
-  const struct { const char *text, *pattern; int start, direction, result; } cases[] = {
-      {"aaab", "aab", 0, kFindForward, 1},
-      {"abcabc", "abc", 1, kFindForward, 3},
-      {"abcabc", "abc", -7, kFindForward, 0},
-      {"abcabc", "abd", 0, kFindForward, -1},
-      {"abcabc", "abc", 99, kFindBackward, 3},
-      {"abcabc", "abc", 4, kFindBackward, 0},
-      {"baaa", "baa", 3, kFindBackward, 0},
-      {"abc", "c", 2, kFindBackward, 2},
-      {"abc", "", 0, kFindForward, -1},
-      {"abc", "b", 0, 3, -1},
+  const struct {
+    const char *text, *pattern;
+    int start, direction, result;
+  } cases[] = {
+      {"aaab", "aab", 0, kFindForward, 1},     {"abcabc", "abc", 1, kFindForward, 3},
+      {"abcabc", "abc", -7, kFindForward, 0},  {"abcabc", "abd", 0, kFindForward, -1},
+      {"abcabc", "abc", 99, kFindBackward, 3}, {"abcabc", "abc", 4, kFindBackward, 0},
+      {"baaa", "baa", 3, kFindBackward, 0},    {"abc", "c", 2, kFindBackward, 2},
+      {"abc", "", 0, kFindForward, -1},        {"abc", "b", 0, 3, -1},
       {"ab", "abc", 0, kFindForward, -1},
   };
   for (const auto& c : cases)

@@ -37,7 +37,9 @@ std::vector<uint8_t> ReferenceRc4(std::span<const uint8_t> key, std::vector<uint
 }
 
 TEST(Md5, KnownDigests) {
-  const struct { const char *text, *digest; } cases[] = {
+  const struct {
+    const char *text, *digest;
+  } cases[] = {
       {"", "d41d8cd98f00b204e9800998ecf8427e"},
       {"abc", "900150983cd24fb0d6963f7d28e17f72"},
       {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
@@ -46,7 +48,10 @@ TEST(Md5, KnownDigests) {
 }
 
 TEST(DeriveRc4Key, KeepsFortyBitsOfTheHash) {
-  EXPECT_EQ(Hex(DeriveRc4Key("abc")), "90015098" "3c" "0000000000000000000000");
+  EXPECT_EQ(Hex(DeriveRc4Key("abc")),
+            "90015098"
+            "3c"
+            "0000000000000000000000");
 }
 
 TEST(Rc4, MatchesTheTextbookStreamAndUndoesItself) {

@@ -1,11 +1,11 @@
 #include "platform/forms/qt/desktop.h"
 
+#include <xcb/xcb.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QMessageBox>
 #include <QVBoxLayout>
-#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <vector>
@@ -112,7 +112,8 @@ ZkWindow Desktop::Create(const std::string& class_name, const QString& title, ui
   auto* widget = new ProcedureWidget(handle, parent_widget);
   if (parent_widget == nullptr) {
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if ((style & kStyleSystemMenu) != 0) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if ((style & kStyleSystemMenu) != 0)
+      flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if ((style & kStyleMinimizeBox) != 0) flags |= Qt::WindowMinimizeButtonHint;
     widget->setWindowFlags(flags);
   }
@@ -275,8 +276,7 @@ QWidget* Desktop::WidgetOf(ZkWindow window) const {
 
 FormHost* Desktop::HostOf(ZkWindow window) const {
   const auto found = windows_.find(window);
-  return found == windows_.end() || found->second.widget == nullptr ? nullptr
-                                                                    : found->second.host;
+  return found == windows_.end() || found->second.widget == nullptr ? nullptr : found->second.host;
 }
 
 ZkWindow Desktop::HandleOf(const QWidget* widget) const {

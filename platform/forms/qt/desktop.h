@@ -40,8 +40,7 @@ class Desktop {
   void Show(ZkWindow window, int show_mode);
   void Destroy(ZkWindow window);
   intptr_t Send(ZkWindow window, uint32_t message, uintptr_t wparam, intptr_t lparam);
-  intptr_t DefaultProcedure(ZkWindow window, uint32_t message, uintptr_t wparam,
-                            intptr_t lparam);
+  intptr_t DefaultProcedure(ZkWindow window, uint32_t message, uintptr_t wparam, intptr_t lparam);
 
   void Post(const ZkMessage& message);
   void PostQuit() { quit_ = true; }

@@ -77,6 +77,13 @@ void ApplyProperty(QObject* object, const UiProperty& property) {
   target.write(object, value);
 }
 
+Qt::Alignment Alignment(const QString& text) {
+  if (text.isEmpty()) return {};
+  bool ok = false;
+  const int value = QMetaEnum::fromType<Qt::Alignment>().keysToValue(EnumKeys(text), &ok);
+  return ok ? Qt::Alignment(value) : Qt::Alignment();
+}
+
 QList<int> Numbers(const QString& list) {
   QList<int> numbers;
   for (const QString& part : list.split(',', Qt::SkipEmptyParts)) numbers << part.toInt();
@@ -121,9 +128,9 @@ class Builder {
     auto* grid = node.class_name == u"QGridLayout" ? new QGridLayout : nullptr;
     auto* form = node.class_name == u"QFormLayout" ? new QFormLayout : nullptr;
     auto* box = node.class_name == u"QHBoxLayout"   ? new QHBoxLayout
-                : grid == nullptr && form == nullptr ? static_cast<QBoxLayout*>(new QVBoxLayout)
-                                                     : nullptr;
-    layout = grid != nullptr ? static_cast<QLayout*>(grid)
+                : grid == nullptr&& form == nullptr ? static_cast<QBoxLayout*>(new QVBoxLayout)
+                                                    : nullptr;
+    layout = grid != nullptr   ? static_cast<QLayout*>(grid)
              : form != nullptr ? static_cast<QLayout*>(form)
                                : box;
     layout->setObjectName(node.name);
@@ -135,9 +142,10 @@ class Builder {
       if (child->kind == UiNode::kLayout) inner = BuildLayout(*child, owner);
       if (child->kind == UiNode::kSpacer) spacer = CreateSpacer(*child);
       const int row = std::max(child->row, 0), column = std::max(child->column, 0);
+      const Qt::Alignment alignment = Alignment(child->alignment);
       if (grid != nullptr) {
         if (widget != nullptr)
-          grid->addWidget(widget, row, column, child->row_span, child->column_span);
+          grid->addWidget(widget, row, column, child->row_span, child->column_span, alignment);
         if (inner != nullptr)
           grid->addLayout(inner, row, column, child->row_span, child->column_span);
         if (spacer != nullptr)
@@ -150,7 +158,7 @@ class Builder {
         if (inner != nullptr) form->setLayout(row, role, inner);
         if (spacer != nullptr) form->setItem(row, role, spacer);
       } else {
-        if (widget != nullptr) box->addWidget(widget);
+        if (widget != nullptr) box->addWidget(widget, 0, alignment);
         if (inner != nullptr) box->addLayout(inner);
         if (spacer != nullptr) box->addItem(spacer);
       }
@@ -190,7 +198,9 @@ class Builder {
  private:
   static void ApplyLayoutProperties(const UiNode& node, QLayout* layout) {
     QMargins margins = layout->contentsMargins();
+    bool margins_given = false;
     for (const auto& p : node.properties) {
+      if (p.name.endsWith(u"Margin")) margins_given = true;
       const int value = p.text.toInt();
       if (p.name == u"spacing") layout->setSpacing(value);
       if (p.name == u"leftMargin") margins.setLeft(value);
@@ -205,13 +215,11 @@ class Builder {
         if (p.name == u"horizontalSpacing") form->setHorizontalSpacing(value);
         if (p.name == u"verticalSpacing") form->setVerticalSpacing(value);
         if (p.name == u"labelAlignment") {
-          bool ok = false;
-          const int align = QMetaEnum::fromType<Qt::Alignment>().keysToValue(EnumKeys(p.text), &ok);
-          if (ok) form->setLabelAlignment(Qt::Alignment(align));
+          form->setLabelAlignment(Alignment(p.text));
         }
       }
     }
-    layout->setContentsMargins(margins);
+    if (margins_given) layout->setContentsMargins(margins);
   }
 
   QWidget* Named(const QString& name) const {

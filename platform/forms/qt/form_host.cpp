@@ -36,9 +36,8 @@ int CopyOut(const QString& text, intptr_t buffer, int size) {
   size_t fits = 0;
   while (fits < narrow.size()) {
     const size_t width =
-        cp950::IsLeadByte(static_cast<unsigned char>(narrow[fits])) && fits + 1 < narrow.size()
-            ? 2
-            : 1;
+        cp950::IsLeadByte(static_cast<unsigned char>(narrow[fits])) && fits + 1 < narrow.size() ? 2
+                                                                                                : 1;
     if (fits + width > static_cast<size_t>(size) - 1) break;
     fits += width;
   }
@@ -223,15 +222,13 @@ int FormHost::Data(int control, int code, intptr_t p1, int len1, intptr_t p2, in
       if (list != nullptr) list->clear();
       return 1;
     case kEnable:
-      if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
-        tabs->setTabEnabled(static_cast<int>(p2), p1 != 0);
+      if (auto* tabs = qobject_cast<QTabWidget*>(w); tabs != nullptr && p2 > 0) {
+        tabs->setTabEnabled(static_cast<int>(p2) - 1, p1 != 0);
       } else {
         w->setEnabled(p1 != 0);
       }
       return 1;
-    case kShow:
-      w->setVisible(p1 != 0);
-      return 1;
+    case kShow: w->setVisible(p1 != 0); return 1;
     case kFocus:
       if (control == 0) {
         QWidget* focused = QApplication::focusWidget();
@@ -263,10 +260,8 @@ int FormHost::Data(int control, int code, intptr_t p1, int len1, intptr_t p2, in
     case kItemCount:
       if (p1 != 0) *reinterpret_cast<int*>(p1) = ItemCount(w);
       return ItemCount(w);
-    case kSelectItem:
-      return p2 != 0 && SelectItem(w, Ref(p2)->index) ? 1 : 0;
-    case kSelectText:
-      return SelectItem(w, FindItem(w, FromNarrow(p1, len1))) ? 1 : 0;
+    case kSelectItem: return p2 != 0 && SelectItem(w, Ref(p2)->index) ? 1 : 0;
+    case kSelectText: return SelectItem(w, FindItem(w, FromNarrow(p1, len1))) ? 1 : 0;
     case kFindText: {
       const int index = FindItem(w, FromNarrow(p2, len2));
       if (p1 != 0) *reinterpret_cast<int*>(p1) = index;
@@ -298,8 +293,7 @@ int FormHost::Data(int control, int code, intptr_t p1, int len1, intptr_t p2, in
       *reinterpret_cast<ZkWindow*>(p1) = Desktop::Get().HandleForControl(target);
       return 1;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

@@ -23,12 +23,11 @@ std::string_view View(const char* text, int length) {
 extern "C" {
 
 __attribute__((visibility("default"))) intptr_t OpenSourceFile(const char* source,
-                                                                int source_length,
-                                                                const char* form,
-                                                                int form_length) {
+                                                               int source_length, const char* form,
+                                                               int form_length) {
   QString error;
-  std::unique_ptr<UiForm> opened = platform::forms::OpenFormSource(
-      View(source, source_length), View(form, form_length), &error);
+  std::unique_ptr<UiForm> opened =
+      platform::forms::OpenFormSource(View(source, source_length), View(form, form_length), &error);
   if (opened == nullptr) {
     std::fprintf(stderr, "forms: %s\n", error.toLocal8Bit().constData());
     return 0;
@@ -43,8 +42,7 @@ __attribute__((visibility("default"))) void CloseSourceFile(intptr_t form) {
 __attribute__((visibility("default"))) int GetControlIndex(intptr_t form, const char* name,
                                                            int name_length, int, int) {
   if (form == 0 || name == nullptr || name_length <= 0) return -1;
-  return reinterpret_cast<const UiForm*>(form)->IndexOf(
-      QString::fromLatin1(name, name_length));
+  return reinterpret_cast<const UiForm*>(form)->IndexOf(QString::fromLatin1(name, name_length));
 }
 
 }  // extern "C"

@@ -57,6 +57,7 @@ void ReadItem(QXmlStreamReader& xml, UiNode* layout) {
     child->column = number("column", -1);
     child->row_span = number("rowspan", 1);
     child->column_span = number("colspan", 1);
+    child->alignment = attributes.value("alignment").toString();
     layout->children.push_back(std::move(child));
   }
 }

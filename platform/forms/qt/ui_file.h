@@ -27,9 +27,10 @@ struct UiNode {
   QString class_name;
   QString name;
   std::vector<UiProperty> properties;
-  std::vector<UiProperty> attributes;  // a tab page's title
-  QString stretch, row_stretch, column_stretch;  // a layout's
+  std::vector<UiProperty> attributes;                        // a tab page's title
+  QString stretch, row_stretch, column_stretch;              // a layout's
   int row = -1, column = -1, row_span = 1, column_span = 1;  // its place in the parent layout
+  QString alignment;                                         // and its alignment there
   std::vector<std::unique_ptr<UiNode>> children;
 
   const UiProperty* Property(QStringView property) const;

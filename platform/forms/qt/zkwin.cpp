@@ -2,6 +2,7 @@
 // message queue and message boxes of the program that drives them.
 
 #include <QString>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstring>
@@ -51,8 +52,8 @@ ZK_EXPORT int ZkUnregisterClass(const char* name) {
 ZK_EXPORT ZkWindow ZkCreateWindow(const char* class_name, const char* title, uint32_t style,
                                   ZkWindow parent) {
   if (class_name == nullptr) return 0;
-  return Desktop::Get().Create(class_name, QString::fromUtf8(title == nullptr ? "" : title),
-                               style, parent);
+  return Desktop::Get().Create(class_name, QString::fromUtf8(title == nullptr ? "" : title), style,
+                               parent);
 }
 
 ZK_EXPORT void ZkShowWindow(ZkWindow window, int show_mode) {
@@ -85,8 +86,7 @@ ZK_EXPORT void ZkDispatchMessage(const ZkMessage* message) {
   if (message != nullptr) Desktop::Get().Dispatch(*message);
 }
 
-ZK_EXPORT int ZkMessageBox(ZkWindow owner, const char* text, const char* caption,
-                           uint32_t type) {
+ZK_EXPORT int ZkMessageBox(ZkWindow owner, const char* text, const char* caption, uint32_t type) {
   return Desktop::Get().MessageBox(owner, text, caption, type);
 }
 
@@ -97,4 +97,14 @@ ZK_EXPORT void ZkSetMessageBoxHook(ZkMessageBoxHook hook, void* context) {
 ZK_EXPORT int ZkPressControl(ZkWindow host, int control, int item) {
   platform::forms::FormHost* form = Desktop::Get().HostOf(host);
   return form != nullptr && form->Press(control, item) ? 1 : 0;
+}
+
+ZK_EXPORT int ZkControlState(ZkWindow host, int control, int* visible, int* enabled) {
+  platform::forms::FormHost* form = Desktop::Get().HostOf(host);
+  QWidget* widget =
+      form == nullptr || form->form() == nullptr ? nullptr : form->form()->Control(control);
+  if (widget == nullptr) return 0;
+  if (visible != nullptr) *visible = widget->isHidden() ? 0 : 1;
+  if (enabled != nullptr) *enabled = widget->isEnabled() ? 1 : 0;
+  return 1;
 }
