@@ -138,7 +138,7 @@ void Desktop::Show(ZkWindow window, int show_mode) {
     widget->showMinimized();
   else
     widget->show();
-  widget->raise();
+  if (QGuiApplication::platformName() != u"offscreen") widget->raise();  // nothing to raise over
   widget->activateWindow();
 }
 

@@ -159,7 +159,7 @@ QString FindFormSource(std::string_view source) {
   folders << QString::fromStdString(FolderOf(reinterpret_cast<const void*>(&FindFormSource))) +
                  "/forms";
   for (const QString& folder : folders) {
-    const QString path = QDir(folder).filePath(file);
+    QString path = QDir(folder).filePath(file);
     if (QFileInfo::exists(path)) return path;
   }
   return {};

@@ -1,0 +1,192 @@
+// Loading and saving yelt.cfg through the real form.
+
+#include <sys/stat.h>
+
+#include "editor_harness.h"
+#include "platform/os/utf.h"
+#include "setorix.h"
+
+namespace setorix {
+namespace {
+
+namespace forms = platform::forms;
+
+std::string Fixture(const char* name) {
+  return ReadFile(std::string(KESTRION_TEST_DATA) + "/" + name);
+}
+
+TEST_F(EditorTest, LoadsEveryKeyIntoItsControl) {
+  StartWithFixture("full.cfg");
+  const struct {
+    const char *control, *text;
+  } texts[] = {
+      {"ed_ver", "V_0999"},           {"ed_acc_port", "7000"},
+      {"Form1_EditBox16", "QGPipe"},  {"ed_ext_ip", "10.1.2.3"},
+      {"ed_in_port", "7002"},         {"ed_ser_nam", "\xA5\x78\xA5\x5F"},
+      {"ed_appname", "VornAccount"},  {"ed_rang_row", "100"},
+      {"Form1_EditBox17", "5"},       {"ed_com_ledg", "COM"},
+      {"Form1_EditBox2", "000000"},   {"ed_restart_time", "00:00:00"},
+      {"Form1_EditBox3", "03:30:00"}, {"Form1_EditBox7", "GL_A,GL_B"},
+      {"ed_FBPath", "/srv/fb"},       {"Form1_EditBox14", "1"},
+  };
+  for (const auto& t : texts) EXPECT_EQ(Text(t.control), t.text) << t.control;
+  const struct {
+    const char *control, *item;
+  } items[] = {
+      {"com_bp_typ", "FILE"},
+      {"com_tlwt", "TRUE"},
+      {"com_wri_through", "TRUE"},
+      {"cb_dbserver", "MS SQL 2000"},
+      {"Form1_ComboBox4", "TRUE"},
+      {"run_debug_mode", "FALSE"},
+      {"Form1_ComboBox1", "WRITE THROUHG"},
+      {"Form1_ComboBox6", "RULE"},
+  };
+  for (const auto& i : items) EXPECT_EQ(SelectedText(i.control), i.item) << i.control;
+  EXPECT_EQ(EditText("ed_collate"), "LATIN1_GENERAL_BIN");
+  EXPECT_FALSE(Checked("Form1_RadioButton1"));
+  EXPECT_TRUE(Checked("Form1_RadioButton2"));
+  EXPECT_TRUE(Checked("Form1_CheckBox1"));
+  EXPECT_FALSE(Checked("Form1_CheckBox2"));
+  EXPECT_TRUE(Visible("ed_FBPath"));  // a FireBird server shows its path
+  EXPECT_TRUE(Enabled("Form1_EditBox8"));
+  EXPECT_FALSE(Enabled("Con_File_Name"));  // debug mode off
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(EditorTest, SavingAFullFileWritesTheExpectedBytes) {
+  StartWithFixture("full.cfg");
+  Press("save");
+  EXPECT_EQ(ReadFile(dir_ / "yelt.cfg"), Fixture("full_saved.cfg"));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Save Configuration File Completed"});
+  EXPECT_EQ(boxes_[0].caption, "VornQG - Configuration Setting");
+  EXPECT_TRUE(TheEditor().config_saved);
+  // Saving what was saved changes nothing.
+  Press("save");
+  EXPECT_EQ(ReadFile(dir_ / "yelt.cfg"), Fixture("full_saved.cfg"));
+}
+
+TEST_F(EditorTest, KeepsMachineListsAndSavesThemForSeveralMachines) {
+  StartWithFixture("machines.cfg");
+  EXPECT_EQ(Items("lst_all_mac_ip"), (std::vector<std::string>{"10.0.0.1", "10.0.0.2"}));
+  EXPECT_EQ(Items("lst_ss"), (std::vector<std::string>{"10.0.0.5", "10.0.0.9"}));
+  EXPECT_EQ(Items("lst_bs"), (std::vector<std::string>{"10.0.0.6"}));
+  EXPECT_EQ(Items("com_in_ip").size(), 6u);
+  EXPECT_EQ(SelectedText("com_in_ip"), "10.0.0.2");
+  EXPECT_EQ(Text("ed_ms"), "10.0.0.3");
+
+  TheEditor().single_machine = false;
+  Press("save");
+  const std::string saved = ReadFile(dir_ / "yelt.cfg");
+  for (const char* line :
+       {"Internal Local IP Address=10.0.0.2\n", "MS IP Address=10.0.0.3\n",
+        "MBS IP Address=10.0.0.4\n", "Machine ID=2\n", "Total Machine=6\n", "Total SS=2\n",
+        "Total BS=1\n",
+        "[Internal SS IP]\n1=10.0.0.5\n2=10.0.0.9\n\n[External SS IP]\n1=10.0.0.5\n2=10.0.0.9\n",
+        "[BS IP]\n1=10.0.0.6\n",
+        "[All Machine "
+        "IP]\n1=10.0.0.1\n2=10.0.0.2\n3=10.0.0.3\n4=10.0.0.4\n5=10.0.0.5\n6=10.0.0.6\n"})
+    EXPECT_NE(saved.find(line), std::string::npos) << line;
+}
+
+TEST_F(EditorTest, OneMachineWritesNoMachineLists) {
+  StartWithFixture("machines.cfg");
+  Press("save");
+  const std::string saved = ReadFile(dir_ / "yelt.cfg");
+  for (const char* absent :
+       {"SS IP", "BS IP]", "MS IP Address", "MBS IP Address", "Total SS", "Total BS"})
+    EXPECT_EQ(saved.find(absent), std::string::npos) << absent;
+  EXPECT_NE(saved.find("Internal Local IP Address=10.0.0.1\n"), std::string::npos);
+  EXPECT_NE(saved.find("[All Machine IP]\n1=10.0.0.1\n\n"), std::string::npos);
+}
+
+TEST_F(EditorTest, StoresTheLoginAndLoadsItBack) {
+  StartWithFixture("full.cfg");
+  SetText("ed_user_nam", "sa");
+  SetText("ed_pasword", "\xA4\xA4 secret");
+  Press("save");
+  char password[4096], login[4096];
+  ASSERT_EQ(GetUserInfo(platform::os::Utf8ToUtf16(dir_ / "yelt.pwd").c_str(), password, login), 1);
+  EXPECT_STREQ(login, "sa");
+  EXPECT_STREQ(password, "\xA4\xA4 secret");
+  EXPECT_TRUE(Close());
+
+  Start(nullptr);
+  EXPECT_EQ(Text("ed_user_nam"), "sa");
+  EXPECT_EQ(Text("ed_pasword"), "\xA4\xA4 secret");
+}
+
+TEST_F(EditorTest, AConfigurationFileThatCannotBeWrittenIsReportedAndKept) {
+  StartWithFixture("full.cfg");
+  // A folder in the file's place cannot be replaced, whoever runs the test.
+  std::remove((dir_ / "yelt.cfg").c_str());
+  ASSERT_EQ(mkdir((dir_ / "yelt.cfg").c_str(), 0755), 0);
+  Press("save");
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{
+                            "Save Configure File Fail!\nPlease check the \"yelt.cfg\" file "
+                            "Properties!"});
+  EXPECT_FALSE(TheEditor().config_saved);
+  struct stat info {};
+  EXPECT_EQ(stat((dir_ / "yelt.cfg").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+
+  boxes_.clear();
+  answers_ = {forms::kAnswerYes};
+  Press("exit");  // Yes, and the save fails again: the window stays
+  EXPECT_EQ(boxes_.size(), 2u);
+  EXPECT_FALSE(WindowClosed());
+}
+
+TEST_F(EditorTest, ACredentialsFileThatCannotBeWrittenStopsTheSave) {
+  StartWithFixture("full.cfg");
+  ASSERT_EQ(mkdir((dir_ / "yelt.pwd").c_str(), 0755), 0);
+  Press("save");
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Save User Login Name and Password Fail!\n"
+                                                 "Please check the \"yelt.pwd\" file Properties!"});
+  EXPECT_FALSE(TheEditor().config_saved);
+  EXPECT_EQ(ReadFile(dir_ / "yelt.cfg"), Fixture("full.cfg"));
+}
+
+TEST_F(EditorTest, ARefusedSaveKeepsTheStoredCredentials) {
+  StartWithFixture("full.cfg");
+  SetText("ed_user_nam", "sa");
+  SetText("ed_pasword", "old");
+  Press("save");
+  const std::string stored = ReadFile(dir_ / "yelt.pwd");
+  SetText("ed_pasword", "new");
+  SetText("ed_ext_ip", "");
+  boxes_.clear();
+  Press("save");
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(ReadFile(dir_ / "yelt.pwd"), stored);
+}
+
+TEST_F(EditorTest, AValueCannotAddLines) {
+  StartWithFixture("full.cfg");
+  SetText("ed_ser_nam", "LEDGER\n[Main]\nVersion=X");
+  Press("save");
+  const std::string saved = ReadFile(dir_ / "yelt.cfg");
+  EXPECT_NE(saved.find("ServerName=LEDGER [Main] Version=X\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("\nVersion=X"), std::string::npos);
+}
+
+TEST_F(EditorTest, EmptyFolderLoadsDefaults) {
+  Start(nullptr);
+  EXPECT_TRUE(Checked("Form1_RadioButton1"));
+  EXPECT_EQ(Text("ed_appname"), "VornAccount");
+  EXPECT_EQ(Text("ed_rang_row"), "100");
+  EXPECT_EQ(SelectedText("cb_dbserver"), "MS SQL 2000");
+  EXPECT_EQ(Items("ed_collate"),
+            (std::vector<std::string>{"CHINESE_PRC_STROKE_BIN", "CHINESE_TAIWAN_STROKE_BIN",
+                                      "LATIN1_GENERAL_BIN"}));
+}
+
+TEST_F(EditorTest, ReadsTheAgentFile) {
+  WriteFile(dir_ / "VornZWAgent.cfg", "[Main]\nIP=10.9.9.9\nPort Number=6500\n");
+  Start(nullptr);
+  EXPECT_EQ(Text("ed_remon_ip"), "10.9.9.9");
+  EXPECT_EQ(Text("ed_remon_port"), "6500");
+}
+
+}  // namespace
+}  // namespace setorix
