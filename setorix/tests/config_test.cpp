@@ -78,14 +78,14 @@ TEST_F(EditorTest, KeepsMachineListsAndSavesThemForSeveralMachines) {
   TheEditor().single_machine = false;
   Press("save");
   const std::string saved = ReadFile(dir_ / "yelt.cfg");
+  const char* const kAllMachines =
+      "[All Machine IP]\n1=10.0.0.1\n2=10.0.0.2\n3=10.0.0.3\n4=10.0.0.4\n5=10.0.0.5\n6=10.0.0.6\n";
   for (const char* line :
        {"Internal Local IP Address=10.0.0.2\n", "MS IP Address=10.0.0.3\n",
         "MBS IP Address=10.0.0.4\n", "Machine ID=2\n", "Total Machine=6\n", "Total SS=2\n",
         "Total BS=1\n",
         "[Internal SS IP]\n1=10.0.0.5\n2=10.0.0.9\n\n[External SS IP]\n1=10.0.0.5\n2=10.0.0.9\n",
-        "[BS IP]\n1=10.0.0.6\n",
-        "[All Machine "
-        "IP]\n1=10.0.0.1\n2=10.0.0.2\n3=10.0.0.3\n4=10.0.0.4\n5=10.0.0.5\n6=10.0.0.6\n"})
+        "[BS IP]\n1=10.0.0.6\n", kAllMachines})
     EXPECT_NE(saved.find(line), std::string::npos) << line;
 }
 

@@ -126,6 +126,7 @@ class EditorTest : public ::testing::Test {
 
   std::vector<std::string> Items(const char* control) const {
     std::vector<std::string> items;
+    items.reserve(static_cast<size_t>(ItemCount(control)));
     for (int i = 0; i < ItemCount(control); ++i) items.push_back(ItemText(control, i));
     return items;
   }

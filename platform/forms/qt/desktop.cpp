@@ -259,7 +259,10 @@ int Desktop::MessageBox(ZkWindow owner, const char* text, const char* caption, u
   QMessageBox box(icon, wide(caption), wide(text),
                   yes_no ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
                   parent != nullptr ? parent->window() : nullptr);
+  const QPointer<QWidget> active = QApplication::activeWindow();
   const int pressed = box.exec();
+  // Without a window manager nobody hands the focus back when the box goes.
+  if (active != nullptr) active->activateWindow();
   if (!yes_no) return kAnswerOk;
   return pressed == QMessageBox::Yes ? kAnswerYes : kAnswerNo;
 }
