@@ -1,0 +1,159 @@
+// The two form libraries through their exports, as a program loads them.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/forms/form_library.h"
+#include "platform/forms/loader.h"
+
+namespace platform::forms {
+namespace {
+
+intptr_t P(const void* p) { return reinterpret_cast<intptr_t>(p); }
+
+intptr_t Procedure(ZkWindow, uint32_t, uintptr_t, intptr_t) { return 0; }
+
+class FormLibraryTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("KESTRION_FORMS", KESTRION_TEST_DATA, 1);
+  }
+
+  void SetUp() override {
+    const std::string lib = std::string(KESTRION_BINARY_DIR) + "/lib/";
+    sources_ = Library::Load(lib + kFormSourceLibrary);
+    forms_ = Library::Load(lib + kFormLibrary);
+    ASSERT_TRUE(sources_.IsLoaded() && forms_.IsLoaded());
+    char reason[256];
+    ASSERT_EQ(forms_.Bind<ZkStartUiFn>("ZkStartUi")(reason, sizeof reason), 1) << reason;
+    forms_.Bind<RegisterTormelFn>("RegisterTormel")(nullptr);
+    forms_.Bind<ZkRegisterClassFn>("ZkRegisterClass")("TestWindow", Procedure);
+    window_ = forms_.Bind<ZkCreateWindowFn>("ZkCreateWindow")("TestWindow", "test", 0, 0);
+    host_ = forms_.Bind<ZkCreateWindowFn>("ZkCreateWindow")("UIFORM", "", kStyleChild, window_);
+    ASSERT_NE(host_, 0);
+    ASSERT_EQ(
+        forms_.Bind<ZkSendMessageFn>("ZkSendMessage")(host_, kLoadForm, P("Sample"), P("Main")), 1);
+    data_ = forms_.Bind<FormDataFn>("PutData");
+  }
+
+  void TearDown() override {
+    forms_.Bind<ZkDestroyWindowFn>("ZkDestroyWindow")(window_);
+    forms_.Bind<ZkUnregisterClassFn>("ZkUnregisterClass")("TestWindow");
+  }
+
+  int Index(const char* name) const {
+    const intptr_t form = sources_.Bind<OpenSourceFileFn>("OpenSourceFile")("Sample", 6, "Main", 4);
+    const int index = sources_.Bind<GetControlIndexFn>("GetControlIndex")(
+        form, name, static_cast<int>(std::strlen(name)), 0, 0);
+    sources_.Bind<CloseSourceFileFn>("CloseSourceFile")(form);
+    return index;
+  }
+
+  int Data(const char* control, int code, intptr_t p1 = 0, int len1 = 0, intptr_t p2 = 0,
+           int len2 = 0) const {
+    return data_(host_, Index(control), code, p1, len1, p2, len2);
+  }
+
+  std::string Text(const char* control, FormItemRef* ref = nullptr, int size = 64) const {
+    char buffer[64] = {};
+    Data(control, kGetText, P(buffer), size, P(ref));
+    return buffer;
+  }
+
+  Library sources_, forms_;
+  ZkWindow window_ = 0, host_ = 0;
+  FormDataFn data_ = nullptr;
+};
+
+TEST_F(FormLibraryTest, NumbersControlsInTheFilesOrder) {
+  const struct {
+    const char* name;
+    int index;
+  } cases[] = {
+      {"Main", 0}, {"pages", 1},  {"first", 2}, {"caption", 3}, {"name", 4},  {"choice", 5},
+      {"list", 6}, {"second", 7}, {"flag", 8},  {"go", 9},      {"grid", -1}, {"absent", -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Index(c.name), c.index) << c.name;
+  const auto open = sources_.Bind<OpenSourceFileFn>("OpenSourceFile");
+  EXPECT_EQ(open("Sample", 6, "Other", 5), 0);
+  EXPECT_EQ(open("Missing", 7, "Main", 4), 0);
+}
+
+TEST_F(FormLibraryTest, KeepsTextsAndItems) {
+  const char big5[] = "\xA4\xA4\xA4\xE5";
+  Data("name", kInsertText, P(big5), 4);
+  EXPECT_EQ(Text("name"), big5);
+  EXPECT_EQ(Text("name", nullptr, 4), "\xA4\xA4");  // cut between characters
+  EXPECT_EQ(Data("name", kGetText, P(nullptr), 0), 0);
+
+  FormItemRef end{0, kItemAfterLast}, first{0, 0}, second{0, 1};
+  Data("list", kInsertText, P("b"), 1, P(&end));
+  Data("list", kInsertText, P("a"), 1, P(&first));
+  int count = 0, found = 0;
+  EXPECT_EQ(Data("list", kItemCount, P(&count), 0, 0, 1), 2);
+  EXPECT_EQ(Text("list", &second), "b");
+  EXPECT_EQ(Data("list", kFindText, P(&found), 0, P("b"), 1), 1);
+  EXPECT_EQ(Data("list", kFindText, P(&found), 0, P("z"), 1), -1);
+  char selected[10];
+  FormItemRef ref{0, -1};
+  EXPECT_EQ(Data("list", kGetSelected, P(selected), 10, P(&ref)), 0);
+  EXPECT_EQ(Data("list", kSelectText, P("b"), 1), 1);
+  EXPECT_EQ(Data("list", kGetSelected, P(selected), 10, P(&ref)), 1);
+  EXPECT_EQ(ref.index, 1);
+  EXPECT_EQ(Data("list", kDeleteItem, 0, 0, P(&first)), 1);
+  EXPECT_EQ(Text("list", &first), "b");
+  EXPECT_EQ(Data("list", kSelectText, P("a"), 1), 0);
+  Data("list", kClearItems);
+  EXPECT_EQ(Data("list", kItemCount, P(&count), 0, 0, 1), 0);
+
+  Data("choice", kInsertText, P("typed"), 5);
+  char edit[16];
+  EXPECT_EQ(Data("choice", kGetEditText, P(edit), sizeof edit, P(&first)), 5);
+  EXPECT_STREQ(edit, "typed");
+}
+
+TEST_F(FormLibraryTest, SetsStatesAndPostsWhatTheUserDoes) {
+  int state = -1;
+  Data("flag", kSetCheck, 1);
+  EXPECT_EQ(Data("flag", kGetCheck, P(&state)), 1);
+  EXPECT_EQ(state, 1);
+
+  const auto control_state = forms_.Bind<ZkControlStateFn>("ZkControlState");
+  int visible = 0, enabled = 0;
+  Data("go", kEnable, 0);
+  Data("caption", kShow, 0);
+  control_state(host_, Index("go"), nullptr, &enabled);
+  control_state(host_, Index("caption"), &visible, nullptr);
+  EXPECT_EQ(enabled, 0);
+  EXPECT_EQ(visible, 0);
+
+  Data("go", kEnable, 1);
+  const auto peek = forms_.Bind<ZkPeekMessageFn>("ZkPeekMessage");
+  ZkMessage message{};
+  while (peek(&message) != 0) {
+  }
+  ASSERT_EQ(forms_.Bind<ZkPressControlFn>("ZkPressControl")(host_, Index("go"), 0), 1);
+  ASSERT_EQ(peek(&message), 1);
+  EXPECT_EQ(message.window, host_);
+  EXPECT_EQ(message.message, kNotifyCommand);
+  EXPECT_EQ(message.wparam >> 16, static_cast<uintptr_t>(Index("go")));
+}
+
+TEST_F(FormLibraryTest, AnswersBoxesThroughTheHook) {
+  static std::string seen;
+  const auto hook = [](void*, ZkWindow, const char* text, const char*, uint32_t) {
+    seen = text;
+    return kAnswerNo;
+  };
+  forms_.Bind<ZkSetMessageBoxHookFn>("ZkSetMessageBoxHook")(hook, nullptr);
+  EXPECT_EQ(forms_.Bind<ZkMessageBoxFn>("ZkMessageBox")(0, "Sure?", "Q", kBoxYesNo), kAnswerNo);
+  EXPECT_EQ(seen, "Sure?");
+  forms_.Bind<ZkSetMessageBoxHookFn>("ZkSetMessageBoxHook")(nullptr, nullptr);
+}
+
+}  // namespace
+}  // namespace platform::forms
