@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/os/bytes.h"
+#include "platform/xbase/cdx_leaf_edit.h"
 #include "platform/xbase/engine.h"
 
 namespace platform::xbase {
@@ -38,20 +39,46 @@ int TagTree::Store(uint32_t offset, const Node& node) {
   return 0;
 }
 
-int TagTree::Descend(const uint8_t* key, uint32_t recno, std::vector<Step>* path, Node* leaf,
-                     uint32_t* leaf_offset) {
+int TagTree::DescendToLeaf(const uint8_t* key, uint32_t recno, std::vector<Step>* path,
+                           uint32_t* leaf_offset) {
   path->clear();
+  const uint32_t length = shape_.key_length;
+  const size_t capacity = InteriorCapacity(shape_);
   uint32_t offset = file_->Root(*header_);
   for (;;) {
-    if (const int error = Load(offset, leaf)) return error;
-    *leaf_offset = offset;
-    if (leaf->leaf()) return 0;
-    if (leaf->count() == 0 || path->size() >= kMaxDepth) return e4index;
-    const size_t index =
-        std::min(LowerBound(*leaf, key, recno, shape_.key_length), leaf->count() - 1);
+    const std::byte* block = file_->Block(offset);
+    if (block == nullptr) return e4index;
+    if ((platform::os::LoadU16(block) & kLeafNode) != 0) {
+      *leaf_offset = offset;
+      return 0;
+    }
+    const size_t count = platform::os::LoadU16(block + 2);
+    if (count == 0 || count > capacity || path->size() >= kMaxDepth) return e4index;
+    // The first entry at least (key, recno), or the last one.
+    const std::byte* entries = block + kInteriorHeader;
+    const size_t width = length + 8;
+    size_t low = 0, high = count;
+    while (low < high) {
+      const size_t middle = (low + high) / 2;
+      const auto* entry = reinterpret_cast<const uint8_t*>(entries + middle * width);
+      const uint32_t entry_recno = platform::os::LoadU32BE(entries + middle * width + length);
+      if (CompareEntry(entry, entry_recno, key, recno, length) < 0)
+        low = middle + 1;
+      else
+        high = middle;
+    }
+    const size_t index = std::min(low, count - 1);
     path->push_back({offset, index});
-    offset = leaf->children[index];
+    offset = platform::os::LoadU32BE(entries + index * width + length + 4);
   }
+}
+
+int TagTree::Decode(TreePosition* at) {
+  if (at->decoded) return 0;
+  if (const int error = Load(at->leaf, &at->node)) return error;
+  if (at->index >= at->node.count()) return e4index;
+  at->decoded = true;
+  return 0;
 }
 
 int TagTree::Edge(bool last, TreePosition* at) {
@@ -63,6 +90,7 @@ int TagTree::Edge(bool last, TreePosition* at) {
     offset = last ? at->node.children.back() : at->node.children.front();
   }
   at->leaf = offset;
+  at->decoded = true;
   if (at->node.count() == 0) {
     at->index = 0;
     return r4eof;
@@ -76,15 +104,33 @@ int TagTree::Last(TreePosition* at) { return Edge(true, at); }
 
 int TagTree::SeekAtLeast(const uint8_t* key, uint32_t recno, TreePosition* at) {
   std::vector<Step> path;
-  if (const int error = Descend(key, recno, &path, &at->node, &at->leaf)) return error;
-  at->index = LowerBound(at->node, key, recno, shape_.key_length);
-  if (at->on_entry()) return 0;
-  if (at->node.count() == 0) return r4eof;
+  if (const int error = DescendToLeaf(key, recno, &path, &at->leaf)) return error;
+  LeafCursor cursor;
+  const std::byte* block = file_->Block(at->leaf);
+  if (block == nullptr || !cursor.Open(block, shape_)) return e4index;
+  while (cursor.Next()) {
+    if (CompareEntry(cursor.key(), cursor.recno(), key, recno, shape_.key_length) >= 0) {
+      at->decoded = false;
+      at->index = cursor.index();
+      at->found_key.assign(cursor.key(), cursor.key() + shape_.key_length);
+      at->found_recno = cursor.recno();
+      return 0;
+    }
+  }
+  if (cursor.damaged()) return e4index;
+  // Nothing here is at least the target: the first entry of a later leaf is.
+  if (const int error = Load(at->leaf, &at->node)) return error;
+  at->decoded = true;
+  if (at->node.count() == 0) {
+    at->index = 0;
+    return at->node.right == kNoBlock ? r4eof : Next(at);
+  }
   at->index = at->node.count() - 1;
   return Next(at);
 }
 
 int TagTree::Next(TreePosition* at) {
+  if (const int error = Decode(at)) return error;
   if (at->index + 1 < at->node.count()) {
     ++at->index;
     return 0;
@@ -104,6 +150,7 @@ int TagTree::Next(TreePosition* at) {
 }
 
 int TagTree::Prev(TreePosition* at) {
+  if (const int error = Decode(at)) return error;
   if (at->index > 0 && at->index <= at->node.count()) {
     --at->index;
     return 0;
@@ -168,13 +215,16 @@ int TagTree::Split(Node& node, uint32_t offset, bool at_end, Node* left, uint32_
 
 int TagTree::SetParentKeys(const std::vector<Step>& path, size_t level, const uint8_t* key,
                            uint32_t recno) {
+  const uint32_t length = shape_.key_length;
   for (size_t l = level + 1; l-- > 0;) {
-    Node node;
-    if (const int error = Load(path[l].offset, &node)) return error;
-    std::memcpy(node.keys.data() + path[l].index * shape_.key_length, key, shape_.key_length);
-    node.recnos[path[l].index] = recno;
-    if (const int error = Store(path[l].offset, node)) return error;
-    if (path[l].index + 1 != node.count()) break;
+    std::byte* block = file_->WritableBlock(path[l].offset);
+    if (block == nullptr) return e4index;
+    const size_t count = platform::os::LoadU16(block + 2);
+    if (path[l].index >= count) return e4index;
+    std::byte* entry = block + kInteriorHeader + path[l].index * (length + 8);
+    std::memcpy(entry, key, length);
+    platform::os::StoreU32BE(entry + length, recno);
+    if (path[l].index + 1 != count) break;
   }
   return 0;
 }
@@ -208,9 +258,20 @@ int TagTree::InsertInParent(std::vector<Step>& path, size_t level, const uint8_t
 
 int TagTree::Insert(const uint8_t* key, uint32_t recno) {
   std::vector<Step> path;
-  Node leaf;
   uint32_t offset = 0;
-  if (const int error = Descend(key, recno, &path, &leaf, &offset)) return error;
+  if (const int error = DescendToLeaf(key, recno, &path, &offset)) return error;
+  {
+    std::byte* block = file_->WritableBlock(offset);
+    if (block == nullptr) return e4index;
+    bool last = false;
+    const LeafEdit edit = LeafInsert(block, shape_, key, recno, &last);
+    if (edit == LeafEdit::kDamaged) return e4index;
+    if (edit == LeafEdit::kDone)
+      return last && !path.empty() ? SetParentKeys(path, path.size() - 1, key, recno) : 0;
+  }
+  // No room in place: decode, insert and split.
+  Node leaf;
+  if (const int error = Load(offset, &leaf)) return error;
   const uint32_t length = shape_.key_length;
   const size_t at = LowerBound(leaf, key, recno, length);
   if (at < leaf.count() &&
@@ -270,9 +331,28 @@ int TagTree::RemoveFromParent(std::vector<Step>& path, size_t level) {
 
 int TagTree::Remove(const uint8_t* key, uint32_t recno) {
   std::vector<Step> path;
-  Node leaf;
   uint32_t offset = 0;
-  if (const int error = Descend(key, recno, &path, &leaf, &offset)) return error;
+  if (const int error = DescendToLeaf(key, recno, &path, &offset)) return error;
+  {
+    std::byte* block = file_->WritableBlock(offset);
+    if (block == nullptr) return e4index;
+    const bool root = path.empty();
+    const size_t count = platform::os::LoadU16(block + 2);
+    if (count > 1 || root) {
+      bool last = false;
+      std::vector<uint8_t> new_last;
+      uint32_t new_last_recno = 0;
+      const LeafEdit edit =
+          LeafRemove(block, shape_, key, recno, &last, &new_last, &new_last_recno);
+      if (edit != LeafEdit::kDone) return e4index;
+      if (last && !root && !new_last.empty())
+        return SetParentKeys(path, path.size() - 1, new_last.data(), new_last_recno);
+      return 0;
+    }
+  }
+  // The leaf empties: it leaves the tree.
+  Node leaf;
+  if (const int error = Load(offset, &leaf)) return error;
   const uint32_t length = shape_.key_length;
   const size_t at = LowerBound(leaf, key, recno, length);
   if (at >= leaf.count() ||

@@ -15,11 +15,20 @@
 
 namespace platform::xbase {
 
+// A place in a tag. After a seek only the entry found is known (`decoded` false); a step
+// decodes its leaf, which then serves the steps that follow.
 struct TreePosition {
   uint32_t leaf = 0;
   size_t index = 0;  // == node.count() past the end
   Node node;
-  bool on_entry() const { return index < node.count(); }
+  bool decoded = false;
+  std::vector<uint8_t> found_key;
+  uint32_t found_recno = 0;
+
+  const uint8_t* key(uint32_t key_length) const {
+    return decoded ? node.key(index, key_length) : found_key.data();
+  }
+  uint32_t recno() const { return decoded ? node.recnos[index] : found_recno; }
 };
 
 class TagTree {
@@ -50,8 +59,10 @@ class TagTree {
   };
   int Load(uint32_t offset, Node* node);
   int Store(uint32_t offset, const Node& node);
-  int Descend(const uint8_t* key, uint32_t recno, std::vector<Step>* path, Node* leaf,
-              uint32_t* leaf_offset);
+  // Follows the interior nodes in place down to the leaf for (key, recno).
+  int DescendToLeaf(const uint8_t* key, uint32_t recno, std::vector<Step>* path,
+                    uint32_t* leaf_offset);
+  int Decode(TreePosition* at);
   int Edge(bool last, TreePosition* at);
   // Puts (key, recno) -> child into the parent at path level `level` before its entry `index`.
   int InsertInParent(std::vector<Step>& path, size_t level, const uint8_t* key, uint32_t recno,

@@ -21,9 +21,9 @@ void SetEof(DATA4St* data) {
 // Takes the tag's current entry as the table's row, within a stable read.
 int TakeEntry(DATA4St* data, TAG4St* tag, uint32_t counter) {
   const uint32_t length = tag->header.key_length;
-  const uint8_t* key = tag->position.node.key(tag->position.index, length);
+  const uint8_t* key = tag->position.key(length);
   tag->current_key.assign(key, key + length);
-  tag->current_recno = tag->position.node.recnos[tag->position.index];
+  tag->current_recno = tag->position.recno();
   tag->counter = counter;
   tag->position_valid = true;
   data->recno = tag->current_recno;
@@ -183,8 +183,7 @@ int Seek(DATA4St* data, TAG4St* tag, const char* key, int16_t length, bool posit
     TagTree tree = tag->Tree();
     const int result = tree.SeekAtLeast(target.data(), 0, &found);
     if (result != 0) return result;
-    const bool exact =
-        std::memcmp(found.node.key(found.index, key_length), target.data(), compared) == 0;
+    const bool exact = std::memcmp(found.key(key_length), target.data(), compared) == 0;
     if (position) {
       tag->position = found;
       if (const int error = TakeEntry(data, tag, counter)) return error;

@@ -114,9 +114,8 @@ int Commit(DATA4St* data, bool append, uint32_t* recno_out) {
         return found;
       }
       if (found == 0 &&
-          std::memcmp(at.node.key(at.index, tag.key.length()), change.new_key.data(),
-                      tag.key.length()) == 0 &&
-          at.node.recnos[at.index] != recno) {
+          std::memcmp(at.key(tag.key.length()), change.new_key.data(), tag.key.length()) == 0 &&
+          at.recno() != recno) {
         give_back();
         return tag.unique;
       }

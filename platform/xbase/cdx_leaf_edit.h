@@ -1,0 +1,60 @@
+// Reading and editing a leaf in its packed form.
+//
+// LeafCursor walks the entries of a packed leaf, rebuilding each key in one buffer, without
+// decoding the rest of the leaf. LeafInsert and LeafRemove change one entry in place: only the
+// entry's neighbour gets a new duplicate count, the key bytes after it move by the difference,
+// and nothing else of the block is touched. A leaf that has no room, or whose entry width
+// would have to change, is left as it was for the caller to split or re-encode.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/xbase/cdx_node.h"
+
+namespace platform::xbase {
+
+class LeafCursor {
+ public:
+  // False when the header does not describe a sound leaf of this shape.
+  bool Open(const std::byte* block, const NodeShape& shape);
+  uint32_t count() const { return count_; }
+  // Moves to the next entry (the first after Open); false at the end or on damage.
+  bool Next();
+  bool damaged() const { return damaged_; }
+  size_t index() const { return index_; }
+  const uint8_t* key() const { return key_.data(); }
+  uint32_t recno() const { return recno_; }
+  uint32_t dup() const { return dup_; }
+  uint32_t trail() const { return trail_; }
+  size_t stored_end() const { return end_ + stored_; }  // where this entry's bytes end
+  size_t stored_begin() const { return end_; }
+
+  uint32_t r() const { return r_; }
+  uint32_t d() const { return d_; }
+  uint32_t w() const { return w_; }
+
+ private:
+  const std::byte* block_ = nullptr;
+  NodeShape shape_{};
+  uint32_t count_ = 0, r_ = 0, d_ = 0, t_ = 0, w_ = 0;
+  size_t index_ = static_cast<size_t>(-1);
+  size_t end_ = 0;  // start of the current entry's stored bytes
+  uint32_t stored_ = 0;
+  std::vector<uint8_t> key_;
+  uint32_t recno_ = 0, dup_ = 0, trail_ = 0;
+  bool damaged_ = false;
+};
+
+enum class LeafEdit { kDone, kNoRoom, kDamaged };
+
+// Inserts (key, recno) in order. *last tells whether it became the leaf's last entry.
+LeafEdit LeafInsert(std::byte* block, const NodeShape& shape, const uint8_t* key, uint32_t recno,
+                    bool* last);
+// Removes (key, recno). kDamaged when it is not there. *last tells whether the last entry was
+// removed; then `new_last` gets the new last key and recno (when any remain).
+LeafEdit LeafRemove(std::byte* block, const NodeShape& shape, const uint8_t* key, uint32_t recno,
+                    bool* last, std::vector<uint8_t>* new_last, uint32_t* new_last_recno);
+
+}  // namespace platform::xbase
