@@ -49,6 +49,29 @@ std::string RandomCondition(std::mt19937& random) {
   return text + ")";
 }
 
+// A well-formed condition on the date or the period column.
+std::string RandomDateCondition(std::mt19937& random) {
+  const char* const dates[] = {"2024",    "03/2024", "05/03/2024", "Q2/2024",
+                               "H1/2023", "W3/2024", "D100/2024",  "Feb/2024"};
+  const char* const periods[] = {"2024", "03/2024", "11/2023"};
+  const char* const masks[] = {"?\?/03/2024", "05/?\?/2024", "?\?/?\?/2023"};
+  const char* const forms[] = {"%s", "%s..%s", "..%s", "%s..", "<%s", ">%s"};
+  std::uniform_int_distribution<size_t> form(0, std::size(forms) - 1);
+  char range[96];
+  if (random() % 3 == 0) {
+    std::uniform_int_distribution<size_t> period(0, std::size(periods) - 1);
+    std::snprintf(range, sizeof(range), forms[form(random) % 4], periods[period(random)],
+                  periods[period(random)]);
+    return std::string("P(") + range + ")";
+  }
+  std::uniform_int_distribution<size_t> date(0, std::size(dates) - 1);
+  const char* value = dates[date(random)];
+  std::snprintf(range, sizeof(range), forms[form(random)], value, value);
+  std::string text = std::string("D(") + range;
+  if (random() % 2 == 0) text += std::string(":") + masks[random() % std::size(masks)];
+  return text + ")";
+}
+
 TEST_F(ParserTest, RandomQueriesLeaveThePoolAsItWas) {
   std::mt19937 random(20241229);
   for (int round = 0; round < 20000; ++round) {
@@ -63,6 +86,28 @@ TEST_F(ParserTest, RandomQueriesLeaveThePoolAsItWas) {
       SetUp();
     }
   }
+}
+
+TEST_F(ParserTest, RandomConditionsSurviveNormalising) {
+  std::mt19937 random(7);
+  int checked = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const std::string query = RandomCondition(random) + " " + RandomDateCondition(random);
+    QRYSTMT* chain = nullptr;
+    if (parser_->ParseQueryString(query.c_str(), &chain) == 1) {
+      char* text = nullptr;
+      ASSERT_EQ(parser_->NormalizeQuery(chain, &text, nullptr), 1) << query;
+      QRYSTMT* again = nullptr;
+      EXPECT_EQ(parser_->ParseQueryString(text, &again), 1) << query << " as " << text;
+      EXPECT_EQ(Render(again), Render(chain)) << query << " as " << text;
+      parser_->FreeQueryStatement(&again, nullptr);
+      MemFree(&pool_, text, 10240);
+      ++checked;
+    }
+    parser_->FreeQueryStatement(&chain, nullptr);
+    EXPECT_EQ(pool_.lUsage, resting_) << query;
+  }
+  EXPECT_GT(checked, 300);
 }
 
 }  // namespace
