@@ -93,7 +93,8 @@ LeafEdit LeafInsert(std::byte* block, const NodeShape& shape, const uint8_t* key
   const uint32_t r = cursor.r(), d = cursor.d(), w = cursor.w();
   if (r < 32 && (recno >> r) != 0) return LeafEdit::kNoRoom;  // wider entries needed
   // Find the first entry greater than the new one; keep the one before it.
-  std::vector<uint8_t> previous;
+  std::vector<uint8_t> previous(length);
+  bool has_previous = false;
   uint32_t previous_trail = 0;
   size_t at = count;
   size_t at_end = 0;  // where the stored bytes of entry `at` end
@@ -112,7 +113,8 @@ LeafEdit LeafInsert(std::byte* block, const NodeShape& shape, const uint8_t* key
       next_recno = cursor.recno();
       break;
     }
-    previous.assign(cursor.key(), cursor.key() + length);
+    std::memcpy(previous.data(), cursor.key(), length);
+    has_previous = true;
     previous_trail = cursor.trail();
     bytes_floor = cursor.stored_begin();
   }
@@ -120,7 +122,7 @@ LeafEdit LeafInsert(std::byte* block, const NodeShape& shape, const uint8_t* key
   if (at == count) at_end = bytes_floor;
   const uint32_t trail = TrailOf(key, length, shape.pad);
   const uint32_t dup =
-      previous.empty() ? 0 : DupOf(previous.data(), previous_trail, key, trail, length);
+      has_previous ? DupOf(previous.data(), previous_trail, key, trail, length) : 0;
   const uint32_t stored = length - dup - trail;
   uint32_t next_new_dup = 0;
   int32_t shift = static_cast<int32_t>(stored);  // how far the later bytes move down
@@ -128,13 +130,12 @@ LeafEdit LeafInsert(std::byte* block, const NodeShape& shape, const uint8_t* key
     next_new_dup = DupOf(key, trail, next_key.data(), next_trail, length);
     shift -= static_cast<int32_t>(next_new_dup) - static_cast<int32_t>(next_dup);
   }
-  // The lowest stored byte in use; the free count is worked out, not taken from the header.
-  while (cursor.Next()) {
-  }
-  if (cursor.damaged()) return LeafEdit::kDamaged;
-  const size_t low = at == count ? bytes_floor : cursor.stored_begin();
+  // The lowest stored byte in use, from the free count, which must agree with what was seen.
   const size_t floor = kLeafHeader + size_t{count} * w;
-  if (low < floor) return LeafEdit::kDamaged;
+  const size_t low = floor + platform::os::LoadU16(block + 12);
+  if (low > (at == count ? bytes_floor : cursor.stored_begin()) || low > shape.block_size)
+    return LeafEdit::kDamaged;
+  if (at == count && low != bytes_floor) return LeafEdit::kDamaged;
   const size_t free_bytes = low - floor;
   if (static_cast<int64_t>(free_bytes) < int64_t{w} + shift) return LeafEdit::kNoRoom;
   // Key bytes: the new entry's, then the next entry's (shortened by its longer dup), then the
@@ -168,7 +169,8 @@ LeafEdit LeafRemove(std::byte* block, const NodeShape& shape, const uint8_t* key
   if (!cursor.Open(block, shape)) return LeafEdit::kDamaged;
   const uint32_t count = cursor.count();
   const uint32_t r = cursor.r(), d = cursor.d(), w = cursor.w();
-  std::vector<uint8_t> previous;
+  std::vector<uint8_t> previous(length);
+  bool has_previous = false;
   uint32_t previous_trail = 0, previous_recno = 0;
   size_t at = count;
   uint32_t removed_stored = 0;
@@ -182,7 +184,8 @@ LeafEdit LeafRemove(std::byte* block, const NodeShape& shape, const uint8_t* key
       break;
     }
     if (c > 0) return LeafEdit::kDamaged;
-    previous.assign(cursor.key(), cursor.key() + length);
+    std::memcpy(previous.data(), cursor.key(), length);
+    has_previous = true;
     previous_trail = cursor.trail();
     previous_recno = cursor.recno();
   }
@@ -195,14 +198,15 @@ LeafEdit LeafRemove(std::byte* block, const NodeShape& shape, const uint8_t* key
     next_dup = cursor.dup();
     next_trail = cursor.trail();
     next_recno = cursor.recno();
-    next_new_dup = previous.empty() ? 0
-                                    : DupOf(previous.data(), previous_trail, next_key.data(),
-                                            next_trail, length);
-  }
-  while (cursor.Next()) {
+    next_new_dup = has_previous
+                       ? DupOf(previous.data(), previous_trail, next_key.data(), next_trail, length)
+                       : 0;
   }
   if (cursor.damaged()) return LeafEdit::kDamaged;
-  const size_t low = cursor.count() == 0 ? shape.block_size : cursor.stored_begin();
+  // The lowest stored byte in use, from the free count, which must agree with what was seen.
+  const size_t low = kLeafHeader + size_t{count} * w + platform::os::LoadU16(block + 12);
+  if (low > cursor.stored_begin() || (!has_next && low != cursor.stored_begin()))
+    return LeafEdit::kDamaged;
   // Bytes freed: the removed entry's, less what its next entry now stores more.
   int32_t shift = static_cast<int32_t>(removed_stored);
   if (has_next) shift -= static_cast<int32_t>(next_dup) - static_cast<int32_t>(next_new_dup);
@@ -226,7 +230,7 @@ LeafEdit LeafRemove(std::byte* block, const NodeShape& shape, const uint8_t* key
   platform::os::StoreU16(block + 12,
                          static_cast<uint16_t>(new_low - (kLeafHeader + size_t{count - 1} * w)));
   *last = !has_next;
-  if (*last && !previous.empty()) {
+  if (*last && has_previous) {
     *new_last = previous;
     *new_last_recno = previous_recno;
   }

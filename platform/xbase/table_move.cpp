@@ -44,28 +44,33 @@ int TagEdge(DATA4St* data, TAG4St* tag, bool last) {
 
 int TagStep(DATA4St* data, TAG4St* tag, bool forward) {
   const bool ascending = forward != tag->header.descending;
+  // Where the step starts, taken before the read: an attempt that the counter undoes may
+  // already have moved the position and the record buffer.
+  const bool was_valid = tag->position_valid;
+  const uint32_t was_counter = tag->counter;
+  std::vector<uint8_t> from_key = tag->current_key;
+  uint32_t from_recno = tag->current_recno;
+  if (!was_valid) {
+    from_key.resize(tag->key.length());
+    tag->key.Evaluate(data->record.data(), data->recno, from_key.data());
+    from_recno = data->recno;
+  }
+  bool first = true;
   return ReadStable(data, [&](uint32_t counter) {
     TagTree tree = tag->Tree();
     int result = 0;
-    if (tag->position_valid && tag->counter == counter) {
+    if (first && was_valid && was_counter == counter) {
       result = ascending ? tree.Next(&tag->position) : tree.Prev(&tag->position);
+    } else if (ascending) {
+      result = from_recno == 0xFFFFFFFF
+                   ? r4eof
+                   : tree.SeekAtLeast(from_key.data(), from_recno + 1, &tag->position);
     } else {
-      if (!tag->position_valid) {
-        tag->current_key.resize(tag->key.length());
-        tag->key.Evaluate(data->record.data(), data->recno, tag->current_key.data());
-        tag->current_recno = data->recno;
-      }
-      const uint32_t recno = tag->current_recno;
-      if (ascending) {
-        result = recno == 0xFFFFFFFF
-                     ? r4eof
-                     : tree.SeekAtLeast(tag->current_key.data(), recno + 1, &tag->position);
-      } else {
-        result = tree.SeekAtLeast(tag->current_key.data(), recno, &tag->position);
-        result = result == r4eof ? tree.Last(&tag->position) : tree.Prev(&tag->position);
-        if (result == r4eof) result = r4bof;
-      }
+      result = tree.SeekAtLeast(from_key.data(), from_recno, &tag->position);
+      result = result == r4eof ? tree.Last(&tag->position) : tree.Prev(&tag->position);
+      if (result == r4eof) result = r4bof;
     }
+    first = false;
     if (result == r4eof || result == r4bof) return forward ? r4eof : r4bof;
     if (result != 0) return result;
     return TakeEntry(data, tag, counter);
@@ -73,17 +78,20 @@ int TagStep(DATA4St* data, TAG4St* tag, bool forward) {
 }
 
 int RecordStep(DATA4St* data, bool forward) {
+  const uint32_t from = data->recno;
   return ReadStable(data, [&](uint32_t) {
     const uint32_t count = RecordCount(data);
+    uint32_t recno = 0;
     if (forward) {
-      if (data->recno >= count) return r4eof;
-      ++data->recno;
+      if (from >= count) return r4eof;
+      recno = from + 1;
     } else {
-      if (data->recno <= 1 || count == 0) return r4bof;
-      data->recno = std::min(data->recno - 1, count);
+      if (from <= 1 || count == 0) return r4bof;
+      recno = std::min(from - 1, count);
     }
+    data->recno = recno;
     data->eof = data->bof = false;
-    return ReadRecord(data, data->recno, data->record.data());
+    return ReadRecord(data, recno, data->record.data());
   });
 }
 
