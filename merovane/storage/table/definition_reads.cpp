@@ -1,0 +1,254 @@
+// Reading, checking, deleting and overwriting rows by the key of a record laid out by a
+// definition, and the batch reads into row lists.
+#include "platform/xbase/engine.h"
+#include "storage/definition/ddf_fmt.h"
+#include "storage/table/codebase_tb.h"
+#include "storage/table/table_text.h"
+
+namespace merovane {
+
+using namespace platform::xbase;
+
+namespace {
+
+// Engine key bytes from the table's pool, handed back when the holder goes.
+class EngineKey {
+ public:
+  EngineKey(CodeBaseTB* table, DDFFmt* ddf, uint32_t k) : table_(table) {
+    const DDFKEYSET* key_set = ddf != nullptr ? ddf->GetDDFKeySet(k) : nullptr;
+    size_ = key_set != nullptr ? (key_set->ulKeyLen + 1) * 2 : 0;
+  }
+  ~EngineKey() {
+    if (bytes_ != nullptr) table_->FreeBlock(bytes_, size_);
+  }
+  EngineKey(const EngineKey&) = delete;
+  EngineKey& operator=(const EngineKey&) = delete;
+  char** out() { return &bytes_; }
+  uint32_t* length() { return &length_; }
+  const char* bytes() const { return bytes_; }
+  int32_t size() const { return static_cast<int32_t>(length_); }
+
+ private:
+  CodeBaseTB* table_;
+  char* bytes_ = nullptr;
+  uint32_t length_ = 0;
+  uint32_t size_ = 0;  // the block's size, as GetKeyRecord allocates it
+};
+
+}  // namespace
+
+// Results for a key number, record and output buffer; 0 when they can be used.
+static int32_t CheckRecord(bool key_ok, const char16_t* pRec, uint32_t ulRecLen, DDFFmt* pDDF,
+                           uint32_t virtual_length) {
+  if (pDDF == nullptr || pRec == nullptr || !key_ok) return kTbFail;
+  if (ulRecLen < pDDF->GetRecSize() || ulRecLen < virtual_length) return kTbShortBuffer;
+  return kTbOk;
+}
+
+int32_t CodeBaseTB::Read(uint32_t k, char16_t* pRec, uint32_t ulRecLen, DDFFmt* pDDF) {
+  if (const int32_t bad = CheckRecord(KeyNumberOk(k), pRec, ulRecLen, pDDF, virtual_length_))
+    return bad;
+  SelectKeyIndex(static_cast<int32_t>(k));
+  EngineKey key(this, pDDF, k);
+  if (const int32_t built = GetKeyRecord(k, pRec, key.out(), key.length(), pDDF)) return built;
+  const int32_t found = FindRec(key.bytes(), key.size());
+  if (found != kTbOk) return found;
+  CopyVirtual(pRec);
+  return kTbOk;
+}
+
+int32_t CodeBaseTB::ReadNext(uint32_t k, char16_t* pRec, uint32_t ulRecLen, DDFFmt* pDDF) {
+  if (const int32_t bad = CheckRecord(KeyNumberOk(k), pRec, ulRecLen, pDDF, virtual_length_))
+    return bad;
+  SelectKeyIndex(static_cast<int32_t>(k));
+  EngineKey key(this, pDDF, k);
+  if (const int32_t built = GetKeyRecord(k, pRec, key.out(), key.length(), pDDF)) return built;
+  const int32_t found = FindNext(key.bytes(), key.size());
+  if (found != kTbOk) return found;
+  CopyVirtual(pRec);
+  return kTbOk;
+}
+
+int32_t CodeBaseTB::ReadPrev(uint32_t k, char16_t* pRec, uint32_t ulRecLen, DDFFmt* pDDF) {
+  if (const int32_t bad = CheckRecord(KeyNumberOk(k), pRec, ulRecLen, pDDF, virtual_length_))
+    return bad;
+  SelectKeyIndex(static_cast<int32_t>(k));
+  EngineKey key(this, pDDF, k);
+  if (const int32_t built = GetKeyRecord(k, pRec, key.out(), key.length(), pDDF)) return built;
+  const int32_t found = FindPrev(key.bytes(), key.size());
+  if (found != kTbOk) return found;
+  CopyVirtual(pRec);
+  return kTbOk;
+}
+
+int32_t CodeBaseTB::ReadNextByKey(uint32_t k, const char16_t* pKey, char16_t* pRec,
+                                  uint32_t ulRecLen, DDFFmt* pDDF) {
+  if (pKey == nullptr) return kTbFail;
+  if (const int32_t bad = CheckRecord(KeyNumberOk(k), pRec, ulRecLen, pDDF, virtual_length_))
+    return bad;
+  SelectKeyIndex(static_cast<int32_t>(k));
+  EngineKey key(this, pDDF, k);
+  if (const int32_t built = GetKeyRecordByKey(k, pKey, key.out(), key.length(), pDDF)) return built;
+  const int32_t found = FindNext(key.bytes(), key.size());
+  if (found != kTbOk) return found;
+  CopyVirtual(pRec);
+  return kTbOk;
+}
+
+int32_t CodeBaseTB::ReadPrevByKey(uint32_t k, const char16_t* pKey, char16_t* pRec,
+                                  uint32_t ulRecLen, DDFFmt* pDDF) {
+  if (pKey == nullptr) return kTbFail;
+  if (const int32_t bad = CheckRecord(KeyNumberOk(k), pRec, ulRecLen, pDDF, virtual_length_))
+    return bad;
+  SelectKeyIndex(static_cast<int32_t>(k));
+  EngineKey key(this, pDDF, k);
+  if (const int32_t built = GetKeyRecordByKey(k, pKey, key.out(), key.length(), pDDF)) return built;
+  const int32_t found = FindPrev(key.bytes(), key.size());
+  if (found != kTbOk) return found;
+  CopyVirtual(pRec);
+  return kTbOk;
+}
+
+int32_t CodeBaseTB::Collect(bool forward, uint32_t ulRowCount, uint32_t k, uint32_t* pulCount,
+                            RNEXT** ppRows, RNEXT** ppKeys, LPMEM* pMem, DDFFmt* pDDF) {
+  const DDFKEYSET* key_set = pDDF->GetDDFKeySet(k);
+  if (key_set == nullptr) return kTbFail;
+  const uint32_t record_length = std::max(pDDF->GetRecSize(), virtual_length_);
+  std::vector<char16_t> row(record_length + 1);
+  std::vector<char16_t> key(key_set->ulKeyLen + 1);
+  RNEXT* row_tail = nullptr;
+  RNEXT* key_tail = nullptr;
+  uint32_t count = 0;
+  for (int step = 0; step == 0; step = d4skip(data_, forward ? 1 : -1)) {
+    if (!Passes()) continue;
+    CopyVirtual(row.data());
+    GetKeyData(k, row.data(), record_length, key.data(), key_set->ulKeyLen, pDDF);
+    // Backward reads put each row first, so both lists stay in key order.
+    if (!AddRNext(pMem, ppRows, &row_tail, row.data(), pDDF->GetRecSize(), !forward) ||
+        !AddRNext(pMem, ppKeys, &key_tail, key.data(), key_set->ulKeyLen, !forward)) {
+      DestroyRNextEx(pMem, ppRows, ppKeys);
+      *pulCount = 0;
+      return kTbFail;
+    }
+    if (++count == ulRowCount) break;
+  }
+  *pulCount = count;
+  return count == 0 ? kTbNotFound : kTbOk;
+}
+
+// The range reads: an exact seek from a record's (or a packed) key, then up to ulRowCount rows.
+static int32_t RangeArgs(uint32_t* pulCount, RNEXT** ppRows, RNEXT** ppKeys, LPMEM* pMem,
+                         DDFFmt* pDDF) {
+  if (pulCount == nullptr || ppRows == nullptr || ppKeys == nullptr || pMem == nullptr ||
+      pDDF == nullptr)
+    return kTbFail;
+  *pulCount = 0;
+  *ppRows = nullptr;
+  *ppKeys = nullptr;
+  return kTbOk;
+}
+
+int32_t CodeBaseTB::ReadNextRange(uint32_t k, const char16_t* pRec, uint32_t ulRecLen,
+                                  uint32_t ulRowCount, uint32_t* pulCount, RNEXT** ppRows,
+                                  RNEXT** ppKeys, LPMEM* pMem, DDFFmt* pDDF) {
+  if (RangeArgs(pulCount, ppRows, ppKeys, pMem, pDDF) != 0 || pRec == nullptr || !KeyNumberOk(k))
+    return kTbFail;
+  if (ulRecLen < pDDF->GetRecSize()) return kTbShortBuffer;
+  SelectKeyIndex(static_cast<int32_t>(k));
+  EngineKey key(this, pDDF, k);
+  if (const int32_t built = GetKeyRecord(k, pRec, key.out(), key.length(), pDDF)) return built;
+  if (d4seekN(data_, key.bytes(), static_cast<int16_t>(key.size())) != r4found) return kTbNotFound;
+  return Collect(true, ulRowCount, k, pulCount, ppRows, ppKeys, pMem, pDDF);
+}
+
+int32_t CodeBaseTB::ReadPrevRange(uint32_t k, const char16_t* pRec, uint32_t ulRecLen,
+                                  uint32_t ulRowCount, uint32_t* pulCount, RNEXT** ppRows,
+                                  RNEXT** ppKeys, LPMEM* pMem, DDFFmt* pDDF) {
+  if (RangeArgs(pulCount, ppRows, ppKeys, pMem, pDDF) != 0 || pRec == nullptr || !KeyNumberOk(k))
+    return kTbFail;
+  if (ulRecLen < pDDF->GetRecSize()) return kTbShortBuffer;
+  SelectKeyIndex(static_cast<int32_t>(k));
+  EngineKey key(this, pDDF, k);
+  if (const int32_t built = GetKeyRecord(k, pRec, key.out(), key.length(), pDDF)) return built;
+  if (d4seekN(data_, key.bytes(), static_cast<int16_t>(key.size())) != r4found) return kTbNotFound;
+  return Collect(false, ulRowCount, k, pulCount, ppRows, ppKeys, pMem, pDDF);
+}
+
+int32_t CodeBaseTB::ReadNextRangeByKey(uint32_t k, const char16_t* pKey, uint32_t ulRowCount,
+                                       uint32_t* pulCount, RNEXT** ppRows, RNEXT** ppKeys,
+                                       LPMEM* pMem, DDFFmt* pDDF) {
+  if (RangeArgs(pulCount, ppRows, ppKeys, pMem, pDDF) != 0 || pKey == nullptr || !KeyNumberOk(k))
+    return kTbFail;
+  SelectKeyIndex(static_cast<int32_t>(k));
+  EngineKey key(this, pDDF, k);
+  if (const int32_t built = GetKeyRecordByKey(k, pKey, key.out(), key.length(), pDDF)) return built;
+  if (d4seekN(data_, key.bytes(), static_cast<int16_t>(key.size())) != r4found) return kTbNotFound;
+  return Collect(true, ulRowCount, k, pulCount, ppRows, ppKeys, pMem, pDDF);
+}
+
+int32_t CodeBaseTB::ReadPrevRangeByKey(uint32_t k, const char16_t* pKey, uint32_t ulRowCount,
+                                       uint32_t* pulCount, RNEXT** ppRows, RNEXT** ppKeys,
+                                       LPMEM* pMem, DDFFmt* pDDF) {
+  if (RangeArgs(pulCount, ppRows, ppKeys, pMem, pDDF) != 0 || pKey == nullptr || !KeyNumberOk(k))
+    return kTbFail;
+  SelectKeyIndex(static_cast<int32_t>(k));
+  EngineKey key(this, pDDF, k);
+  if (const int32_t built = GetKeyRecordByKey(k, pKey, key.out(), key.length(), pDDF)) return built;
+  if (d4seekN(data_, key.bytes(), static_cast<int16_t>(key.size())) != r4found) return kTbNotFound;
+  return Collect(false, ulRowCount, k, pulCount, ppRows, ppKeys, pMem, pDDF);
+}
+
+int32_t CodeBaseTB::ReadAll(uint32_t k, const char16_t* /*pRec*/, uint32_t /*ulRecLen*/,
+                            uint32_t* pulCount, RNEXT** ppRows, RNEXT** ppKeys, LPMEM* pMem,
+                            DDFFmt* pDDF) {
+  if (RangeArgs(pulCount, ppRows, ppKeys, pMem, pDDF) != 0 || !KeyNumberOk(k)) return kTbFail;
+  SelectKeyIndex(static_cast<int32_t>(k));
+  error4set(code_, 0);
+  if (d4top(data_) != 0) return kTbNotFound;
+  return Collect(true, 0, k, pulCount, ppRows, ppKeys, pMem, pDDF);
+}
+
+int32_t CodeBaseTB::ChkIfRecExists(uint32_t k, const char16_t* pRec, DDFFmt* pDDF) {
+  if (pDDF == nullptr || pRec == nullptr || !KeyNumberOk(k)) return kTbFail;
+  EngineKey key(this, pDDF, k);
+  if (const int32_t built = GetKeyRecord(k, pRec, key.out(), key.length(), pDDF)) return built;
+  error4set(code_, 0);
+  // Outside a view the row stays where it is; a view must look at the row it finds.
+  const int found =
+      t4seekN(tags_[k - 1], key.bytes(), static_cast<int16_t>(key.size()), view_ ? 1 : 0);
+  return found == r4found && Passes() ? kTbOk : kTbNotFound;
+}
+
+int32_t CodeBaseTB::Delete(const char16_t* pRec, uint32_t ulRecLen, DDFFmt* pDDF) {
+  if (pDDF == nullptr || pRec == nullptr || !KeyNumberOk(1)) return kTbFail;
+  if (ulRecLen < pDDF->GetRecSize()) return kTbShortBuffer;
+  // Key 1's bytes are sought in key 1's order, whatever was selected before.
+  SelectKeyIndex(1);
+  EngineKey key(this, pDDF, 1);
+  if (const int32_t built = GetKeyRecord(1, pRec, key.out(), key.length(), pDDF)) return built;
+  const int32_t found = FindRec(key.bytes(), key.size());
+  if (found != kTbOk) return found;
+  const int locked = d4lock(data_, d4recNoLow(data_));
+  if (locked != 0) return locked == r4locked ? kTbLocked : locked;
+  d4delete(data_);
+  return d4unlock(data_);
+}
+
+int32_t CodeBaseTB::Rewrite(uint32_t k, const char16_t* pRec, uint32_t ulRecLen, DDFFmt* pDDF) {
+  if (pDDF == nullptr || pRec == nullptr || !KeyNumberOk(k)) return kTbFail;
+  if (ulRecLen < pDDF->GetRecSize()) return kTbShortBuffer;
+  SelectKeyIndex(static_cast<int32_t>(k));
+  EngineKey key(this, pDDF, k);
+  if (const int32_t built = GetKeyRecord(k, pRec, key.out(), key.length(), pDDF)) return built;
+  const int32_t found = FindRec(key.bytes(), key.size());
+  if (found != kTbOk) return found;
+  const int locked = d4lock(data_, d4recNoLow(data_));
+  if (locked != 0) return locked == r4locked ? kTbLocked : locked;
+  AssignVirtual(pRec, ulRecLen, pDDF);
+  // The unlock writes the change; a refused one leaves the row as it was.
+  const int written = d4unlock(data_);
+  if (table_text::IsDuplicate(written)) return kTbDuplicate;
+  return written == r4locked ? kTbLocked : written;
+}
+
+}  // namespace merovane

@@ -1,0 +1,178 @@
+// Choosing a key order and moving the current row; a view skips the rows it does not pass.
+#include "platform/xbase/engine.h"
+#include "storage/table/codebase_tb.h"
+#include "storage/table/table_text.h"
+
+namespace merovane {
+
+using namespace platform::xbase;
+
+namespace {
+
+// Key bytes as the engine takes them: a length that fits its 16 bits.
+bool KeyUsable(const char* pKey, int32_t lKeyLen) {
+  return pKey != nullptr && lKeyLen > 0 && lKeyLen <= INT16_MAX;
+}
+
+}  // namespace
+
+int32_t CodeBaseTB::WalkForward() {
+  while (!Passes()) {
+    if (const int result = d4skip(data_, 1)) return result;
+  }
+  return 0;
+}
+
+int32_t CodeBaseTB::WalkBackward() {
+  while (!Passes()) {
+    const int result = d4skip(data_, -1);
+    if (result != 0) return result == r4bof ? r4eof : result;
+  }
+  return 0;
+}
+
+int32_t CodeBaseTB::SelectKeyIndex(int32_t k) {
+  if (!open_ || key_count_ == 0) return 0;
+  // A number outside the keys selects nothing: the order stays as it is.
+  if (k < 1 || static_cast<uint32_t>(k) > key_count_) return 0;
+  error4set(code_, 0);
+  d4tagSelect(data_, tags_[k - 1]);
+  return k;
+}
+
+int32_t CodeBaseTB::FindFirst() {
+  if (!open_) return kTbNotOpen;
+  error4set(code_, 0);
+  const int result = d4top(data_);
+  return result != 0 ? result : WalkForward();
+}
+
+int32_t CodeBaseTB::FindLast() {
+  if (!open_) return kTbNotOpen;
+  error4set(code_, 0);
+  const int result = d4bottom(data_);
+  return result != 0 ? result : WalkBackward();
+}
+
+int32_t CodeBaseTB::FindNext() {
+  if (!open_) return kTbNotOpen;
+  error4set(code_, 0);
+  const int result = d4skip(data_, 1);
+  return result != 0 ? result : WalkForward();
+}
+
+int32_t CodeBaseTB::FindPrev() {
+  if (!open_) return kTbNotOpen;
+  error4set(code_, 0);
+  const int result = d4skip(data_, -1);
+  if (result != 0) return result == r4bof ? kTbNotFound : result;
+  return WalkBackward();
+}
+
+int32_t CodeBaseTB::FindNext(const char* pKey, int32_t lKeyLen) {
+  if (!open_ || !KeyUsable(pKey, lKeyLen)) return kTbFail;
+  error4set(code_, 0);
+  const int sought = d4seekN(data_, pKey, static_cast<int16_t>(lKeyLen));
+  if (sought == r4found) {
+    const int result = d4skip(data_, 1);
+    return result != 0 ? result : WalkForward();
+  }
+  if (sought == r4after) return WalkForward();
+  return sought;
+}
+
+int32_t CodeBaseTB::FindPrev(const char* pKey, int32_t lKeyLen) {
+  if (!open_ || !KeyUsable(pKey, lKeyLen)) return kTbFail;
+  error4set(code_, 0);
+  const int sought = d4seekN(data_, pKey, static_cast<int16_t>(lKeyLen));
+  if (sought == r4found || sought == r4after) {
+    const int result = d4skip(data_, -1);
+    if (result != 0) return result == r4bof ? kTbNotFound : result;
+    return WalkBackward();
+  }
+  if (sought != r4eof) return sought;
+  const int result = d4bottom(data_);
+  return result != 0 ? result : WalkBackward();
+}
+
+int32_t CodeBaseTB::FindRec(const char* pKey, int32_t lKeyLen) {
+  if (!open_ || !KeyUsable(pKey, lKeyLen)) return kTbFail;
+  error4set(code_, 0);
+  const int sought = d4seekN(data_, pKey, static_cast<int16_t>(lKeyLen));
+  if (sought < 0) return sought;  // an engine failure is not a missing row
+  return sought == r4found && Passes() ? kTbOk : kTbNotFound;
+}
+
+int32_t CodeBaseTB::GetRecordCount(uint32_t* pulCount) {
+  if (pulCount == nullptr) return kTbFail;
+  *pulCount = 0;
+  if (!open_) return kTbNotOpen;
+  error4set(code_, 0);
+  int result = d4top(data_);
+  uint32_t count = 0;
+  for (; result == 0; result = d4skip(data_, 1)) {
+    if (Passes()) ++count;
+  }
+  *pulCount = count;
+  // Only the end of the order ends a count; a failing read does not pass for one.
+  return result == r4eof ? kTbOk : result;
+}
+
+void CodeBaseTB::CopyVirtual(char16_t* pRec) {
+  auto* bytes = reinterpret_cast<char*>(pRec);
+  for (FIELD4* field : fields_) {
+    const uint32_t width = f4len(field);
+    if (f4type(field) == 'Z') {
+      std::memcpy(bytes, f4ptr(field), width);
+      bytes += width;
+    } else {
+      char16_t* wide = reinterpret_cast<char16_t*>(bytes);
+      table_text::WidenInto(f4ptr(field), width, wide);
+      bytes += 2 * width;
+    }
+  }
+}
+
+int32_t CodeBaseTB::ReadFirst(uint32_t k, char16_t* pRec, uint32_t ulRecLen, DDFFmt* /*pDDF*/) {
+  if (k == 0 || k > key_count_ || pRec == nullptr) return kTbFail;
+  if (ulRecLen < virtual_length_) return kTbShortBuffer;
+  SelectKeyIndex(static_cast<int32_t>(k));
+  int result = d4top(data_);
+  if (result == 0) result = WalkForward();
+  if (result == 0) {
+    CopyVirtual(pRec);
+    return kTbOk;
+  }
+  return result == r4eof ? kTbNotFound : kTbFail;
+}
+
+int32_t CodeBaseTB::ReadLast(uint32_t k, char16_t* pRec, uint32_t ulRecLen, DDFFmt* /*pDDF*/) {
+  if (k == 0 || k > key_count_ || pRec == nullptr) return kTbFail;
+  if (ulRecLen < virtual_length_) return kTbShortBuffer;
+  SelectKeyIndex(static_cast<int32_t>(k));
+  int result = d4bottom(data_);
+  if (result == 0) result = WalkBackward();
+  if (result == 0) {
+    CopyVirtual(pRec);
+    return kTbOk;
+  }
+  return result == r4eof ? kTbNotFound : kTbFail;
+}
+
+int32_t CodeBaseTB::ReadNextWithoutSeek(char16_t* pRec, uint32_t ulRecLen) {
+  if (!open_ || pRec == nullptr || ulRecLen < virtual_length_) return kTbFail;
+  error4set(code_, 0);
+  if (d4skip(data_, 1) != 0) return kTbNotFound;
+  CopyVirtual(pRec);
+  return kTbOk;
+}
+
+int32_t CodeBaseTB::ReadPrevWithoutSeek(char16_t* pRec, uint32_t ulRecLen) {
+  if (!open_ || pRec == nullptr || ulRecLen < virtual_length_) return kTbFail;
+  error4set(code_, 0);
+  if (d4skip(data_, -1) != 0) return kTbFail;
+  CopyVirtual(pRec);
+  return kTbOk;
+}
+
+}  // namespace merovane

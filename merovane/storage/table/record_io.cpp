@@ -1,0 +1,182 @@
+// Records in and out: raw records, single fields, virtual records, the two-step append.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/xbase/engine.h"
+#include "storage/definition/ddf_fmt.h"
+#include "storage/table/codebase_tb.h"
+#include "storage/table/table_text.h"
+
+namespace merovane {
+
+using namespace platform::xbase;
+using table_text::IsDuplicate;
+
+namespace {
+
+// Sets the context's lock attempts for a while and restores them afterwards.
+class LockAttempts {
+ public:
+  LockAttempts(CODE4* code, int32_t attempts) : code_(code), saved_(code->lockAttempts) {
+    code->lockAttempts = attempts;
+  }
+  ~LockAttempts() { code_->lockAttempts = saved_; }
+  LockAttempts(const LockAttempts&) = delete;
+  LockAttempts& operator=(const LockAttempts&) = delete;
+
+ private:
+  CODE4* code_;
+  int32_t saved_;
+};
+
+// An append's engine result as a table result.
+int32_t AppendResult(DATA4* data, int result) {
+  if (result == 0) return d4unlock(data);
+  if (IsDuplicate(result)) return kTbDuplicate;
+  if (result == r4locked) return kTbLocked;
+  return result;
+}
+
+}  // namespace
+
+int32_t CodeBaseTB::ReadRec(char** ppRec) {
+  if (!open_ || ppRec == nullptr || *ppRec == nullptr) return kTbFail;
+  char* out = *ppRec;
+  for (FIELD4* field : fields_) {
+    std::memcpy(out, f4ptr(field), f4len(field));
+    out += f4len(field);
+  }
+  return kTbOk;
+}
+
+int32_t CodeBaseTB::GetDataRecord(char16_t* pRec, DDFFmt* /*pDDF*/) {
+  if (!open_ || pRec == nullptr) return kTbFail;
+  CopyVirtual(pRec);
+  return kTbOk;
+}
+
+int32_t CodeBaseTB::WriteRec(const char* pRec, uint32_t ulLen, bool bIsAppend) {
+  if (!open_ || pRec == nullptr) return kTbFail;
+  error4set(code_, 0);
+  const auto assign = [&] {
+    // A field that the record reaches only in part takes what is there, blank-padded.
+    uint32_t at = 0;
+    for (FIELD4* field : fields_) {
+      if (at >= ulLen) break;
+      const uint32_t width = std::min(f4len(field), ulLen - at);
+      f4assignN(field, pRec + at, width);
+      at += f4len(field);
+    }
+  };
+  if (bIsAppend) {
+    d4appendStart(data_, 0);
+    d4blank(data_);
+    assign();
+    int32_t result;
+    {
+      LockAttempts attempts(code_, 3);
+      code4unlockAutoSetDo(code_, 0);
+      const int appended = d4append(data_);
+      code4unlockAutoSetDo(code_, 1);
+      if (appended == 0) {
+        result = d4unlockRecord(data_, d4recNoLow(data_));
+      } else if (IsDuplicate(appended)) {
+        result = kTbDuplicate;
+      } else {
+        result = appended == r4locked ? kTbLocked : appended;
+      }
+    }
+    return result;
+  }
+  // Overwrite: the current row, under its lock.
+  if (d4eof(data_)) return kTbNotFound;
+  const uint32_t recno = d4recNoLow(data_);
+  code4unlockAutoSetDo(code_, 0);
+  const int locked = d4lock(data_, recno);
+  if (locked != 0) {
+    code4unlockAutoSetDo(code_, 1);
+    return locked == r4locked ? kTbLocked : locked;
+  }
+  assign();
+  // A step of zero rows writes the change; a refused change leaves the row as it was.
+  const int written = d4skip(data_, 0);
+  code4unlockAutoSetDo(code_, 1);
+  const int unlocked = d4unlockRecord(data_, recno);
+  if (written != 0) return IsDuplicate(written) ? kTbDuplicate : written;
+  return unlocked;
+}
+
+int32_t CodeBaseTB::SetField(uint32_t ulFieldNo, uint32_t ulModeType, const void* pValue) {
+  if (fields_.empty() || ulModeType == 0 || ulFieldNo == 0 || ulFieldNo > field_count_ ||
+      pValue == nullptr)
+    return kTbFail;
+  FIELD4* field = fields_[ulFieldNo - 1];
+  int kind = 0;
+  switch (ulModeType) {
+    case kModeText:
+    case kModePeriod:
+    case kModeBinary: kind = 'Z'; break;
+    case kModeDate: kind = 'C'; break;
+    case kModeNumeric17:
+    case kModeNumeric:
+    case kModeNumeric19: kind = 'N'; break;
+    default: return kTbBadType;
+  }
+  if (f4type(field) != kind) return kTbBadType;
+  f4assignN(field, static_cast<const char*>(pValue), f4len(field));
+  return kTbOk;
+}
+
+int32_t CodeBaseTB::PrepareToWrite() {
+  if (!open_) return kTbFail;
+  error4set(code_, 0);
+  if (d4appendStart(data_, 0) != 0) return kTbFail;
+  d4blank(data_);
+  return kTbOk;
+}
+
+int32_t CodeBaseTB::WriteChanged() {
+  if (!open_) return kTbFail;
+  return AppendResult(data_, d4append(data_));
+}
+
+int32_t CodeBaseTB::AssignVirtual(const char16_t* pRec, uint32_t ulLen, DDFFmt* pDDF) {
+  uint32_t at = 0;  // wide characters, for a record without a definition
+  for (uint32_t i = 0; i < fields_.size(); ++i) {
+    FIELD4* field = fields_[i];
+    const uint32_t width = f4len(field);
+    uint32_t start = at;
+    bool stored_as_is = f4type(field) == 'Z';
+    if (pDDF != nullptr) {
+      const DDFFIELD* def = pDDF->GetDDFField(i + 1);
+      if (def == nullptr) break;
+      start = def->StartPos - 1;
+      stored_as_is = def->ModeType == kModeText || def->ModeType == kModePeriod ||
+                     def->ModeType == kModeBinary;
+    }
+    if (start >= ulLen) {
+      f4assignN(field, nullptr, 0);
+    } else if (stored_as_is) {
+      const uint32_t bytes = std::min(width, 2 * (ulLen - start));
+      f4assignN(field, reinterpret_cast<const char*>(pRec + start), bytes);
+    } else {
+      scratch_.resize(width);
+      const uint32_t n = table_text::NarrowInto(pRec + start, std::min(width, ulLen - start),
+                                                scratch_.data(), width);
+      f4assignN(field, scratch_.data(), n);
+    }
+    at = start + (stored_as_is ? (width + 1) / 2 : width);
+  }
+  return kTbOk;
+}
+
+int32_t CodeBaseTB::Write(const char16_t* pRec, uint32_t ulLen, DDFFmt* pDDF) {
+  if (!open_ || pRec == nullptr) return kTbFail;
+  error4set(code_, 0);
+  d4appendStart(data_, 0);
+  d4blank(data_);
+  AssignVirtual(pRec, ulLen, pDDF);
+  return AppendResult(data_, d4append(data_));
+}
+
+}  // namespace merovane

@@ -1,0 +1,64 @@
+// Deleting rows and locking the current row.
+//
+// Automatic unlocking is switched off around an explicit record lock, so that the engine does
+// not release it when it places the next one, and on again once the row is unlocked.
+#include "platform/xbase/engine.h"
+#include "storage/table/codebase_tb.h"
+#include "storage/table/table_text.h"
+
+namespace merovane {
+
+using namespace platform::xbase;
+
+int32_t CodeBaseTB::DeleteCurrentRec() {
+  if (!open_) return kTbFail;
+  error4set(code_, 0);
+  if (d4eof(data_)) return kTbNotFound;
+  const uint32_t recno = d4recNoLow(data_);
+  code4unlockAutoSetDo(code_, 0);
+  const int locked = d4lock(data_, recno);
+  if (locked != 0) {
+    code4unlockAutoSetDo(code_, 1);
+    return locked == r4locked ? kTbLocked : locked;
+  }
+  d4delete(data_);
+  const int written = d4skip(data_, 0);  // a step of zero rows writes the change
+  code4unlockAutoSetDo(code_, 1);
+  const int unlocked = d4unlockRecord(data_, recno);
+  return written != 0 ? written : unlocked;
+}
+
+int32_t CodeBaseTB::DeleteAll() {
+  if (!open_) return kTbFail;
+  error4set(code_, 0);
+  const int locked = d4lockAll(data_);
+  if (locked != 0) return locked == r4locked ? kTbLocked : locked;
+  int result = d4top(data_);
+  while (result == 0 && !d4eof(data_)) {
+    if (Passes()) d4delete(data_);
+    // The step writes the deletion; one that cannot be written ends the walk.
+    result = d4skip(data_, 1);
+  }
+  const int unlocked = d4unlock(data_);
+  if (result != 0 && result != r4eof) return result;
+  return unlocked;
+}
+
+int32_t CodeBaseTB::LockCurrentRecord(bool bTurnOffAutoUnlock) {
+  if (!open_) return kTbFail;
+  if (bTurnOffAutoUnlock) code4unlockAutoSetDo(code_, 0);
+  if (d4eof(data_)) return kTbNotFound;
+  const int32_t saved = code_->lockAttempts;
+  code_->lockAttempts = 3;
+  const int locked = d4lock(data_, d4recNoLow(data_));
+  code_->lockAttempts = saved;
+  return locked == r4locked ? kTbLocked : locked;
+}
+
+int32_t CodeBaseTB::UnlockCurrentRecord(bool bTurnOnAutoUnlock) {
+  if (!open_) return kTbFail;
+  if (bTurnOnAutoUnlock) code4unlockAutoSetDo(code_, 1);
+  return d4unlockRecord(data_, d4recNoLow(data_));
+}
+
+}  // namespace merovane
