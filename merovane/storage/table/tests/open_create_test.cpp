@@ -1,0 +1,205 @@
+// Opening, creating from a definition, closing and dropping.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "foundation/memory/lpmem.h"
+#include "table_fixture.h"
+
+namespace merovane::testing {
+namespace {
+
+using namespace platform::xbase;
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(LedgerTest, CreatesOneTagPerKeySetAndOpensOnKeyOne) {
+  EXPECT_EQ(table_.GetColumnCount(), 5u);
+  EXPECT_EQ(table_.GetIndexCount(), 2u);
+  EXPECT_EQ(table_.GetRecLen(), 20u + 12 + 14 + 11 + 8);
+  std::vector<std::string> names;
+  for (TAG4* tag = d4tagNext(table_.GetDATA4(), nullptr); tag != nullptr;
+       tag = d4tagNext(table_.GetDATA4(), tag))
+    names.push_back(t4alias(tag));
+  EXPECT_EQ(names, (std::vector<std::string>{"DEL4REUSE", "TAG      1", "TAG      2"}));
+  EXPECT_STREQ(t4alias(d4tagSelected(table_.GetDATA4())), "TAG      1");
+
+  LPMEM pool;
+  MemCreate(&pool, 256);
+  CB_IDX_INFO info{};
+  ASSERT_TRUE(table_.GetIdxInfo(&info, 0, &pool));
+  EXPECT_STREQ(info.expression, "ACCT+PER");
+  ASSERT_TRUE(table_.GetIdxInfo(&info, 1, &pool));
+  EXPECT_EQ(info.number, 1);
+  EXPECT_STREQ(info.expression, "STRZERO(AMT,11,2)+ACCT");
+  EXPECT_FALSE(table_.GetIdxInfo(&info, 2, &pool));
+  MemDestroy(pool);
+
+  // A second object finds the table and does not create it again.
+  CodeBaseTB again(code_.get(), path_.c_str());
+  EXPECT_EQ(again.Open(nullptr), kTbOk);
+  EXPECT_EQ(again.Open(nullptr), kTbFail);  // already open
+}
+
+TEST(CodeBaseTBOpen, MissingTableWithoutDefinitionStaysClosed) {
+  TestDir dir;
+  Context code;
+  const std::u16string path = Wide(dir / "none.dbf");
+  CodeBaseTB table(code.get(), path.c_str());
+  EXPECT_EQ(table.Open(nullptr), kTbNoTable);
+  EXPECT_EQ(table.OpenExisting(), kTbNoTable);
+  EXPECT_FALSE(table.IsOpen());
+  EXPECT_EQ(table.FindFirst(), kTbNotOpen);
+  EXPECT_EQ(table.FindRec("x", 1), kTbFail);
+  EXPECT_FALSE(std::filesystem::exists(dir / "none.dbf"));
+}
+
+TEST(CodeBaseTBOpen, DefinitionsThatCannotBeTablesCreateNothing) {
+  const struct {
+    const char* what;
+    uint32_t mode, act, stor, txt, dec;
+    size_t name_length;
+    int32_t result;
+  } cases[] = {
+      {"a key of 1023 bytes", kModeText, 500, 500, 500, 0, 4, kTbOk},  // with a 23-byte part
+      {"an unknown type", 20, 4, 4, 4, 0, 4, kTbBadType},
+      {"an encrypted text", kModeText | kModeEncrypted, 4, 4, 4, 0, 4, kTbBadType},
+      {"a name of 256 characters", kModeText, 4, 4, 4, 0, 256, kTbNameTooLong},
+  };
+  for (const auto& c : cases) {
+    TestDir dir;
+    Context code;
+    DDFFmt ddf;
+    const uint32_t f = ddf.CreateField();
+    ddf.SetFieldColID(f, std::u16string(c.name_length, u'A').c_str());
+    ddf.SetFieldAttribute(f, c.mode, c.act, c.stor, c.txt, c.dec);
+    int32_t expected = c.result;
+    uint32_t parts = 1;
+    if (expected == kTbOk) {
+      // 2 x 500 bytes plus the 23 of a second field's text: one over the limit.
+      const uint32_t g = ddf.CreateField();
+      ddf.SetFieldColID(g, u"B");
+      ddf.SetFieldAttribute(g, kModeText, 11, 11, 11, 0);
+      const uint32_t h = ddf.CreateField();
+      ddf.SetFieldColID(h, u"C");
+      ddf.SetFieldAttribute(h, kModeDate, 12, 12, 8, 4);
+      parts = 3;
+      expected = kTbKeyTooLong;
+    }
+    const uint32_t k = ddf.CreateKeySet();
+    ddf.SetKeyColNum(k, parts);
+    for (uint32_t i = 1; i <= parts; ++i) ddf.SetKeyInfo(k, i, i, 1, 1);
+    const std::u16string path = Wide(dir / "bad.dbf");
+    CodeBaseTB table(code.get(), path.c_str());
+    EXPECT_EQ(table.Open(&ddf), expected) << c.what;
+    EXPECT_FALSE(table.IsOpen()) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir / "bad.dbf")) << c.what;
+  }
+}
+
+TEST_F(LedgerTest, ClosedOrDroppedTableIsNeverTouchedAgain) {
+  Append(LedgerRecord(u"A1", "202401", "20240105103000", "+0000012.50"));
+  EXPECT_EQ(table_.Close(false), kTbOk);
+  EXPECT_EQ(table_.GetDATA4(), nullptr);
+  EXPECT_EQ(table_.Close(false), kTbFail);
+  EXPECT_EQ(table_.FindFirst(), kTbNotOpen);
+  EXPECT_EQ(table_.DeleteAll(), kTbFail);
+  EXPECT_EQ(table_.RebuildIndex(), kTbFail);
+  char raw[65];
+  char* out = raw;
+  EXPECT_EQ(table_.ReadRec(&out), kTbFail);
+
+  // Reopened, it still holds its row; dropped, its files are gone.
+  ASSERT_EQ(table_.Open(nullptr), kTbOk);
+  EXPECT_EQ(table_.FindFirst(), kTbOk);
+  EXPECT_EQ(table_.Drop(), kTbOk);
+  EXPECT_FALSE(table_.IsOpen());
+  EXPECT_EQ(table_.Drop(), kTbFail);
+  EXPECT_EQ(table_.FindNext(), kTbNotOpen);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "ledger.dbf"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "ledger.cdx"));
+}
+
+TEST_F(LedgerTest, OpenExistingInsistsOnTheExpectedLayout) {
+  ASSERT_EQ(table_.Close(false), kTbOk);
+  CodeBaseTB other(code_.get(), path_.c_str());
+  other.SetExpectedLayout(6, 2);
+  EXPECT_EQ(other.OpenExisting(), kTbFail);
+  EXPECT_FALSE(other.IsOpen());
+  other.SetExpectedLayout(5, 3);
+  EXPECT_EQ(other.OpenExisting(), kTbFail);
+  other.SetExpectedLayout(5, 2);
+  EXPECT_EQ(other.OpenExisting(), kTbOk);
+  EXPECT_EQ(other.GetIndexCount(), 2u);
+}
+
+// The record count at byte 4 disagrees with the length; the file is otherwise sound.
+TEST_F(LedgerTest, OpenMendsAWrongRecordCountAndRebuildsTheIndex) {
+  for (const char* acct : {"A", "B", "C", "D", "E", "F", "G"})
+    Append(LedgerRecord(Wide(acct), "202401", "20240105103000", "+0000001.00"));
+  ASSERT_EQ(table_.Close(false), kTbOk);
+  const std::string file = dir_ / "ledger.dbf";
+  {
+    std::fstream io(file, std::ios::binary | std::ios::in | std::ios::out);
+    const char five[4] = {5, 0, 0, 0};
+    io.seekp(4);
+    io.write(five, 4);
+  }
+  // By a name without its extension the check finds no file: the header stays as it is.
+  const std::u16string bare = Wide(dir_ / "ledger");
+  {
+    CodeBaseTB table(code_.get(), bare.c_str());
+    ASSERT_EQ(table.Open(nullptr), kTbOk);
+    EXPECT_EQ(FileBytes(file)[4], 5);
+  }
+  ASSERT_EQ(table_.Open(nullptr), kTbOk);
+  EXPECT_EQ(FileBytes(file)[4], 7);
+  EXPECT_EQ(table_.ValidateIndex(), 0);
+  uint32_t count = 0;
+  EXPECT_EQ(table_.GetRecordCount(&count), kTbOk);
+  EXPECT_EQ(count, 7u);
+}
+
+TEST(CodeBaseTBHeader, CheckLeavesHeadersItCannotMeasure) {
+  // Headers of 32 bytes: count, header length, record length; then the file's total length.
+  const struct {
+    const char* what;
+    uint32_t count;
+    uint16_t header_length, record_length;
+    size_t file_length;
+    bool corrupted;
+  } cases[] = {
+      {"a right count", 2, 40, 10, 60, false},
+      {"a count short of the rows", 1, 40, 10, 60, true},
+      {"the end mark after the rows", 2, 40, 10, 61, false},
+      {"a record length of 0", 3, 40, 0, 60, false},
+      {"a file shorter than its header", 0, 400, 10, 60, false},
+      {"one-byte records and an end mark", 2, 40, 1, 43, false},
+  };
+  for (const auto& c : cases) {
+    TestDir dir;
+    Context code;
+    std::string bytes(c.file_length, '\0');
+    bytes[0] = 0x30;
+    std::memcpy(&bytes[4], &c.count, 4);
+    std::memcpy(&bytes[8], &c.header_length, 2);
+    std::memcpy(&bytes[10], &c.record_length, 2);
+    if (c.file_length == 61 || c.file_length == 43) bytes.back() = 0x1A;
+    const std::string path = dir / "t.dbf";
+    std::ofstream(path, std::ios::binary).write(bytes.data(), bytes.size());
+    std::string name = path;
+    bool corrupted = !c.corrupted;
+    EXPECT_EQ(CodeBaseTB::checkDbfHeader(code.get(), name.data(), &corrupted), 0) << c.what;
+    EXPECT_EQ(corrupted, c.corrupted) << c.what;
+    bool changed = !c.corrupted;
+    EXPECT_EQ(CodeBaseTB::fixDbfHeader(code.get(), name.data(), &changed), 0) << c.what;
+    EXPECT_EQ(changed, c.corrupted) << c.what;
+    EXPECT_EQ(FileBytes(path)[4], c.corrupted ? 2 : static_cast<char>(c.count)) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace merovane::testing
