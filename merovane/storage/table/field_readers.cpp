@@ -1,5 +1,6 @@
 // Typed readers of the current row's fields, field and key descriptions, and the operations
 // that do nothing.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -124,7 +125,7 @@ bool CodeBaseTB::GetColInfo(CB_COL_INFO* pInfo, uint32_t ulFieldNo, LPMEM* pMem)
   const std::u16string name = platform::os::cp950::ToWide(f4name(field));
   auto* copy = static_cast<char16_t*>(MemAlloc(pMem, (name.size() + 1) * 2));
   if (copy == nullptr) return false;
-  std::memcpy(copy, name.data(), name.size() * 2);
+  std::copy(name.begin(), name.end(), copy);  // the pool block ends in zeros
   *pInfo = {copy,
             static_cast<int32_t>(ulFieldNo),
             kind,
@@ -142,7 +143,7 @@ bool CodeBaseTB::GetIdxInfo(CB_IDX_INFO* pInfo, uint32_t ulIndex, LPMEM* pMem) {
   const std::string& expression = tags_[ulIndex]->header.expression;
   auto* copy = static_cast<char*>(MemAlloc(pMem, static_cast<uint32_t>(expression.size()) + 1));
   if (copy == nullptr) return false;
-  std::memcpy(copy, expression.data(), expression.size());
+  std::copy(expression.begin(), expression.end(), copy);
   *pInfo = {static_cast<int32_t>(ulIndex), copy};
   return true;
 }
