@@ -1,0 +1,183 @@
+// Records in and out, their stored forms, duplicates and locks.
+#include <fstream>
+#include <iterator>
+
+#include "table_fixture.h"
+
+namespace merovane::testing {
+namespace {
+
+using namespace platform::xbase;
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Header 32 + 5 descriptors of 32 + 0D + 263-byte backlink; then 1 deletion byte per record.
+constexpr size_t kFirstRecord = 32 + 5 * 32 + 1 + 263;
+
+TEST_F(LedgerTest, StoresEachFieldInItsFormByteForByte) {
+  const std::string raw = LedgerRecord(u"帳戶A", "202403", "20240315103045", "-0000012.50",
+                                       std::string("\x01\x02\x00\xFF\x7F\x00\x00", 7));
+  Append(raw);
+  ASSERT_EQ(table_.FlushCache(true), kTbOk);
+  const std::string file = FileBytes(dir_ / "ledger.dbf");
+  ASSERT_GE(file.size(), kFirstRecord + 66);
+  EXPECT_EQ(file[kFirstRecord], ' ');
+  EXPECT_EQ(file.substr(kFirstRecord + 1, 65), raw);
+  // The Chinese characters are UTF-16LE, blank-padded: 帳 is U+5E33.
+  EXPECT_EQ(file.substr(kFirstRecord + 1, 2), std::string("\x33\x5E", 2));
+
+  // Back out as a raw record and as a virtual record.
+  ASSERT_EQ(table_.FindFirst(), kTbOk);
+  char back[65];
+  char* out = back;
+  ASSERT_EQ(table_.ReadRec(&out), kTbOk);
+  EXPECT_EQ(std::string(back, 65), raw);
+  std::u16string row(ddf_->GetRecSize(), u'\0');
+  ASSERT_EQ(row.size(), 10u + 6 + 14 + 11 + 4);
+  ASSERT_EQ(table_.GetDataRecord(row.data(), ddf_.get()), kTbOk);
+  EXPECT_EQ(row.substr(0, 10), u"帳戶A       ");
+  EXPECT_EQ(row.substr(10, 6), u"202403");
+  EXPECT_EQ(row.substr(16, 14), u"20240315103045");
+  EXPECT_EQ(row.substr(30, 11), u"-0000012.50");
+  EXPECT_EQ(std::memcmp(row.data() + 41, raw.data() + 57, 8), 0);
+
+  // The virtual record goes back in unchanged, with and without its definition.
+  ASSERT_EQ(table_.DeleteCurrentRec(), kTbOk);
+  ASSERT_EQ(table_.Write(row.data(), static_cast<uint32_t>(row.size()), nullptr), kTbOk);
+  ASSERT_EQ(table_.FindFirst(), kTbOk);
+  ASSERT_EQ(table_.ReadRec(&out), kTbOk);
+  EXPECT_EQ(std::string(back, 65), raw);
+  ASSERT_EQ(table_.DeleteCurrentRec(), kTbOk);
+  ASSERT_EQ(table_.Write(row.data(), static_cast<uint32_t>(row.size()), ddf_.get()), kTbOk);
+  ASSERT_EQ(table_.FindFirst(), kTbOk);
+  ASSERT_EQ(table_.ReadRec(&out), kTbOk);
+  EXPECT_EQ(std::string(back, 65), raw);
+}
+
+TEST_F(LedgerTest, ARecordCoveringPartOfAFieldLeavesTheRestBlank) {
+  const std::string raw = LedgerRecord(u"AB", "202401", "20240101000000", "+0000001.00");
+  // ACCT, PER and three bytes of DUE.
+  ASSERT_EQ(table_.WriteRec(raw.data(), 35, true), kTbOk);
+  ASSERT_EQ(table_.FindFirst(), kTbOk);
+  char back[65];
+  char* out = back;
+  ASSERT_EQ(table_.ReadRec(&out), kTbOk);
+  EXPECT_EQ(std::string(back, 35), raw.substr(0, 35));
+  EXPECT_EQ(std::string(back + 35, 30), std::string(30, ' '));
+}
+
+TEST_F(LedgerTest, DuplicateKeysAreRefusedAndChangeNothing) {
+  Append(LedgerRecord(u"A", "202401", "20240101000000", "+0000001.00"));
+  Append(LedgerRecord(u"B", "202401", "20240101000000", "+0000002.00"));
+  // Key 1 again on append.
+  const std::string again = LedgerRecord(u"A", "202401", "20240202000000", "+0000009.00");
+  EXPECT_EQ(table_.WriteRec(again.data(), 65, true), kTbDuplicate);
+  uint32_t count = 0;
+  ASSERT_EQ(table_.GetRecordCount(&count), kTbOk);
+  EXPECT_EQ(count, 2u);
+
+  // Overwriting B with A's amount would repeat key 2 (AMT + ACCT)... with the same ACCT too.
+  const std::string key = Key1(u"B", "202401");
+  ASSERT_EQ(table_.FindRec(key.data(), static_cast<int32_t>(key.size())), kTbOk);
+  const std::string clash = LedgerRecord(u"A", "202402", "20240101000000", "+0000001.00");
+  EXPECT_EQ(table_.WriteRec(clash.data(), 65, false), kTbDuplicate);
+  ASSERT_EQ(table_.FindRec(key.data(), static_cast<int32_t>(key.size())), kTbOk);
+  char back[65];
+  char* out = back;
+  ASSERT_EQ(table_.ReadRec(&out), kTbOk);
+  EXPECT_EQ(std::string(back, 65), LedgerRecord(u"B", "202401", "20240101000000", "+0000002.00"));
+
+  // Through the definition's Rewrite: A of period 2 taking A's amount repeats key 2.
+  Append(LedgerRecord(u"A", "202402", "20240101000000", "+0000003.00"));
+  std::u16string row(ddf_->GetRecSize(), u' ');
+  row.replace(0, 30, u"A         20240220240101000000");
+  row.replace(30, 11, u"+0000001.00");
+  EXPECT_EQ(table_.Rewrite(1, row.data(), static_cast<uint32_t>(row.size()), ddf_.get()),
+            kTbDuplicate);
+  EXPECT_EQ(table_.Read(1, row.data(), static_cast<uint32_t>(row.size()), ddf_.get()), kTbOk);
+  EXPECT_EQ(row.substr(30, 11), u"+0000003.00");
+  row.replace(30, 11, u"+0000004.00");
+  EXPECT_EQ(table_.Rewrite(1, row.data(), static_cast<uint32_t>(row.size()), ddf_.get()), kTbOk);
+  EXPECT_EQ(table_.Read(1, row.data(), static_cast<uint32_t>(row.size()), ddf_.get()), kTbOk);
+  EXPECT_EQ(row.substr(30, 11), u"+0000004.00");
+  EXPECT_EQ(table_.ValidateIndex(), 0);
+}
+
+TEST_F(LedgerTest, SetFieldNeedsTheFieldKindOfItsType) {
+  const struct {
+    uint32_t field, mode;
+    int32_t result;
+  } cases[] = {
+      {3, kModeDate, kTbOk},
+      {4, kModeNumeric19, kTbOk},
+      {1, kModeText, kTbOk},
+      {1, kModeDate, kTbBadType},
+      {3, kModeText, kTbBadType},
+      {4, 20, kTbBadType},
+      {1, kModeText | kModeEncrypted, kTbBadType},
+      {0, kModeText, kTbFail},
+      {6, kModeText, kTbFail},
+      {1, 0, kTbFail},
+  };
+  const char value[32] = "+0000123.45678901234567890123";
+  ASSERT_EQ(table_.PrepareToWrite(), kTbOk);
+  for (const auto& c : cases)
+    EXPECT_EQ(table_.SetField(c.field, c.mode, value), c.result) << c.field << " " << c.mode;
+  EXPECT_EQ(table_.SetField(1, kModeText, nullptr), kTbFail);
+  EXPECT_EQ(table_.WriteChanged(), kTbOk);
+  ASSERT_EQ(table_.SelectKeyIndex(2), 2);
+  ASSERT_EQ(table_.FindFirst(), kTbOk);
+  // Exactly the field's width was taken.
+  EXPECT_EQ(std::string(f4ptr(table_.GetField(4)), 11), "+0000123.45");
+}
+
+TEST_F(LedgerTest, ARowHeldByAnotherIsNotChanged) {
+  Append(LedgerRecord(u"A", "202401", "20240101000000", "+0000001.00"));
+
+  Context other_code;
+  CodeBaseTB holder(other_code.get(), path_.c_str());
+  ASSERT_EQ(holder.Open(nullptr), kTbOk);
+  ASSERT_EQ(holder.FindFirst(), kTbOk);
+  ASSERT_EQ(holder.LockCurrentRecord(true), kTbOk);
+
+  ASSERT_EQ(table_.FindFirst(), kTbOk);
+  const std::string change = LedgerRecord(u"A", "202401", "20240101000000", "+0000005.00");
+  EXPECT_EQ(table_.WriteRec(change.data(), 65, false), kTbLocked);
+  EXPECT_EQ(table_.DeleteCurrentRec(), kTbLocked);
+  EXPECT_EQ(table_.DeleteAll(), kTbLocked);
+  EXPECT_EQ(table_.LockCurrentRecord(true), kTbLocked);
+  EXPECT_EQ(table_.GetCODE4()->lockAttempts, 1);  // back to the context's setting
+  table_.UnlockCurrentRecord(true);
+
+  ASSERT_EQ(holder.UnlockCurrentRecord(true), 0);
+  EXPECT_EQ(table_.WriteRec(change.data(), 65, false), kTbOk);
+  ASSERT_EQ(holder.FindFirst(), kTbOk);
+  EXPECT_EQ(std::string(f4ptr(holder.GetField(4)), 11), "+0000005.00");
+}
+
+TEST_F(LedgerTest, DeletedRowsLeaveTheKeysAndTheirSlotsAreReused) {
+  for (const char* acct : {"A", "B", "C"})
+    Append(LedgerRecord(Wide(acct), "202401", "20240101000000", "+0000001.00"));
+  const std::string key = Key1(u"B", "202401");
+  ASSERT_EQ(table_.FindRec(key.data(), static_cast<int32_t>(key.size())), kTbOk);
+  ASSERT_EQ(table_.DeleteCurrentRec(), kTbOk);
+  EXPECT_EQ(table_.FindRec(key.data(), static_cast<int32_t>(key.size())), kTbNotFound);
+  ASSERT_EQ(table_.FindLast(), kTbOk);
+  ASSERT_EQ(table_.FindNext(), kTbNotFound);
+  EXPECT_EQ(table_.DeleteCurrentRec(), kTbNotFound);  // past the end: nothing to delete
+  Append(LedgerRecord(u"D", "202401", "20240101000000", "+0000001.00"));
+  EXPECT_EQ(d4recCount(table_.GetDATA4()), 3u);
+  EXPECT_EQ(d4recNoLow(table_.GetDATA4()), 2u);
+
+  EXPECT_EQ(table_.DeleteAll(), kTbOk);
+  uint32_t count = 9;
+  EXPECT_EQ(table_.GetRecordCount(&count), kTbOk);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(table_.FindFirst(), kTbNotFound);
+}
+
+}  // namespace
+}  // namespace merovane::testing
