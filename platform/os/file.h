@@ -121,4 +121,17 @@ Error ReadWholeFile(const std::string& path, std::vector<std::byte>* content);
 Error ReplaceFile(const std::string& path, std::span<const std::byte> content,
                   unsigned permissions = 0644);
 
+// A file's times, in seconds and nanoseconds since 1970-01-01 UTC. `created` is the birth time
+// where the file system records one, else the time of the last change.
+struct FileTimes {
+  int64_t created_seconds, created_nanoseconds;
+  int64_t modified_seconds, modified_nanoseconds;
+  int64_t accessed_seconds, accessed_nanoseconds;
+};
+Error GetFileTimes(const std::string& path, FileTimes* times);
+
+// Copies a file's content. Without `overwrite`, an existing `to` gives EEXIST; with it, `to` is
+// replaced in one step (written beside, synced, renamed).
+Error CopyFile(const std::string& from, const std::string& to, bool overwrite);
+
 }  // namespace platform::os

@@ -1,0 +1,65 @@
+// File times and copies.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <string>
+
+#include "platform/os/faults.h"
+#include "platform/os/file.h"
+#include "platform/os/path.h"
+
+namespace platform::os {
+
+Error GetFileTimes(const std::string& path, FileTimes* times) {
+  if (const Error injected = faults::ShouldFail()) return injected;
+  struct statx status = {};
+  if (statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &status) != 0) {
+    return errno;
+  }
+  const bool born = (status.stx_mask & STATX_BTIME) != 0;
+  const struct statx_timestamp& created = born ? status.stx_btime : status.stx_ctime;
+  *times = {created.tv_sec,           created.tv_nsec,         status.stx_mtime.tv_sec,
+            status.stx_mtime.tv_nsec, status.stx_atime.tv_sec, status.stx_atime.tv_nsec};
+  return kOk;
+}
+
+Error CopyFile(const std::string& from, const std::string& to, bool overwrite) {
+  File source;
+  if (const Error error = File::Open(from, OpenMode::kRead, &source); error != kOk) return error;
+  if (!overwrite && Exists(to)) return EEXIST;
+  // Written beside the target under a name of its own, then renamed over it (or, without
+  // overwrite, linked to it, which fails if someone made it meanwhile).
+  const std::string temporary = to + ".copy-" + std::to_string(getpid());
+  File target;
+  if (const Error error = File::Open(temporary, OpenMode::kCreateAlways, &target); error != kOk) {
+    return error;
+  }
+  std::array<std::byte, 1 << 16> chunk;
+  uint64_t offset = 0;
+  Error error = kOk;
+  for (;;) {
+    size_t got = 0;
+    if ((error = source.ReadAt(offset, chunk, &got)) != kOk || got == 0) break;
+    if ((error = target.WriteAt(offset, std::span(chunk.data(), got))) != kOk) break;
+    offset += got;
+  }
+  if (error == kOk) error = target.Sync();
+  target.Close();
+  if (error == kOk) {
+    if (overwrite) {
+      error = Rename(temporary, to);
+    } else if (link(temporary.c_str(), to.c_str()) != 0) {
+      error = errno;
+    } else {
+      error =
+          SyncDirectory(std::string(DirectoryOf(to)).empty() ? "." : std::string(DirectoryOf(to)));
+    }
+  }
+  if (error != kOk || !overwrite) Remove(temporary);
+  return error;
+}
+
+}  // namespace platform::os
