@@ -27,8 +27,8 @@ constexpr int kFilterRoom = 255;
 void WriteStamp(int64_t seconds, int64_t nanoseconds, char* out) {
   const os::SystemTime t = os::LocalTimeOf(seconds, nanoseconds);
   char stamp[128];
-  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", t.date.year % 10000,
-                t.date.month, t.date.day, t.hour, t.minute, t.second);
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", t.date.year % 10000, t.date.month,
+                t.date.day, t.hour, t.minute, t.second);
   std::copy_n(stamp, 15, out);
 }
 
