@@ -23,8 +23,7 @@ std::string_view BaseNameOf(std::string_view native_path);
 // Joins native path parts with single '/'.
 std::string JoinPath(std::string_view left, std::string_view right);
 
-// The process's current directory and the path of its executable ("" when unknown).
+// The process's current directory ("" when unknown).
 std::string CurrentDirectory();
-std::string ExecutablePath();
 
 }  // namespace platform::os

@@ -8,6 +8,7 @@
 #include "foundation/system/native_path.h"
 #include "platform/os/codepage.h"
 #include "platform/os/path.h"
+#include "platform/os/process.h"
 
 namespace merovane {
 namespace {

@@ -15,6 +15,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/faults.h"
 #include "platform/os/path.h"
+#include "platform/os/process.h"
 #include "test_dir.h"
 
 namespace merovane {
