@@ -214,6 +214,12 @@ int ReleaseLock(void* hLockInfo, uint8_t byLockType, uint32_t WTNum) {
 
 void SetTimeoutSeamForTesting(void (*seam)()) { timeout_seam = seam; }
 
+RwLockCounts CountsForTesting(void* hLockInfo) {
+  RWLOCK* lock = LockOf(hLockInfo);
+  const std::lock_guard guard(lock->section);
+  return {lock->waiting_readers.load(), lock->waiting_writers.load(), lock->active.load()};
+}
+
 int DestroyLock(LPMEM* lpMem, void* hID) {
   RWLOCK* lock = LockOf(hID);
   if (lock == nullptr) return 1;

@@ -47,7 +47,12 @@ int LockResourceByThread(void* hID);
 // 1 when the calling thread owned the resource lock and gave it up, else 0.
 int UnlockResourceByThread(void* hID);
 
-// Tests only: calls `seam` in a waiter whose wait timed out, before it counts itself out.
+// Tests only: calls `seam` in a waiter whose wait timed out, before it counts itself out; and
+// reads the lock's counts.
 void SetTimeoutSeamForTesting(void (*seam)());
+struct RwLockCounts {
+  int32_t waiting_readers, waiting_writers, active;
+};
+RwLockCounts CountsForTesting(void* hLockInfo);
 
 }  // namespace merovane

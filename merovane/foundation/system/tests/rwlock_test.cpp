@@ -30,6 +30,16 @@ class RwLockTest : public ::testing::Test {
 
   static void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+  // Waits (5 s at most) until the lock's counts satisfy `done`.
+  template <typename Done>
+  static bool AwaitCounts(void* lock, Done done) {
+    for (int i = 0; i < 5000; ++i) {
+      if (done(CountsForTesting(lock))) return true;
+      SleepMs(1);
+    }
+    return false;
+  }
+
   LPMEM pool_;
 };
 
@@ -63,16 +73,16 @@ TEST_F(RwLockTest, ReadersShareAndQueueBehindAWaitingWriter) {
 
   std::atomic<int> writer{0};
   std::thread waiting_writer([&] {
-    writer = GetLock(lock, kWrite, 0);
+    writer = GetLock(lock, kWrite, 5000);
     SleepMs(30);
     writer = ReleaseLock(lock, kWrite, 0) == 1 ? 2 : -2;
   });
-  SleepMs(30);
+  ASSERT_TRUE(AwaitCounts(lock, [](RwLockCounts c) { return c.waiting_writers == 1; }));
   EXPECT_EQ(GetLock(lock, kReadLock, 30), -1);  // behind the writer, not beside the readers
   EXPECT_EQ(ReleaseLock(lock, kReadLock, 0), 1);
   EXPECT_EQ(writer.load(), 0);
   EXPECT_EQ(ReleaseLock(lock, kReadLock, 0), 1);
-  EXPECT_EQ(GetLock(lock, kReadLock, 0), 1);  // after the writer
+  EXPECT_EQ(GetLock(lock, kReadLock, 5000), 1);  // after the writer
   waiting_writer.join();
   EXPECT_EQ(writer.load(), 2);
   EXPECT_EQ(ReleaseLock(lock, kReadLock, 0), 1);
@@ -89,7 +99,7 @@ TEST_F(RwLockTest, AWriterHandsOverToTwentyReadersAtATime) {
   readers.reserve(25);
   for (int i = 0; i < 25; ++i) {
     readers.emplace_back([&] {
-      if (GetLock(lock, kReadLock, 0) != 1) return;
+      if (GetLock(lock, kReadLock, 5000) != 1) return;
       const int now = ++holding;
       for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
       }
@@ -98,9 +108,13 @@ TEST_F(RwLockTest, AWriterHandsOverToTwentyReadersAtATime) {
       ReleaseLock(lock, kReadLock, 0);
     });
   }
-  SleepMs(50);
+  ASSERT_TRUE(AwaitCounts(lock, [](RwLockCounts c) { return c.waiting_readers == 25; }));
   EXPECT_EQ(ReleaseLock(lock, kWrite, 0), 1);
-  SleepMs(50);
+  const RwLockCounts handed = CountsForTesting(lock);
+  EXPECT_EQ(handed.active, 20);
+  EXPECT_EQ(handed.waiting_readers, 5);
+  for (int i = 0; i < 5000 && holding.load() < 20; ++i) SleepMs(1);
+  SleepMs(20);
   EXPECT_EQ(holding.load(), 20);
   leave = true;
   for (std::thread& reader : readers) reader.join();
@@ -195,9 +209,17 @@ TEST_F(RwLockTest, DestroyingRefusesNewRequestsAndWaitsForHolders) {
     DestroyLock(&pool_, lock);
     destroyed = true;
   });
-  SleepMs(20);
-  EXPECT_EQ(GetLock(lock, kReadLock, 0), -4);
-  EXPECT_FALSE(destroyed.load());
+  int refused = 1;
+  for (int i = 0; i < 5000 && refused == 1; ++i) {
+    refused = GetLock(lock, kReadLock, 0);
+    if (refused == 1) {  // the destroyer has yet to start
+      ReleaseLock(lock, kReadLock, 0);
+      SleepMs(1);
+    }
+  }
+  EXPECT_EQ(refused, -4);
+  SleepMs(10);
+  EXPECT_FALSE(destroyed.load());  // waits for the holder
   EXPECT_EQ(ReleaseLock(lock, kReadLock, 0), 1);
   destroyer.join();
   EXPECT_TRUE(destroyed.load());
@@ -214,7 +236,8 @@ TEST_F(RwLockTest, SpecialDestroySendsWaitersAway) {
       if (GetLock(lock, i % 4 == 0 ? kWrite : kReadLock, 0) == -4) ++refused;
     });
   }
-  SleepMs(50);
+  ASSERT_TRUE(AwaitCounts(
+      lock, [](RwLockCounts c) { return c.waiting_readers + c.waiting_writers == 24; }));
   std::thread destroyer([&] { SpecialDestroyLockInDirect(&pool_, lock); });
   for (std::thread& waiter : waiters) waiter.join();
   EXPECT_EQ(refused.load(), 24);
