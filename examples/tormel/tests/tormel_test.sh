@@ -18,6 +18,12 @@ fail() {
   exit 1
 }
 
+# Without a display the window says why and returns, leaving its host running.
+status=0
+(cd "$work" && env -u DISPLAY -u QT_QPA_PLATFORM "$program" >out.txt 2>err.txt) || status=$?
+[ "$status" -eq 1 ] || fail "without a display the example ended with $status"
+grep -q 'no display' "$work/err.txt" || fail "without a display nothing was said"
+
 # A display that nobody uses.
 display=
 for n in $(seq 70 199); do
