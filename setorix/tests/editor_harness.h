@@ -69,7 +69,7 @@ class EditorTest : public ::testing::Test {
   // Starts the window on a yelt.cfg with `config` (none when null).
   void Start(const char* config) {
     if (config != nullptr) WriteFile(dir_ / "yelt.cfg", config);
-    ASSERT_TRUE(StartEditor(nullptr, 1));
+    ASSERT_TRUE(StartEditor(nullptr, 0));
     started_ = true;
     Pump();
   }
