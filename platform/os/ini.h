@@ -10,6 +10,9 @@
 // Writing keeps every other line as it was, comments and line ends included, and replaces the
 // file in one step (write beside it, sync, rename). Names and values that would change the
 // file's structure (a line break anywhere, '=' in a key, ']' in a section name) are refused.
+//
+// Caveat: the writes of one process are serialised, but two processes that change one file at
+// the same moment may lose one of the two changes. A reader always sees a whole file.
 #pragma once
 
 #include <cstddef>
