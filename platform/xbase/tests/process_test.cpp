@@ -246,5 +246,46 @@ TEST(Processes, KilledWritersLoseNoAcknowledgedWrite) {
   }
 }
 
+TEST(Processes, TwoCreatorsAtOnceEndWithOneGoodTable) {
+  TestDir dir;
+  for (int round = 0; round < 20; ++round) {
+    const std::string path = dir / ("t" + std::to_string(round) + ".dbf");
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int c = 0; c < 2; ++c) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        close(go[1]);
+        char byte = 0;
+        if (read(go[0], &byte, 1) != 0) _exit(3);  // both start when the pipe closes
+        Context code;
+        DATA4* data = CreateLedger(code.get(), path);
+        if (data == nullptr) _exit(code->errorCode == r4noCreate ? 1 : 4);
+        const int appended = AppendRow(data, "C", c + 1, "1.00");
+        _exit(appended == 0 && d4close(data) == 0 ? 0 : 5);
+      }
+      children.push_back(pid);
+    }
+    close(go[0]);
+    close(go[1]);
+    int created = 0;
+    for (const pid_t pid : children) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status)) << status;
+      ASSERT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1) << WEXITSTATUS(status);
+      if (WEXITSTATUS(status) == 0) ++created;
+    }
+    EXPECT_EQ(created, 1);
+    Context code;
+    DATA4* data = d4open(code.get(), path.c_str());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(d4recCount(data), 1u);
+    EXPECT_EQ(d4check(data), 0);
+    d4close(data);
+  }
+}
+
 }  // namespace
 }  // namespace platform::xbase

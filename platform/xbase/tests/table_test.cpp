@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "engine_fixture.h"
+#include "platform/os/bytes.h"
 #include "platform/os/file.h"
 #include "platform/xbase/key_expression.h"
 
@@ -266,6 +270,170 @@ TEST(StrZero, IsExactDecimal) {
     std::string out(c.width, '?');
     StrZero(c.stored, c.width, c.decimals, reinterpret_cast<uint8_t*>(out.data()));
     EXPECT_EQ(out, c.key) << c.stored;
+  }
+}
+
+}  // namespace
+}  // namespace platform::xbase
+
+namespace platform::xbase {
+namespace {
+
+TEST(Table, ReuseSkipsDeletedRowsThatAnotherContextHolds) {
+  TestDir dir;
+  Context one, two;
+  DATA4* a = CreateLedger(one.get(), dir / "t.dbf");
+  ASSERT_NE(a, nullptr);
+  for (int i = 1; i <= 4; ++i) ASSERT_EQ(AppendRow(a, "A", i, "1.00"), 0);
+  for (const uint32_t recno : {2u, 3u}) {
+    ASSERT_EQ(d4go(a, recno), 0);
+    d4delete(a);
+    ASSERT_EQ(d4unlock(a), 0);
+  }
+  DATA4* b = d4open(two.get(), (dir / "t.dbf").c_str());
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(d4lock(b, 2), 0);
+  ASSERT_EQ(AppendRow(a, "B", 10, "1.00"), 0);
+  EXPECT_EQ(d4recNoLow(a), 3u);
+  ASSERT_EQ(AppendRow(a, "B", 11, "1.00"), 0);
+  EXPECT_EQ(d4recNoLow(a), 5u) << "row 2 is held elsewhere";
+  EXPECT_EQ(d4check(a), 0);
+  d4close(b);
+  d4close(a);
+}
+
+TEST(Table, LockReReadsTheRowAndSelfTakenLocksAreReleased) {
+  TestDir dir;
+  Context one, two;
+  DATA4* a = CreateLedger(one.get(), dir / "t.dbf");
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(AppendRow(a, "A", 1, "1.00"), 0);
+  DATA4* b = d4open(two.get(), (dir / "t.dbf").c_str());
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(d4go(a, 1), 0);
+  // b writes row 1 without locking it: the engine locks it for the write and lets it go.
+  ASSERT_EQ(d4go(b, 1), 0);
+  Assign(b, "AMOUNT", "9.00");
+  ASSERT_EQ(d4skip(b, 0), 0);
+  EXPECT_EQ(Value(a, "AMOUNT"), "1.00       ") << "a's buffer is as it was read";
+  ASSERT_EQ(d4lock(a, 1), 0);
+  EXPECT_EQ(Value(a, "AMOUNT"), "9.00       ");
+  EXPECT_EQ(d4lock(b, 1), r4locked);
+  ASSERT_EQ(d4unlock(a), 0);
+  EXPECT_EQ(d4lock(b, 1), 0);
+  d4close(b);
+  d4close(a);
+}
+
+TEST(Table, TheBlockSizeComesFromTheFile) {
+  TestDir dir;
+  Context large(true), small(false);
+  DATA4* data = CreateLedger(large.get(), dir / "t.dbf");
+  ASSERT_NE(data, nullptr);
+  for (int i = 1; i <= 300; ++i)
+    ASSERT_EQ(AppendRow(data, "A" + std::to_string(i % 7), i, "1.00"), 0);
+  d4close(data);
+  data = d4open(small.get(), (dir / "t.dbf").c_str());
+  ASSERT_NE(data, nullptr) << small->errorCode;
+  EXPECT_EQ(AppendRow(data, "Z", 301, "1.00"), 0);
+  EXPECT_EQ(d4check(data), 0);
+  d4close(data);
+}
+
+TEST(Table, ADirectoryOfManyTagsHasSeveralLevels) {
+  TestDir dir;
+  Context code(false);
+  const FIELD4INFO fields[] = {{"A", 'C', 4, 0, 0}, {"N", 'N', 5, 0, 0}, {nullptr, 0, 0, 0, 0}};
+  std::vector<std::string> names;
+  for (int i = 0; i < 120; ++i) names.push_back("T" + std::to_string(1000 + i * 7919 % 9000));
+  std::vector<TAG4INFO> tags;
+  for (const std::string& name : names)
+    tags.push_back({name.c_str(), "A+STRZERO(N,5,0)", nullptr, 0, 0});
+  tags.push_back({nullptr, nullptr, nullptr, 0, 0});
+  DATA4* data = d4create(code.get(), (dir / "t").c_str(), fields, tags.data());
+  ASSERT_NE(data, nullptr) << code->errorCode;
+  d4appendStart(data, 0);
+  d4blank(data);
+  Assign(data, "A", "x");
+  ASSERT_EQ(d4append(data), 0);
+  d4close(data);
+  data = d4open(code.get(), (dir / "t").c_str());
+  ASSERT_NE(data, nullptr) << code->errorCode;
+  std::sort(names.begin(), names.end());
+  size_t i = 0;
+  for (TAG4* tag = d4tagNext(data, nullptr); tag != nullptr; tag = d4tagNext(data, tag), ++i) {
+    ASSERT_LT(i, names.size());
+    EXPECT_EQ(t4alias(tag), names[i]);
+  }
+  EXPECT_EQ(i, names.size());
+  EXPECT_EQ(d4check(data), 0);
+  d4close(data);
+  // The directory's root is an interior node.
+  std::vector<std::byte> bytes;
+  ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.cdx", &bytes), 0);
+  const uint32_t root = platform::os::LoadU32(bytes.data());
+  EXPECT_EQ(static_cast<int>(bytes[root]) & 2, 0);
+}
+
+// Replaces the first occurrence of `from` in a file by `to`, of the same length.
+void Patch(const std::string& path, const std::string& from, const std::string& to) {
+  std::vector<std::byte> bytes;
+  ASSERT_EQ(platform::os::ReadWholeFile(path, &bytes), 0);
+  std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, from.size(), to);
+  ASSERT_EQ(platform::os::ReplaceFile(path, std::as_bytes(std::span(text.data(), text.size()))), 0);
+}
+
+TEST(Table, AnIndexItCannotUnderstandIsLeftUntouched) {
+  TestDir dir;
+  Context code;
+  DATA4* data = CreateLedger(code.get(), dir / "t.dbf");
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(AppendRow(data, "A", 1, "1.00"), 0);
+  d4close(data);
+  Patch(dir / "t.cdx", std::string("STRZERO(SEQ,9,0)\0", 17),
+        std::string("UPPER(SEQ)\0\0\0\0\0\0\0", 17));
+  std::vector<std::byte> before, after;
+  ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.cdx", &before), 0);
+  error4set(code.get(), 0);
+  EXPECT_EQ(d4open(code.get(), (dir / "t.dbf").c_str()), nullptr);
+  EXPECT_EQ(code->errorCode, e4expr);
+  ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.cdx", &after), 0);
+  EXPECT_EQ(before, after);
+}
+
+TEST(Table, DamagedIndexBlocksGiveErrorsNotCrashes) {
+  TestDir dir;
+  Context code(false);
+  DATA4* data = CreateLedger(code.get(), dir / "t.dbf");
+  ASSERT_NE(data, nullptr);
+  for (int i = 1; i <= 400; ++i)
+    ASSERT_EQ(AppendRow(data, "A" + std::to_string(i % 13), i, "1.00"), 0);
+  d4close(data);
+  std::vector<std::byte> clean;
+  ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.cdx", &clean), 0);
+  uint32_t state = 12345;
+  for (int trial = 0; trial < 200; ++trial) {
+    std::vector<std::byte> bytes = clean;
+    // A few bytes of the tag blocks garbled (the directory and its header are kept).
+    for (int k = 0; k < 4; ++k) {
+      state = state * 1103515245 + 12345;
+      const size_t at = 4096 + state % (bytes.size() - 4096);
+      bytes[at] = static_cast<std::byte>(state >> 16);
+    }
+    ASSERT_EQ(platform::os::ReplaceFile(dir / "t.cdx", bytes), 0);
+    DATA4* table = d4open(code.get(), (dir / "t.dbf").c_str());
+    if (table == nullptr) continue;
+    d4tagSelect(table, Tag(table, "TAG      1"));
+    int steps = 0;
+    for (int r = d4top(table); r == 0 && steps < 1000; r = d4skip(table, 1)) ++steps;
+    for (int r = d4bottom(table); r == 0 && steps < 2000; r = d4skip(table, -1)) ++steps;
+    d4seekN(table, "A7", 2);
+    d4check(table);
+    AppendRow(table, "Q", 1000 + trial, "1.00");
+    d4close(table);
   }
 }
 
