@@ -345,8 +345,10 @@ TEST(Table, ADirectoryOfManyTagsHasSeveralLevels) {
   Context code(false);
   const FIELD4INFO fields[] = {{"A", 'C', 4, 0, 0}, {"N", 'N', 5, 0, 0}, {nullptr, 0, 0, 0, 0}};
   std::vector<std::string> names;
+  names.reserve(120);
   for (int i = 0; i < 120; ++i) names.push_back("T" + std::to_string(1000 + i * 7919 % 9000));
   std::vector<TAG4INFO> tags;
+  tags.reserve(names.size() + 1);
   for (const std::string& name : names)
     tags.push_back({name.c_str(), "A+STRZERO(N,5,0)", nullptr, 0, 0});
   tags.push_back({nullptr, nullptr, nullptr, 0, 0});
