@@ -159,7 +159,8 @@ void Desktop::Destroy(ZkWindow window) {
   // Controls' own handles go with their form.
   if (is_host) {
     for (auto it = windows_.begin(); it != windows_.end();)
-      it = it->second.class_name.empty() && widget->isAncestorOf(it->second.widget)
+      it = it->second.class_name.empty() && (it->second.widget == nullptr || widget == nullptr ||
+                                             widget->isAncestorOf(it->second.widget))
                ? windows_.erase(it)
                : std::next(it);
   }
