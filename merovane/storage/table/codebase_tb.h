@@ -167,7 +167,9 @@ class CodeBaseTB {
   // The first row whose key is greater than (resp. the last smaller than) the key bytes.
   int32_t FindNext(const char* pKey, int32_t lKeyLen);
   int32_t FindPrev(const char* pKey, int32_t lKeyLen);
-  // The row whose key begins with the key bytes.
+  // The row whose key begins with the key bytes. An overwrite, delete or lock of the row found
+  // checks, once its lock is granted, that the row still holds that key: one deleted, or whose
+  // slot was reused, in the meantime gives 3 and is not touched.
   int32_t FindRec(const char* pKey, int32_t lKeyLen);
   // Rows reachable in the selected order (in a view, those that pass). Leaves the table past
   // its last row.
@@ -322,6 +324,8 @@ class CodeBaseTB {
   int32_t Collect(bool forward, uint32_t ulRowCount, uint32_t k, uint32_t* pulCount, RNEXT** ppRows,
                   RNEXT** ppKeys, LPMEM* pMem, DDFFmt* pDDF);
   int32_t AssignVirtual(const char16_t* pRec, uint32_t ulLen, DDFFmt* pDDF);
+  bool LockedRowStillFound();
+  int32_t LockFoundRow(uint32_t recno);
 
   LPMEM pool_;
   uint32_t key_count_ = 0;
@@ -342,7 +346,9 @@ class CodeBaseTB {
   std::vector<FIELD4*> fields_;      // in field order
   uint32_t expected_fields_ = 0;
   uint32_t expected_keys_ = 0;
-  std::vector<char> scratch_;  // narrowed text on its way into a field
+  std::vector<char> scratch_;    // narrowed text on its way into a field
+  std::vector<char> found_key_;  // the key bytes of the last FindRec that found its row
+  uint32_t found_recno_ = 0;     // that row; 0 once the table has moved on
 };
 
 }  // namespace merovane

@@ -228,8 +228,7 @@ int32_t CodeBaseTB::Delete(const char16_t* pRec, uint32_t ulRecLen, DDFFmt* pDDF
   if (const int32_t built = GetKeyRecord(1, pRec, key.out(), key.length(), pDDF)) return built;
   const int32_t found = FindRec(key.bytes(), key.size());
   if (found != kTbOk) return found;
-  const int locked = d4lock(data_, d4recNoLow(data_));
-  if (locked != 0) return locked == r4locked ? kTbLocked : locked;
+  if (const int32_t locked = LockFoundRow(d4recNoLow(data_))) return locked;
   d4delete(data_);
   return d4unlock(data_);
 }
@@ -242,8 +241,7 @@ int32_t CodeBaseTB::Rewrite(uint32_t k, const char16_t* pRec, uint32_t ulRecLen,
   if (const int32_t built = GetKeyRecord(k, pRec, key.out(), key.length(), pDDF)) return built;
   const int32_t found = FindRec(key.bytes(), key.size());
   if (found != kTbOk) return found;
-  const int locked = d4lock(data_, d4recNoLow(data_));
-  if (locked != 0) return locked == r4locked ? kTbLocked : locked;
+  if (const int32_t locked = LockFoundRow(d4recNoLow(data_))) return locked;
   AssignVirtual(pRec, ulRecLen, pDDF);
   // The unlock writes the change; a refused one leaves the row as it was.
   const int written = d4unlock(data_);

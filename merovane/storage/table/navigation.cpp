@@ -42,6 +42,7 @@ int32_t CodeBaseTB::SelectKeyIndex(int32_t k) {
 
 int32_t CodeBaseTB::FindFirst() {
   if (!open_) return kTbNotOpen;
+  found_recno_ = 0;
   error4set(code_, 0);
   const int result = d4top(data_);
   return result != 0 ? result : WalkForward();
@@ -49,6 +50,7 @@ int32_t CodeBaseTB::FindFirst() {
 
 int32_t CodeBaseTB::FindLast() {
   if (!open_) return kTbNotOpen;
+  found_recno_ = 0;
   error4set(code_, 0);
   const int result = d4bottom(data_);
   return result != 0 ? result : WalkBackward();
@@ -56,6 +58,7 @@ int32_t CodeBaseTB::FindLast() {
 
 int32_t CodeBaseTB::FindNext() {
   if (!open_) return kTbNotOpen;
+  found_recno_ = 0;
   error4set(code_, 0);
   const int result = d4skip(data_, 1);
   return result != 0 ? result : WalkForward();
@@ -63,6 +66,7 @@ int32_t CodeBaseTB::FindNext() {
 
 int32_t CodeBaseTB::FindPrev() {
   if (!open_) return kTbNotOpen;
+  found_recno_ = 0;
   error4set(code_, 0);
   const int result = d4skip(data_, -1);
   if (result != 0) return result == r4bof ? kTbNotFound : result;
@@ -71,6 +75,7 @@ int32_t CodeBaseTB::FindPrev() {
 
 int32_t CodeBaseTB::FindNext(const char* pKey, int32_t lKeyLen) {
   if (!open_ || !KeyUsable(pKey, lKeyLen)) return kTbFail;
+  found_recno_ = 0;
   error4set(code_, 0);
   const int sought = d4seekN(data_, pKey, static_cast<int16_t>(lKeyLen));
   if (sought == r4found) {
@@ -83,6 +88,7 @@ int32_t CodeBaseTB::FindNext(const char* pKey, int32_t lKeyLen) {
 
 int32_t CodeBaseTB::FindPrev(const char* pKey, int32_t lKeyLen) {
   if (!open_ || !KeyUsable(pKey, lKeyLen)) return kTbFail;
+  found_recno_ = 0;
   error4set(code_, 0);
   const int sought = d4seekN(data_, pKey, static_cast<int16_t>(lKeyLen));
   if (sought == r4found || sought == r4after) {
@@ -98,9 +104,32 @@ int32_t CodeBaseTB::FindPrev(const char* pKey, int32_t lKeyLen) {
 int32_t CodeBaseTB::FindRec(const char* pKey, int32_t lKeyLen) {
   if (!open_ || !KeyUsable(pKey, lKeyLen)) return kTbFail;
   error4set(code_, 0);
+  found_recno_ = 0;
   const int sought = d4seekN(data_, pKey, static_cast<int16_t>(lKeyLen));
   if (sought < 0) return sought;  // an engine failure is not a missing row
-  return sought == r4found && Passes() ? kTbOk : kTbNotFound;
+  if (sought != r4found || !Passes()) return kTbNotFound;
+  found_key_.assign(pKey, pKey + lKeyLen);
+  found_recno_ = d4recNoLow(data_);
+  return kTbOk;
+}
+
+bool CodeBaseTB::LockedRowStillFound() {
+  if (d4deleted(data_)) return false;
+  const uint32_t recno = d4recNoLow(data_);
+  if (found_recno_ == 0 || found_recno_ != recno) return true;
+  // The row is locked now, so what the seek finds stays so until the lock goes.
+  const int sought = d4seekN(data_, found_key_.data(), static_cast<int16_t>(found_key_.size()));
+  return sought == r4found && d4recNoLow(data_) == recno;
+}
+
+int32_t CodeBaseTB::LockFoundRow(uint32_t recno) {
+  const int locked = d4lock(data_, recno);
+  if (locked != 0) return locked == r4locked ? kTbLocked : locked;
+  if (!LockedRowStillFound()) {
+    d4unlockRecord(data_, recno);
+    return kTbNotFound;
+  }
+  return kTbOk;
 }
 
 int32_t CodeBaseTB::GetRecordCount(uint32_t* pulCount) {

@@ -92,10 +92,9 @@ int32_t CodeBaseTB::WriteRec(const char* pRec, uint32_t ulLen, bool bIsAppend) {
   if (d4eof(data_)) return kTbNotFound;
   const uint32_t recno = d4recNoLow(data_);
   code4unlockAutoSetDo(code_, 0);
-  const int locked = d4lock(data_, recno);
-  if (locked != 0) {
+  if (const int32_t locked = LockFoundRow(recno)) {
     code4unlockAutoSetDo(code_, 1);
-    return locked == r4locked ? kTbLocked : locked;
+    return locked;
   }
   assign();
   // A step of zero rows writes the change; a refused change leaves the row as it was.

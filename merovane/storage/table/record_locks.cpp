@@ -16,10 +16,9 @@ int32_t CodeBaseTB::DeleteCurrentRec() {
   if (d4eof(data_)) return kTbNotFound;
   const uint32_t recno = d4recNoLow(data_);
   code4unlockAutoSetDo(code_, 0);
-  const int locked = d4lock(data_, recno);
-  if (locked != 0) {
+  if (const int32_t locked = LockFoundRow(recno)) {
     code4unlockAutoSetDo(code_, 1);
-    return locked == r4locked ? kTbLocked : locked;
+    return locked;
   }
   d4delete(data_);
   const int written = d4skip(data_, 0);  // a step of zero rows writes the change
@@ -50,9 +49,9 @@ int32_t CodeBaseTB::LockCurrentRecord(bool bTurnOffAutoUnlock) {
   if (d4eof(data_)) return kTbNotFound;
   const int32_t saved = code_->lockAttempts;
   code_->lockAttempts = 3;
-  const int locked = d4lock(data_, d4recNoLow(data_));
+  const int32_t locked = LockFoundRow(d4recNoLow(data_));
   code_->lockAttempts = saved;
-  return locked == r4locked ? kTbLocked : locked;
+  return locked;
 }
 
 int32_t CodeBaseTB::UnlockCurrentRecord(bool bTurnOnAutoUnlock) {

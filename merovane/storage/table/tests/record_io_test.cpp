@@ -179,5 +179,42 @@ TEST_F(LedgerTest, DeletedRowsLeaveTheKeysAndTheirSlotsAreReused) {
   EXPECT_EQ(table_.FindFirst(), kTbNotFound);
 }
 
+TEST_F(LedgerTest, ARowFoundThenDeletedOrReusedElsewhereIsNotTouched) {
+  Append(LedgerRecord(u"A", "202401", "20240101000000", "+0000001.00"));
+  Append(LedgerRecord(u"B", "202401", "20240101000000", "+0000002.00"));
+  Context other_code;  // another user of the table
+  CodeBaseTB other(other_code.get(), path_.c_str());
+  ASSERT_EQ(other.Open(nullptr), kTbOk);
+  const std::string b = Key1(u"B", "202401");
+  const std::string change = LedgerRecord(u"B", "202401", "20240101000000", "+0000009.00");
+  const auto b_length = static_cast<int32_t>(b.size());
+
+  // Found here, deleted there, and its slot taken by a new row there.
+  ASSERT_EQ(table_.FindRec(b.data(), b_length), kTbOk);
+  ASSERT_EQ(other.FindRec(b.data(), b_length), kTbOk);
+  ASSERT_EQ(other.DeleteCurrentRec(), kTbOk);
+  const std::string c = LedgerRecord(u"C", "202401", "20240101000000", "+0000003.00");
+  ASSERT_EQ(other.WriteRec(c.data(), 65, true), kTbOk);
+  ASSERT_EQ(d4recNoLow(other.GetDATA4()), 2u);  // B's slot
+  EXPECT_EQ(table_.WriteRec(change.data(), 65, false), kTbNotFound);
+  ASSERT_EQ(table_.FindRec(b.data(), b_length), kTbNotFound);
+
+  // Found here and deleted there.
+  const std::string a = Key1(u"A", "202401");
+  ASSERT_EQ(table_.FindRec(a.data(), static_cast<int32_t>(a.size())), kTbOk);
+  ASSERT_EQ(other.FindRec(a.data(), static_cast<int32_t>(a.size())), kTbOk);
+  ASSERT_EQ(other.DeleteCurrentRec(), kTbOk);
+  EXPECT_EQ(table_.DeleteCurrentRec(), kTbNotFound);
+  EXPECT_EQ(table_.LockCurrentRecord(true), kTbNotFound);
+  table_.UnlockCurrentRecord(true);
+
+  // The new row stands as it was written, and nothing is held.
+  const std::string c_key = Key1(u"C", "202401");
+  ASSERT_EQ(other.FindRec(c_key.data(), static_cast<int32_t>(c_key.size())), kTbOk);
+  EXPECT_EQ(std::string(f4ptr(other.GetField(4)), 11), "+0000003.00");
+  EXPECT_EQ(other.LockCurrentRecord(true), kTbOk);
+  EXPECT_EQ(other.UnlockCurrentRecord(true), 0);
+}
+
 }  // namespace
 }  // namespace merovane::testing
