@@ -14,15 +14,6 @@ uint32_t TrailOf(const uint8_t* key, uint32_t length, uint8_t pad) {
   return trail;
 }
 
-// The duplicate count of `key` after `previous`, which has `previous_trail` pad bytes.
-uint32_t DupOf(const uint8_t* previous, uint32_t previous_trail, const uint8_t* key, uint32_t trail,
-               uint32_t length) {
-  const uint32_t limit = std::min(length - previous_trail, length - trail);
-  uint32_t dup = 0;
-  while (dup < limit && previous[dup] == key[dup]) ++dup;
-  return dup;
-}
-
 uint64_t LoadEntry(const std::byte* entry, uint32_t w) {
   uint64_t value = 0;
   for (uint32_t b = 0; b < w; ++b) value |= uint64_t{static_cast<uint8_t>(entry[b])} << (8 * b);
@@ -58,7 +49,7 @@ bool LeafCursor::Open(const std::byte* block, const NodeShape& shape) {
          kLeafHeader + size_t{count_} * w_ <= shape.block_size;
 }
 
-bool LeafCursor::Next() {
+bool LeafCursor::Advance() {
   if (damaged_ || index_ + 1 >= count_) return false;
   ++index_;
   const uint64_t value = LoadEntry(block_ + kLeafHeader + index_ * w_, w_);
@@ -72,15 +63,52 @@ bool LeafCursor::Next() {
     return false;
   }
   stored_ = length - dup_ - trail_;
-  const size_t begin = end_ - stored_;
   if (end_ < floor + stored_) {
     damaged_ = true;
     return false;
   }
-  std::memcpy(key_.data() + dup_, block_ + begin, stored_);
-  std::memset(key_.data() + dup_ + stored_, shape_.pad, trail_);
-  end_ = begin;
+  end_ -= stored_;
   return true;
+}
+
+bool LeafCursor::Materialize() {
+  std::memcpy(key_.data() + dup_, block_ + end_, stored_);
+  std::memset(key_.data() + dup_ + stored_, shape_.pad, trail_);
+  return true;
+}
+
+bool LeafCursor::SeekAtLeast(const uint8_t* key, uint32_t recno) {
+  const uint32_t length = shape_.key_length;
+  bool started = index_ != static_cast<size_t>(-1);
+  while (true) {
+    if (started) {
+      has_previous_ = true;
+      previous_match_ = match_;
+      previous_trail_ = trail_;
+      previous_recno_ = recno_;
+      previous_begin_ = end_;
+    } else {
+      has_previous_ = false;
+      previous_begin_ = shape_.block_size;
+    }
+    if (!Advance()) return false;
+    // The current key shares its first `dup` bytes with the previous one, which shared
+    // `previous_match` bytes with the target.
+    if (started && dup_ > previous_match_) {
+      // Equal to the previous key where that one fell short of the target: still smaller.
+      // Its bytes are not needed: a later key takes at most `previous_match` bytes from it,
+      // or more when it too is smaller, and the buffer holds the target's there.
+      match_ = previous_match_;
+      continue;
+    }
+    Materialize();
+    uint32_t m = started ? std::min(dup_, previous_match_) : 0;
+    while (m < length && key_[m] == key[m]) ++m;
+    match_ = m;
+    started = true;
+    const bool at_least = m == length ? recno_ >= recno : key_[m] > key[m];
+    if (at_least) return true;
+  }
 }
 
 LeafEdit LeafInsert(std::byte* block, const NodeShape& shape, const uint8_t* key, uint32_t recno,
@@ -92,48 +120,40 @@ LeafEdit LeafInsert(std::byte* block, const NodeShape& shape, const uint8_t* key
   if (count == 0) return LeafEdit::kNoRoom;  // an empty leaf is simply encoded anew
   const uint32_t r = cursor.r(), d = cursor.d(), w = cursor.w();
   if (r < 32 && (recno >> r) != 0) return LeafEdit::kNoRoom;  // wider entries needed
-  // Find the first entry greater than the new one; keep the one before it.
-  std::vector<uint8_t> previous(length);
-  bool has_previous = false;
-  uint32_t previous_trail = 0;
-  size_t at = count;
-  size_t at_end = 0;  // where the stored bytes of entry `at` end
-  size_t bytes_floor = shape.block_size;
-  std::vector<uint8_t> next_key;
-  uint32_t next_dup = 0, next_trail = 0, next_recno = 0;
-  while (cursor.Next()) {
-    const int c = CompareEntry(cursor.key(), cursor.recno(), key, recno, length);
-    if (c == 0) return LeafEdit::kDone;
-    if (c > 0) {
-      at = cursor.index();
-      at_end = cursor.stored_end();
-      next_key.assign(cursor.key(), cursor.key() + length);
-      next_dup = cursor.dup();
-      next_trail = cursor.trail();
-      next_recno = cursor.recno();
-      break;
-    }
-    std::memcpy(previous.data(), cursor.key(), length);
-    has_previous = true;
-    previous_trail = cursor.trail();
-    bytes_floor = cursor.stored_begin();
-  }
+  // The first entry greater than the new one, and what is known of the one before it.
+  const bool found = cursor.SeekAtLeast(key, recno);
   if (cursor.damaged()) return LeafEdit::kDamaged;
-  if (at == count) at_end = bytes_floor;
+  if (found && cursor.match() == length && cursor.recno() == recno) return LeafEdit::kDone;
+  const size_t at = found ? cursor.index() : count;
+  const size_t at_end = cursor.previous_begin();  // where the bytes of entry `at` end
+  const size_t bytes_floor = at_end;
+  std::vector<uint8_t> next_key;
+  uint32_t next_dup = 0, next_trail = 0, next_recno = 0, next_match = 0;
+  if (found) {
+    next_key.assign(cursor.key(), cursor.key() + length);
+    next_dup = cursor.dup();
+    next_trail = cursor.trail();
+    next_recno = cursor.recno();
+    next_match = cursor.match();
+  }
+  const bool has_previous = cursor.has_previous();
+  const uint32_t previous_trail = cursor.previous_trail();
   const uint32_t trail = TrailOf(key, length, shape.pad);
   const uint32_t dup =
-      has_previous ? DupOf(previous.data(), previous_trail, key, trail, length) : 0;
+      has_previous ? std::min({cursor.previous_match(), length - previous_trail, length - trail})
+                   : 0;
   const uint32_t stored = length - dup - trail;
   uint32_t next_new_dup = 0;
   int32_t shift = static_cast<int32_t>(stored);  // how far the later bytes move down
   if (at < count) {
-    next_new_dup = DupOf(key, trail, next_key.data(), next_trail, length);
+    next_new_dup = std::min({next_match, length - trail, length - next_trail});
     shift -= static_cast<int32_t>(next_new_dup) - static_cast<int32_t>(next_dup);
   }
   // The lowest stored byte in use, from the free count, which must agree with what was seen.
   const size_t floor = kLeafHeader + size_t{count} * w;
   const size_t low = floor + platform::os::LoadU16(block + 12);
-  if (low > (at == count ? bytes_floor : cursor.stored_begin()) || low > shape.block_size)
+  if (low > (at == count ? bytes_floor : at_end - (length - next_dup - next_trail)) ||
+      low > shape.block_size)
     return LeafEdit::kDamaged;
   if (at == count && low != bytes_floor) return LeafEdit::kDamaged;
   const size_t free_bytes = low - floor;
@@ -169,27 +189,15 @@ LeafEdit LeafRemove(std::byte* block, const NodeShape& shape, const uint8_t* key
   if (!cursor.Open(block, shape)) return LeafEdit::kDamaged;
   const uint32_t count = cursor.count();
   const uint32_t r = cursor.r(), d = cursor.d(), w = cursor.w();
-  std::vector<uint8_t> previous(length);
-  bool has_previous = false;
-  uint32_t previous_trail = 0, previous_recno = 0;
-  size_t at = count;
-  uint32_t removed_stored = 0;
-  size_t removed_end = 0;
-  while (cursor.Next()) {
-    const int c = CompareEntry(cursor.key(), cursor.recno(), key, recno, length);
-    if (c == 0) {
-      at = cursor.index();
-      removed_stored = length - cursor.dup() - cursor.trail();
-      removed_end = cursor.stored_end();
-      break;
-    }
-    if (c > 0) return LeafEdit::kDamaged;
-    std::memcpy(previous.data(), cursor.key(), length);
-    has_previous = true;
-    previous_trail = cursor.trail();
-    previous_recno = cursor.recno();
-  }
-  if (at == count) return LeafEdit::kDamaged;
+  if (!cursor.SeekAtLeast(key, recno) || cursor.match() != length || cursor.recno() != recno)
+    return LeafEdit::kDamaged;
+  const size_t at = cursor.index();
+  const uint32_t removed_stored = length - cursor.dup() - cursor.trail();
+  const size_t removed_end = cursor.stored_end();
+  const bool has_previous = cursor.has_previous();
+  const uint32_t previous_match = cursor.previous_match();
+  const uint32_t previous_trail = cursor.previous_trail();
+  const uint32_t previous_recno = cursor.previous_recno();
   std::vector<uint8_t> next_key;
   uint32_t next_dup = 0, next_trail = 0, next_recno = 0, next_new_dup = 0;
   const bool has_next = cursor.Next();
@@ -198,9 +206,14 @@ LeafEdit LeafRemove(std::byte* block, const NodeShape& shape, const uint8_t* key
     next_dup = cursor.dup();
     next_trail = cursor.trail();
     next_recno = cursor.recno();
-    next_new_dup = has_previous
-                       ? DupOf(previous.data(), previous_trail, next_key.data(), next_trail, length)
-                       : 0;
+    // The prefix of the previous and the next key: the lesser of what each shares with the
+    // removed one.
+    uint32_t shared = next_dup;
+    while (shared < length && next_key[shared] == key[shared]) ++shared;
+    next_new_dup =
+        has_previous
+            ? std::min({previous_match, shared, length - previous_trail, length - next_trail})
+            : 0;
   }
   if (cursor.damaged()) return LeafEdit::kDamaged;
   // The lowest stored byte in use, from the free count, which must agree with what was seen.
@@ -210,6 +223,17 @@ LeafEdit LeafRemove(std::byte* block, const NodeShape& shape, const uint8_t* key
   // Bytes freed: the removed entry's, less what its next entry now stores more.
   int32_t shift = static_cast<int32_t>(removed_stored);
   if (has_next) shift -= static_cast<int32_t>(next_dup) - static_cast<int32_t>(next_new_dup);
+  *last = !has_next;
+  if (*last && has_previous) {
+    // The new last key, for the parents.
+    LeafCursor again;
+    again.Open(block, shape);
+    while (again.index() + 1 < at && again.Next()) {
+    }
+    if (again.index() + 1 != at) return LeafEdit::kDamaged;
+    new_last->assign(again.key(), again.key() + length);
+    *new_last_recno = previous_recno;
+  }
   const size_t removed_begin = removed_end - removed_stored;
   if (has_next) {
     const uint32_t next_stored_old = length - next_dup - next_trail;
@@ -229,11 +253,6 @@ LeafEdit LeafRemove(std::byte* block, const NodeShape& shape, const uint8_t* key
   const size_t new_low = has_next ? low + shift : removed_end;
   platform::os::StoreU16(block + 12,
                          static_cast<uint16_t>(new_low - (kLeafHeader + size_t{count - 1} * w)));
-  *last = !has_next;
-  if (*last && has_previous) {
-    *new_last = previous;
-    *new_last_recno = previous_recno;
-  }
   return LeafEdit::kDone;
 }
 

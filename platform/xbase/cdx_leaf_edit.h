@@ -21,7 +21,19 @@ class LeafCursor {
   bool Open(const std::byte* block, const NodeShape& shape);
   uint32_t count() const { return count_; }
   // Moves to the next entry (the first after Open); false at the end or on damage.
-  bool Next();
+  bool Next() { return Advance() && Materialize(); }
+  // Moves on to the first entry at least (key, recno); false when there is none (or on
+  // damage). It follows the shared prefix of each key with the target through the duplicate
+  // counts, so most entries cost no comparison at all.
+  bool SeekAtLeast(const uint8_t* key, uint32_t recno);
+  // After SeekAtLeast: the prefix the entry found shares with the target, and what is known of
+  // the entry before it.
+  uint32_t match() const { return match_; }
+  bool has_previous() const { return has_previous_; }
+  uint32_t previous_match() const { return previous_match_; }
+  uint32_t previous_trail() const { return previous_trail_; }
+  uint32_t previous_recno() const { return previous_recno_; }
+  size_t previous_begin() const { return previous_begin_; }
   bool damaged() const { return damaged_; }
   size_t index() const { return index_; }
   const uint8_t* key() const { return key_.data(); }
@@ -36,6 +48,9 @@ class LeafCursor {
   uint32_t w() const { return w_; }
 
  private:
+  bool Advance();      // reads the next entry's counts and finds its bytes
+  bool Materialize();  // rebuilds its key in the buffer
+
   const std::byte* block_ = nullptr;
   NodeShape shape_{};
   uint32_t count_ = 0, r_ = 0, d_ = 0, t_ = 0, w_ = 0;
@@ -45,6 +60,10 @@ class LeafCursor {
   std::vector<uint8_t> key_;
   uint32_t recno_ = 0, dup_ = 0, trail_ = 0;
   bool damaged_ = false;
+  uint32_t match_ = 0;
+  bool has_previous_ = false;
+  uint32_t previous_match_ = 0, previous_trail_ = 0, previous_recno_ = 0;
+  size_t previous_begin_ = 0;
 };
 
 enum class LeafEdit { kDone, kNoRoom, kDamaged };

@@ -108,14 +108,12 @@ int TagTree::SeekAtLeast(const uint8_t* key, uint32_t recno, TreePosition* at) {
   LeafCursor cursor;
   const std::byte* block = file_->Block(at->leaf);
   if (block == nullptr || !cursor.Open(block, shape_)) return e4index;
-  while (cursor.Next()) {
-    if (CompareEntry(cursor.key(), cursor.recno(), key, recno, shape_.key_length) >= 0) {
-      at->decoded = false;
-      at->index = cursor.index();
-      at->found_key.assign(cursor.key(), cursor.key() + shape_.key_length);
-      at->found_recno = cursor.recno();
-      return 0;
-    }
+  if (cursor.SeekAtLeast(key, recno)) {
+    at->decoded = false;
+    at->index = cursor.index();
+    at->found_key.assign(cursor.key(), cursor.key() + shape_.key_length);
+    at->found_recno = cursor.recno();
+    return 0;
   }
   if (cursor.damaged()) return e4index;
   // Nothing here is at least the target: the first entry of a later leaf is.
