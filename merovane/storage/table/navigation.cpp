@@ -148,16 +148,18 @@ int32_t CodeBaseTB::GetRecordCount(uint32_t* pulCount) {
 }
 
 void CodeBaseTB::CopyVirtual(char16_t* pRec) {
-  auto* bytes = reinterpret_cast<char*>(pRec);
+  // Every field starts on a whole wide character: a 'Z' field of an odd width (only tables
+  // made elsewhere have them) is followed by one zero byte.
+  char16_t* at = pRec;
   for (FIELD4* field : fields_) {
     const uint32_t width = f4len(field);
     if (f4type(field) == 'Z') {
-      std::memcpy(bytes, f4ptr(field), width);
-      bytes += width;
+      if (width % 2 != 0) at[width / 2] = u'\0';
+      std::memcpy(at, f4ptr(field), width);
+      at += (width + 1) / 2;
     } else {
-      char16_t* wide = reinterpret_cast<char16_t*>(bytes);
-      table_text::WidenInto(f4ptr(field), width, wide);
-      bytes += 2 * width;
+      table_text::WidenInto(f4ptr(field), width, at);
+      at += width;
     }
   }
 }

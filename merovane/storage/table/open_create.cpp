@@ -110,14 +110,14 @@ int32_t CodeBaseTB::TakeHandles(DATA4* data) {
   field_count_ = static_cast<uint32_t>(std::max(d4numFields(data), 0));
   fields_.clear();
   raw_length_ = 0;
-  uint32_t virtual_bytes = 0;
+  uint32_t virtual_chars = 0;
   for (uint32_t i = 1; i <= field_count_; ++i) {
     FIELD4* field = d4fieldJ(data, static_cast<int>(i));
     fields_.push_back(field);
     raw_length_ += f4len(field);
-    virtual_bytes += f4type(field) == 'Z' ? f4len(field) : 2 * f4len(field);
+    virtual_chars += f4type(field) == 'Z' ? (f4len(field) + 1) / 2 : f4len(field);
   }
-  virtual_length_ = (virtual_bytes + 1) / 2;
+  virtual_length_ = virtual_chars;
   tags_.clear();
   TAG4* first = d4tagNext(data, nullptr);
   for (TAG4* tag = d4tagNext(data, first); first != nullptr && tag != nullptr;
