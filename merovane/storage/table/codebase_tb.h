@@ -15,8 +15,9 @@
 //                 filled with '0', with a point before the decimals when there are any
 //   binary (27)   'Z' field of 2 x StorLen bytes: the value's bytes
 // A raw record is every field's stored bytes back to back in field order (GetRecLen bytes). A
-// virtual record is the same fields widened to UTF-16: 'Z' fields as they are stored, every
-// other field one wide character per byte, field i at the definition's StartPos.
+// virtual record is the same fields widened to UTF-16: 'Z' fields as they are stored (one zero
+// byte after a field of an odd width), every other field one wide character per byte; so
+// field i is at the definition's StartPos.
 // Key bytes are the selected tag's form: text, period and binary parts as stored, date parts
 // as their digits, numeric parts as STRZERO text: right-aligned with exactly BackDec decimals,
 // a '-' directly before the first digit when negative, leading blanks as '0' (width 8 with 2

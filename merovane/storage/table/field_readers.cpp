@@ -120,8 +120,8 @@ bool CodeBaseTB::GetColInfo(CB_COL_INFO* pInfo, uint32_t ulFieldNo, LPMEM* pMem)
   if (kind == 0) return false;
   int32_t offset = 0;
   for (uint32_t i = 0; i + 1 < ulFieldNo; ++i)
-    offset +=
-        static_cast<int32_t>(f4type(fields_[i]) == 'Z' ? f4len(fields_[i]) : 2 * f4len(fields_[i]));
+    offset += static_cast<int32_t>(f4type(fields_[i]) == 'Z' ? (f4len(fields_[i]) + 1) / 2 * 2
+                                                             : 2 * f4len(fields_[i]));
   const std::u16string name = platform::os::cp950::ToWide(f4name(field));
   auto* copy = static_cast<char16_t*>(MemAlloc(pMem, (name.size() + 1) * 2));
   if (copy == nullptr) return false;
