@@ -45,6 +45,11 @@ bool LeafCursor::Open(const std::byte* block, const NodeShape& shape) {
   key_.assign(shape.key_length, shape.pad);
   if ((platform::os::LoadU16(block) & kLeafNode) == 0) return false;
   if (count_ == 0) return true;
+  r_mask_ = (uint64_t{1} << r_) - 1;
+  d_mask_ = (uint64_t{1} << d_) - 1;
+  t_mask_ = (uint64_t{1} << t_) - 1;
+  w_mask_ = w_ >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * w_)) - 1;
+  floor_ = kLeafHeader + size_t{count_} * w_;
   return w_ >= 1 && w_ <= 8 && r_ <= 32 && d_ <= 16 && t_ <= 16 && r_ + d_ + t_ <= 8 * w_ &&
          kLeafHeader + size_t{count_} * w_ <= shape.block_size;
 }
@@ -52,18 +57,24 @@ bool LeafCursor::Open(const std::byte* block, const NodeShape& shape) {
 bool LeafCursor::Advance() {
   if (damaged_ || index_ + 1 >= count_) return false;
   ++index_;
-  const uint64_t value = LoadEntry(block_ + kLeafHeader + index_ * w_, w_);
+  const size_t at = kLeafHeader + index_ * w_;
+  uint64_t value = 0;
+  if (at + 8 <= shape_.block_size) {
+    std::memcpy(&value, block_ + at, 8);  // little-endian, as the entries are
+    value &= w_mask_;
+  } else {
+    value = LoadEntry(block_ + at, w_);
+  }
   const uint32_t length = shape_.key_length;
-  recno_ = static_cast<uint32_t>(value & ((uint64_t{1} << r_) - 1));
-  dup_ = static_cast<uint32_t>((value >> r_) & ((uint64_t{1} << d_) - 1));
-  trail_ = static_cast<uint32_t>((value >> (r_ + d_)) & ((uint64_t{1} << t_) - 1));
-  const size_t floor = kLeafHeader + size_t{count_} * w_;
+  recno_ = static_cast<uint32_t>(value & r_mask_);
+  dup_ = static_cast<uint32_t>((value >> r_) & d_mask_);
+  trail_ = static_cast<uint32_t>((value >> (r_ + d_)) & t_mask_);
   if (dup_ + trail_ > length || (index_ == 0 && dup_ != 0)) {
     damaged_ = true;
     return false;
   }
   stored_ = length - dup_ - trail_;
-  if (end_ < floor + stored_) {
+  if (end_ < floor_ + stored_) {
     damaged_ = true;
     return false;
   }

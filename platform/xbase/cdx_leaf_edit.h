@@ -54,6 +54,8 @@ class LeafCursor {
   const std::byte* block_ = nullptr;
   NodeShape shape_{};
   uint32_t count_ = 0, r_ = 0, d_ = 0, t_ = 0, w_ = 0;
+  uint64_t r_mask_ = 0, d_mask_ = 0, t_mask_ = 0, w_mask_ = 0;
+  size_t floor_ = 0;  // the first byte after the entries
   size_t index_ = static_cast<size_t>(-1);
   size_t end_ = 0;  // start of the current entry's stored bytes
   uint32_t stored_ = 0;
