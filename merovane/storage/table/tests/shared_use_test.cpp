@@ -17,6 +17,7 @@ TEST_F(LedgerTest, UsersThatLockReadAddAndRewriteEndAtTheExactTotal) {
   constexpr int kAdds = 40;
   const std::string key = Key1(u"A", "202401");
   std::vector<std::thread> users;
+  users.reserve(kUsers);
   std::vector<int> failures(kUsers, 0);
   for (int u = 0; u < kUsers; ++u) {
     users.emplace_back([&, u] {
