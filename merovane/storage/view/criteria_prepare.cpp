@@ -32,7 +32,7 @@ CBQRYPATTERN ReadWidePattern(const char16_t* text, uint32_t length) {
   }
   uint32_t end = 1;
   while (end < length && text[end] != u'*' && text[end] != u'?') ++end;
-  const PatternReading reading = end == length        ? PatternReading::kEndsWith
+  const PatternReading reading = end == length       ? PatternReading::kEndsWith
                                  : text[end] == u'*' ? PatternReading::kContains
                                                      : PatternReading::kEndsAtLast;
   return {reading, 1, end - 1};
@@ -115,8 +115,8 @@ bool PrepareRange(CriteriaField field, uint32_t decimals, CBQRYRANGE* range) {
 }
 
 void ReleaseRange(CBQRYRANGE* range) {
-  for (void* text : {range->pLowValue, range->pHighValue, range->pMatchPattern,
-                     range->pExclPattern})
+  for (void* text :
+       {range->pLowValue, range->pHighValue, range->pMatchPattern, range->pExclPattern})
     delete[] static_cast<char*>(text);
   delete range->pNumbers;
   *range = CBQRYRANGE{};

@@ -47,8 +47,8 @@ int CompareBytes(const void* value, uint32_t length, const FieldView& field, boo
 
 // Compares a range's value with the field; `number` is its prepared form on number columns.
 // False in *comparable when the field holds no number.
-int CompareValue(const void* value, uint32_t length, const DecimalText* number,
-                 CriteriaField kind, const FieldView& field, bool* comparable) {
+int CompareValue(const void* value, uint32_t length, const DecimalText* number, CriteriaField kind,
+                 const FieldView& field, bool* comparable) {
   if (kind == CriteriaField::kNumber) {
     *comparable = field.number_ok;
     return field.number_ok ? CompareDecimalText(*number, field.number) : 0;
@@ -133,9 +133,9 @@ bool RangeHolds(const CBQRYRANGE& range, CriteriaField kind, const FieldView& fi
     const uint8_t flag = range.byCompFlag;
     if (flag == kCompareEqual || flag == kCompareBetween || flag == kCompareFrom ||
         flag == kCompareGreater) {
-      const int c = CompareValue(range.pLowValue, range.ulLowLen,
-                                 numbers != nullptr ? &numbers->low : nullptr, kind, field,
-                                 &comparable);
+      const int c =
+          CompareValue(range.pLowValue, range.ulLowLen,
+                       numbers != nullptr ? &numbers->low : nullptr, kind, field, &comparable);
       if (!comparable) return false;
       if (flag == kCompareEqual && c != 0) return false;
       if ((flag == kCompareBetween || flag == kCompareFrom) && c > 0) return false;
@@ -145,9 +145,9 @@ bool RangeHolds(const CBQRYRANGE& range, CriteriaField kind, const FieldView& fi
   if (range.pHighValue != nullptr) {
     const uint8_t flag = range.byCompFlag;
     if (flag == kCompareBetween || flag == kCompareUpTo || flag == kCompareLess) {
-      const int c = CompareValue(range.pHighValue, range.ulHighLen,
-                                 numbers != nullptr ? &numbers->high : nullptr, kind, field,
-                                 &comparable);
+      const int c =
+          CompareValue(range.pHighValue, range.ulHighLen,
+                       numbers != nullptr ? &numbers->high : nullptr, kind, field, &comparable);
       if (!comparable) return false;
       if ((flag == kCompareBetween || flag == kCompareUpTo) && c < 0) return false;
       if (flag == kCompareLess && c <= 0) return false;
