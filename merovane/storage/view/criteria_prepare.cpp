@@ -61,7 +61,7 @@ bool LayOutFixedDigits(const char* value, char* out, uint32_t front, uint32_t ba
   if (length != static_cast<size_t>(front) + back || length > kMaxNumberDigits || length == 0)
     return false;
   char digits[kMaxNumberDigits + 1];
-  std::memcpy(digits, value, length);
+  std::memcpy(digits, value, length + 1);
   const bool negative = static_cast<signed char>(digits[length - 1]) >= 'p';
   if (negative) digits[length - 1] = static_cast<char>(digits[length - 1] - 0x40);
   for (size_t i = 0; i < length; ++i)
