@@ -202,6 +202,10 @@ int IndexFile::PrepareNote(uint32_t record_length) {
   return 0;
 }
 
+void IndexFile::ClearNote() {
+  if (const uint32_t at = HeaderField(kNoteAt)) platform::os::StoreU32(file_.data() + at, 0);
+}
+
 void IndexFile::WriteNote(uint32_t sequence, uint32_t recno, const uint8_t* image,
                           uint32_t length) {
   std::byte* note = file_.data() + HeaderField(kNoteAt);

@@ -74,6 +74,7 @@ class IndexFile {
 
   // The note of the row in flight.
   int PrepareNote(uint32_t record_length);  // before a change: room for the note
+  void ClearNote();                         // no row is in flight
   void WriteNote(uint32_t sequence, uint32_t recno, const uint8_t* image, uint32_t length);
   bool ReadNote(uint32_t record_length, RowNote* note);
 

@@ -123,7 +123,7 @@ bool LeafCursor::SeekAtLeast(const uint8_t* key, uint32_t recno) {
 }
 
 LeafEdit LeafInsert(std::byte* block, const NodeShape& shape, const uint8_t* key, uint32_t recno,
-                    bool* last) {
+                    bool unique, bool* last) {
   const uint32_t length = shape.key_length;
   LeafCursor cursor;
   if (!cursor.Open(block, shape)) return LeafEdit::kDamaged;
@@ -132,9 +132,12 @@ LeafEdit LeafInsert(std::byte* block, const NodeShape& shape, const uint8_t* key
   const uint32_t r = cursor.r(), d = cursor.d(), w = cursor.w();
   if (r < 32 && (recno >> r) != 0) return LeafEdit::kNoRoom;  // wider entries needed
   // The first entry greater than the new one, and what is known of the one before it.
-  const bool found = cursor.SeekAtLeast(key, recno);
+  const bool found = cursor.SeekAtLeast(key, unique ? 0 : recno);
   if (cursor.damaged()) return LeafEdit::kDamaged;
-  if (found && cursor.match() == length && cursor.recno() == recno) return LeafEdit::kDone;
+  if (found && cursor.match() == length) {
+    if (cursor.recno() == recno) return LeafEdit::kDone;
+    if (unique) return LeafEdit::kDuplicate;
+  }
   const size_t at = found ? cursor.index() : count;
   const size_t at_end = cursor.previous_begin();  // where the bytes of entry `at` end
   const size_t bytes_floor = at_end;

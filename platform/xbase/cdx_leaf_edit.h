@@ -68,11 +68,13 @@ class LeafCursor {
   size_t previous_begin_ = 0;
 };
 
-enum class LeafEdit { kDone, kNoRoom, kDamaged };
+enum class LeafEdit { kDone, kNoRoom, kDamaged, kDuplicate };
 
-// Inserts (key, recno) in order. *last tells whether it became the leaf's last entry.
+// Inserts (key, recno) in order. *last tells whether it became the leaf's last entry. With
+// `unique`, another entry of the same key gives kDuplicate and changes nothing; the caller has
+// descended to the leaf for (key, 0), where such an entry would be.
 LeafEdit LeafInsert(std::byte* block, const NodeShape& shape, const uint8_t* key, uint32_t recno,
-                    bool* last);
+                    bool unique, bool* last);
 // Removes (key, recno). kDamaged when it is not there. *last tells whether the last entry was
 // removed; then `new_last` gets the new last key and recno (when any remain).
 LeafEdit LeafRemove(std::byte* block, const NodeShape& shape, const uint8_t* key, uint32_t recno,

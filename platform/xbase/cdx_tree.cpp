@@ -254,16 +254,17 @@ int TagTree::InsertInParent(std::vector<Step>& path, size_t level, const uint8_t
   return InsertInParent(path, level - 1, left_last, left.recnos.back(), left_offset);
 }
 
-int TagTree::Insert(const uint8_t* key, uint32_t recno) {
+int TagTree::Insert(const uint8_t* key, uint32_t recno, bool unique) {
   std::vector<Step> path;
   uint32_t offset = 0;
-  if (const int error = DescendToLeaf(key, recno, &path, &offset)) return error;
+  if (const int error = DescendToLeaf(key, unique ? 0 : recno, &path, &offset)) return error;
   {
     std::byte* block = file_->WritableBlock(offset);
     if (block == nullptr) return e4index;
     bool last = false;
-    const LeafEdit edit = LeafInsert(block, shape_, key, recno, &last);
+    const LeafEdit edit = LeafInsert(block, shape_, key, recno, unique, &last);
     if (edit == LeafEdit::kDamaged) return e4index;
+    if (edit == LeafEdit::kDuplicate) return r4unique;
     if (edit == LeafEdit::kDone)
       return last && !path.empty() ? SetParentKeys(path, path.size() - 1, key, recno) : 0;
   }
@@ -271,10 +272,11 @@ int TagTree::Insert(const uint8_t* key, uint32_t recno) {
   Node leaf;
   if (const int error = Load(offset, &leaf)) return error;
   const uint32_t length = shape_.key_length;
-  const size_t at = LowerBound(leaf, key, recno, length);
-  if (at < leaf.count() &&
-      CompareEntry(leaf.key(at, length), leaf.recnos[at], key, recno, length) == 0)
-    return 0;
+  const size_t at = LowerBound(leaf, key, unique ? 0 : recno, length);
+  if (at < leaf.count() && std::memcmp(leaf.key(at, length), key, length) == 0) {
+    if (leaf.recnos[at] == recno) return 0;
+    if (unique) return r4unique;
+  }
   leaf.Insert(at, key, length, recno, 0);
   const bool new_last = at + 1 == leaf.count();
   if (LeafSize(leaf, shape_) <= shape_.block_size) {

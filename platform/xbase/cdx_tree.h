@@ -47,7 +47,9 @@ class TagTree {
   int Prev(TreePosition* at);  // r4bof at the beginning
 
   // Changes; the caller holds the latch with the counter odd and has reserved blocks.
-  int Insert(const uint8_t* key, uint32_t recno);
+  // With `unique`, an entry of the same key and another record number gives r4unique and
+  // nothing changes.
+  int Insert(const uint8_t* key, uint32_t recno, bool unique = false);
   int Remove(const uint8_t* key, uint32_t recno);
   // The most blocks one insertion may take.
   uint32_t BlocksForInsert();

@@ -90,7 +90,6 @@ int Commit(DATA4St* data, bool append, uint32_t* recno_out) {
       return error;
     }
   }
-  // Every refusal comes before anything changes.
   std::vector<TagChange> changes(data->tags.size());
   for (size_t i = 0; i < data->tags.size(); ++i) {
     TAG4St& tag = *data->tags[i];
@@ -105,22 +104,8 @@ int Commit(DATA4St* data, bool append, uint32_t* recno_out) {
       change.new_key.resize(tag.key.length());
       tag.key.Evaluate(image, recno, change.new_key.data());
     }
-    if (tag.unique != 0 && change.new_in && change.Differs()) {
-      TagTree tree = tag.Tree();
-      TreePosition at;
-      const int found = tree.SeekAtLeast(change.new_key.data(), 0, &at);
-      if (found < 0) {
-        give_back();
-        return found;
-      }
-      if (found == 0 &&
-          std::memcmp(at.key(tag.key.length()), change.new_key.data(), tag.key.length()) == 0 &&
-          at.recno() != recno) {
-        give_back();
-        return tag.unique;
-      }
-    }
   }
+  // Room in both files first: nothing after this point needs more.
   if (cdx != nullptr) {
     uint32_t blocks = 0;
     for (auto& tag : data->tags) blocks += tag->Tree().BlocksForInsert();
@@ -129,30 +114,80 @@ int Commit(DATA4St* data, bool append, uint32_t* recno_out) {
       return e4write;
     }
   }
+  const auto undo_append = [&] {
+    if (recno > count) data->dbf.Truncate(data->layout.FileLength(count));
+  };
   if (recno > count) {
     // The new row goes to the file before it counts, with the end mark after it.
     std::vector<uint8_t> bytes(image, image + length);
     bytes.push_back(0x1A);
     if (data->dbf.WriteGrow(data->layout.RecordOffset(recno), bytes.data(), bytes.size()) != 0) {
-      data->dbf.Truncate(data->layout.FileLength(count));
+      undo_append();
       give_back();
       return e4write;
     }
   }
-  if (cdx != nullptr) {
-    cdx->WriteNote(cdx->Counter() | 1u, recno, image, length);
-    cdx->BeginChange();
+  if (cdx == nullptr) {
+    if (recno <= count)
+      std::memcpy(data->dbf.data() + data->layout.RecordOffset(recno), image, length);
+    else
+      SetRecordCount(data, recno);
+    StampDate(data->dbf.data());
+    *recno_out = recno;
+    return 0;
   }
+
+  // The unique tags are edited first, while the note is void: a duplicate in any of them undoes
+  // those edits and refuses the change, and a writer that dies meanwhile leaves only tags to
+  // rebuild.
+  cdx->ClearNote();
+  cdx->BeginChange();
+  bool rebuild = false;
+  int refused = 0;
+  std::vector<size_t> edited;
+  for (size_t i = 0; i < data->tags.size() && !rebuild && refused == 0; ++i) {
+    const TagChange& change = changes[i];
+    if (data->tags[i]->unique == 0 || !change.Differs()) continue;
+    TagTree tree = data->tags[i]->Tree();
+    if (change.old_in && tree.Remove(change.old_key.data(), recno) != 0) {
+      rebuild = true;
+      break;
+    }
+    const int inserted = change.new_in ? tree.Insert(change.new_key.data(), recno, true) : 0;
+    if (inserted == r4unique) {
+      refused = data->tags[i]->unique;
+      if (change.old_in && tree.Insert(change.old_key.data(), recno) != 0) rebuild = true;
+    } else if (inserted != 0) {
+      rebuild = true;
+    } else {
+      edited.push_back(i);
+    }
+  }
+  if (refused != 0) {
+    for (size_t k = edited.size(); k-- > 0 && !rebuild;) {
+      const TagChange& change = changes[edited[k]];
+      TagTree tree = data->tags[edited[k]]->Tree();
+      if (change.new_in && tree.Remove(change.new_key.data(), recno) != 0) rebuild = true;
+      if (change.old_in && !rebuild && tree.Insert(change.old_key.data(), recno) != 0)
+        rebuild = true;
+    }
+    const int error = rebuild ? RebuildTags(data) : 0;
+    if (error == 0) cdx->EndChange();
+    undo_append();
+    give_back();
+    return error != 0 ? error : refused;
+  }
+  // Accepted: from here on the note makes the change whole whatever happens.
+  cdx->WriteNote(cdx->Counter(), recno, image, length);
   if (recno <= count) {
     std::memcpy(data->dbf.data() + data->layout.RecordOffset(recno), image, length);
   } else {
     SetRecordCount(data, recno);
   }
   StampDate(data->dbf.data());
-  bool rebuild = false;
   for (size_t i = 0; i < data->tags.size() && !rebuild; ++i) {
     const TagChange& change = changes[i];
-    if (!change.Differs()) continue;
+    if (data->tags[i]->unique != 0 || !change.Differs()) continue;
     TagTree tree = data->tags[i]->Tree();
     if (change.old_in && tree.Remove(change.old_key.data(), recno) != 0) rebuild = true;
     if (change.new_in && !rebuild && tree.Insert(change.new_key.data(), recno) != 0) rebuild = true;
@@ -161,7 +196,7 @@ int Commit(DATA4St* data, bool append, uint32_t* recno_out) {
   if (rebuild) {
     if (const int error = RebuildTags(data)) return error;
   }
-  if (cdx != nullptr) cdx->EndChange();
+  cdx->EndChange();
   *recno_out = recno;
   return 0;
 }
