@@ -324,6 +324,14 @@ class CodeBaseTB {
   int32_t FieldOf(uint32_t ulFieldNo, FIELD4** field) const;
   int32_t Collect(bool forward, uint32_t ulRowCount, uint32_t k, uint32_t* pulCount, RNEXT** ppRows,
                   RNEXT** ppKeys, LPMEM* pMem, DDFFmt* pDDF);
+  // The single reads: the row whose key equals ('='), follows ('>') or precedes ('<') the key
+  // of a record (or of a packed key), copied over pRec.
+  int32_t ReadOne(char how, bool packed, uint32_t k, const char16_t* pSource, char16_t* pRec,
+                  uint32_t ulRecLen, DDFFmt* pDDF);
+  // The range reads: an exact seek from a record's (or a packed) key, then up to ulRowCount rows.
+  int32_t ReadRange(bool forward, bool packed, uint32_t k, const char16_t* pSource,
+                    uint32_t ulRowCount, uint32_t* pulCount, RNEXT** ppRows, RNEXT** ppKeys,
+                    LPMEM* pMem, DDFFmt* pDDF);
   int32_t AssignVirtual(const char16_t* pRec, uint32_t ulLen, DDFFmt* pDDF);
   bool LockedRowStillFound();
   int32_t LockFoundRow(uint32_t recno);

@@ -45,68 +45,44 @@ static int32_t CheckRecord(bool key_ok, const char16_t* pRec, uint32_t ulRecLen,
   return kTbOk;
 }
 
-int32_t CodeBaseTB::Read(uint32_t k, char16_t* pRec, uint32_t ulRecLen, DDFFmt* pDDF) {
+int32_t CodeBaseTB::ReadOne(char how, bool packed, uint32_t k, const char16_t* pSource,
+                            char16_t* pRec, uint32_t ulRecLen, DDFFmt* pDDF) {
+  if (pSource == nullptr) return kTbFail;
   if (const int32_t bad = CheckRecord(KeyNumberOk(k), pRec, ulRecLen, pDDF, virtual_length_))
     return bad;
   SelectKeyIndex(static_cast<int32_t>(k));
   EngineKey key(this, pDDF, k);
-  if (const int32_t built = GetKeyRecord(k, pRec, key.out(), key.length(), pDDF)) return built;
-  const int32_t found = FindRec(key.bytes(), key.size());
+  const int32_t built = packed ? GetKeyRecordByKey(k, pSource, key.out(), key.length(), pDDF)
+                               : GetKeyRecord(k, pSource, key.out(), key.length(), pDDF);
+  if (built != kTbOk) return built;
+  const int32_t found = how == '='   ? FindRec(key.bytes(), key.size())
+                        : how == '>' ? FindNext(key.bytes(), key.size())
+                                     : FindPrev(key.bytes(), key.size());
   if (found != kTbOk) return found;
   CopyVirtual(pRec);
   return kTbOk;
+}
+
+int32_t CodeBaseTB::Read(uint32_t k, char16_t* pRec, uint32_t ulRecLen, DDFFmt* pDDF) {
+  return ReadOne('=', false, k, pRec, pRec, ulRecLen, pDDF);
 }
 
 int32_t CodeBaseTB::ReadNext(uint32_t k, char16_t* pRec, uint32_t ulRecLen, DDFFmt* pDDF) {
-  if (const int32_t bad = CheckRecord(KeyNumberOk(k), pRec, ulRecLen, pDDF, virtual_length_))
-    return bad;
-  SelectKeyIndex(static_cast<int32_t>(k));
-  EngineKey key(this, pDDF, k);
-  if (const int32_t built = GetKeyRecord(k, pRec, key.out(), key.length(), pDDF)) return built;
-  const int32_t found = FindNext(key.bytes(), key.size());
-  if (found != kTbOk) return found;
-  CopyVirtual(pRec);
-  return kTbOk;
+  return ReadOne('>', false, k, pRec, pRec, ulRecLen, pDDF);
 }
 
 int32_t CodeBaseTB::ReadPrev(uint32_t k, char16_t* pRec, uint32_t ulRecLen, DDFFmt* pDDF) {
-  if (const int32_t bad = CheckRecord(KeyNumberOk(k), pRec, ulRecLen, pDDF, virtual_length_))
-    return bad;
-  SelectKeyIndex(static_cast<int32_t>(k));
-  EngineKey key(this, pDDF, k);
-  if (const int32_t built = GetKeyRecord(k, pRec, key.out(), key.length(), pDDF)) return built;
-  const int32_t found = FindPrev(key.bytes(), key.size());
-  if (found != kTbOk) return found;
-  CopyVirtual(pRec);
-  return kTbOk;
+  return ReadOne('<', false, k, pRec, pRec, ulRecLen, pDDF);
 }
 
 int32_t CodeBaseTB::ReadNextByKey(uint32_t k, const char16_t* pKey, char16_t* pRec,
                                   uint32_t ulRecLen, DDFFmt* pDDF) {
-  if (pKey == nullptr) return kTbFail;
-  if (const int32_t bad = CheckRecord(KeyNumberOk(k), pRec, ulRecLen, pDDF, virtual_length_))
-    return bad;
-  SelectKeyIndex(static_cast<int32_t>(k));
-  EngineKey key(this, pDDF, k);
-  if (const int32_t built = GetKeyRecordByKey(k, pKey, key.out(), key.length(), pDDF)) return built;
-  const int32_t found = FindNext(key.bytes(), key.size());
-  if (found != kTbOk) return found;
-  CopyVirtual(pRec);
-  return kTbOk;
+  return ReadOne('>', true, k, pKey, pRec, ulRecLen, pDDF);
 }
 
 int32_t CodeBaseTB::ReadPrevByKey(uint32_t k, const char16_t* pKey, char16_t* pRec,
                                   uint32_t ulRecLen, DDFFmt* pDDF) {
-  if (pKey == nullptr) return kTbFail;
-  if (const int32_t bad = CheckRecord(KeyNumberOk(k), pRec, ulRecLen, pDDF, virtual_length_))
-    return bad;
-  SelectKeyIndex(static_cast<int32_t>(k));
-  EngineKey key(this, pDDF, k);
-  if (const int32_t built = GetKeyRecordByKey(k, pKey, key.out(), key.length(), pDDF)) return built;
-  const int32_t found = FindPrev(key.bytes(), key.size());
-  if (found != kTbOk) return found;
-  CopyVirtual(pRec);
-  return kTbOk;
+  return ReadOne('<', true, k, pKey, pRec, ulRecLen, pDDF);
 }
 
 int32_t CodeBaseTB::Collect(bool forward, uint32_t ulRowCount, uint32_t k, uint32_t* pulCount,
@@ -130,13 +106,12 @@ int32_t CodeBaseTB::Collect(bool forward, uint32_t ulRowCount, uint32_t k, uint3
       *pulCount = 0;
       return kTbFail;
     }
-    if (++count == ulRowCount) break;
+    if (++count == ulRowCount) break;  // 0: no limit (ReadAll)
   }
   *pulCount = count;
   return count == 0 ? kTbNotFound : kTbOk;
 }
 
-// The range reads: an exact seek from a record's (or a packed) key, then up to ulRowCount rows.
 static int32_t RangeArgs(uint32_t* pulCount, RNEXT** ppRows, RNEXT** ppKeys, LPMEM* pMem,
                          DDFFmt* pDDF) {
   if (pulCount == nullptr || ppRows == nullptr || ppKeys == nullptr || pMem == nullptr ||
@@ -148,54 +123,46 @@ static int32_t RangeArgs(uint32_t* pulCount, RNEXT** ppRows, RNEXT** ppKeys, LPM
   return kTbOk;
 }
 
+int32_t CodeBaseTB::ReadRange(bool forward, bool packed, uint32_t k, const char16_t* pSource,
+                              uint32_t ulRowCount, uint32_t* pulCount, RNEXT** ppRows,
+                              RNEXT** ppKeys, LPMEM* pMem, DDFFmt* pDDF) {
+  if (RangeArgs(pulCount, ppRows, ppKeys, pMem, pDDF) != 0 || pSource == nullptr || !KeyNumberOk(k))
+    return kTbFail;
+  SelectKeyIndex(static_cast<int32_t>(k));
+  EngineKey key(this, pDDF, k);
+  const int32_t built = packed ? GetKeyRecordByKey(k, pSource, key.out(), key.length(), pDDF)
+                               : GetKeyRecord(k, pSource, key.out(), key.length(), pDDF);
+  if (built != kTbOk) return built;
+  error4set(code_, 0);
+  if (ulRowCount == 0 || d4seekN(data_, key.bytes(), static_cast<int16_t>(key.size())) != r4found)
+    return kTbNotFound;
+  return Collect(forward, ulRowCount, k, pulCount, ppRows, ppKeys, pMem, pDDF);
+}
+
 int32_t CodeBaseTB::ReadNextRange(uint32_t k, const char16_t* pRec, uint32_t ulRecLen,
                                   uint32_t ulRowCount, uint32_t* pulCount, RNEXT** ppRows,
                                   RNEXT** ppKeys, LPMEM* pMem, DDFFmt* pDDF) {
-  if (RangeArgs(pulCount, ppRows, ppKeys, pMem, pDDF) != 0 || pRec == nullptr || !KeyNumberOk(k))
-    return kTbFail;
-  if (ulRecLen < pDDF->GetRecSize()) return kTbShortBuffer;
-  SelectKeyIndex(static_cast<int32_t>(k));
-  EngineKey key(this, pDDF, k);
-  if (const int32_t built = GetKeyRecord(k, pRec, key.out(), key.length(), pDDF)) return built;
-  if (d4seekN(data_, key.bytes(), static_cast<int16_t>(key.size())) != r4found) return kTbNotFound;
-  return Collect(true, ulRowCount, k, pulCount, ppRows, ppKeys, pMem, pDDF);
+  if (pDDF != nullptr && ulRecLen < pDDF->GetRecSize()) return kTbShortBuffer;
+  return ReadRange(true, false, k, pRec, ulRowCount, pulCount, ppRows, ppKeys, pMem, pDDF);
 }
 
 int32_t CodeBaseTB::ReadPrevRange(uint32_t k, const char16_t* pRec, uint32_t ulRecLen,
                                   uint32_t ulRowCount, uint32_t* pulCount, RNEXT** ppRows,
                                   RNEXT** ppKeys, LPMEM* pMem, DDFFmt* pDDF) {
-  if (RangeArgs(pulCount, ppRows, ppKeys, pMem, pDDF) != 0 || pRec == nullptr || !KeyNumberOk(k))
-    return kTbFail;
-  if (ulRecLen < pDDF->GetRecSize()) return kTbShortBuffer;
-  SelectKeyIndex(static_cast<int32_t>(k));
-  EngineKey key(this, pDDF, k);
-  if (const int32_t built = GetKeyRecord(k, pRec, key.out(), key.length(), pDDF)) return built;
-  if (d4seekN(data_, key.bytes(), static_cast<int16_t>(key.size())) != r4found) return kTbNotFound;
-  return Collect(false, ulRowCount, k, pulCount, ppRows, ppKeys, pMem, pDDF);
+  if (pDDF != nullptr && ulRecLen < pDDF->GetRecSize()) return kTbShortBuffer;
+  return ReadRange(false, false, k, pRec, ulRowCount, pulCount, ppRows, ppKeys, pMem, pDDF);
 }
 
 int32_t CodeBaseTB::ReadNextRangeByKey(uint32_t k, const char16_t* pKey, uint32_t ulRowCount,
                                        uint32_t* pulCount, RNEXT** ppRows, RNEXT** ppKeys,
                                        LPMEM* pMem, DDFFmt* pDDF) {
-  if (RangeArgs(pulCount, ppRows, ppKeys, pMem, pDDF) != 0 || pKey == nullptr || !KeyNumberOk(k))
-    return kTbFail;
-  SelectKeyIndex(static_cast<int32_t>(k));
-  EngineKey key(this, pDDF, k);
-  if (const int32_t built = GetKeyRecordByKey(k, pKey, key.out(), key.length(), pDDF)) return built;
-  if (d4seekN(data_, key.bytes(), static_cast<int16_t>(key.size())) != r4found) return kTbNotFound;
-  return Collect(true, ulRowCount, k, pulCount, ppRows, ppKeys, pMem, pDDF);
+  return ReadRange(true, true, k, pKey, ulRowCount, pulCount, ppRows, ppKeys, pMem, pDDF);
 }
 
 int32_t CodeBaseTB::ReadPrevRangeByKey(uint32_t k, const char16_t* pKey, uint32_t ulRowCount,
                                        uint32_t* pulCount, RNEXT** ppRows, RNEXT** ppKeys,
                                        LPMEM* pMem, DDFFmt* pDDF) {
-  if (RangeArgs(pulCount, ppRows, ppKeys, pMem, pDDF) != 0 || pKey == nullptr || !KeyNumberOk(k))
-    return kTbFail;
-  SelectKeyIndex(static_cast<int32_t>(k));
-  EngineKey key(this, pDDF, k);
-  if (const int32_t built = GetKeyRecordByKey(k, pKey, key.out(), key.length(), pDDF)) return built;
-  if (d4seekN(data_, key.bytes(), static_cast<int16_t>(key.size())) != r4found) return kTbNotFound;
-  return Collect(false, ulRowCount, k, pulCount, ppRows, ppKeys, pMem, pDDF);
+  return ReadRange(false, true, k, pKey, ulRowCount, pulCount, ppRows, ppKeys, pMem, pDDF);
 }
 
 int32_t CodeBaseTB::ReadAll(uint32_t k, const char16_t* /*pRec*/, uint32_t /*ulRecLen*/,
