@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "foundation/memory/lpmem.h"
+#include "platform/os/codepage.h"
 #include "table_fixture.h"
 
 namespace merovane::testing {
@@ -42,6 +43,41 @@ TEST_F(LedgerTest, CreatesOneTagPerKeySetAndOpensOnKeyOne) {
   CodeBaseTB again(code_.get(), path_.c_str());
   EXPECT_EQ(again.Open(nullptr), kTbOk);
   EXPECT_EQ(again.Open(nullptr), kTbFail);  // already open
+}
+
+TEST(CodeBaseTBOpen, KeysOnNamesThatAreNotPlainAreBracketed) {
+  DDFFmt ddf;
+  const struct {
+    const char16_t* name;
+    uint32_t mode, act, txt, dec;
+  } fields[] = {{u"net amount", kModeText, 4, 4, 0}, {u"金額", kModeNumeric, 9, 5, 2}};
+  for (const auto& f : fields) {
+    const uint32_t n = ddf.CreateField();
+    ddf.SetFieldColID(n, f.name);
+    ddf.SetFieldAttribute(n, f.mode, f.act, f.act, f.txt, f.dec);
+  }
+  const uint32_t k = ddf.CreateKeySet();
+  ddf.SetKeyColNum(k, 2);
+  ddf.SetKeyInfo(k, 1, 1, 1, 1);
+  ddf.SetKeyInfo(k, 2, 2, 1, 1);
+  TestDir dir;
+  Context code;
+  const std::u16string path = Wide(dir / "names.dbf");
+  CodeBaseTB table(code.get(), path.c_str());
+  ASSERT_EQ(table.Open(&ddf), kTbOk);
+  LPMEM pool;
+  MemCreate(&pool, 256);
+  CB_IDX_INFO info{};
+  ASSERT_TRUE(table.GetIdxInfo(&info, 0, &pool));
+  EXPECT_EQ(platform::os::cp950::ToWide(info.expression), u"[net amount]+STRZERO([金額],9,2)");
+  MemDestroy(pool);
+  uint32_t number = 0;
+  EXPECT_EQ(table.GetColNo(u"金額", &number), kTbOk);
+  EXPECT_EQ(number, 2u);
+  std::u16string row = u"ab  -00012.50";
+  ASSERT_EQ(table.Write(row.data(), static_cast<uint32_t>(row.size()), &ddf), kTbOk);
+  const std::string key = std::string("a\0b\0 \0 \0", 8) + "000-12.50";
+  EXPECT_EQ(table.FindRec(key.data(), static_cast<int32_t>(key.size())), kTbOk);
 }
 
 TEST(CodeBaseTBOpen, MissingTableWithoutDefinitionStaysClosed) {
