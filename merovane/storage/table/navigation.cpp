@@ -36,6 +36,7 @@ int32_t CodeBaseTB::SelectKeyIndex(int32_t k) {
   // A number outside the keys selects nothing: the order stays as it is.
   if (k < 1 || static_cast<uint32_t>(k) > key_count_) return 0;
   error4set(code_, 0);
+  found_recno_ = 0;  // the key bytes found belong to the order left
   d4tagSelect(data_, tags_[k - 1]);
   return k;
 }
