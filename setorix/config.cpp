@@ -366,7 +366,7 @@ bool WriteCredentials() {
 bool SaveConfig() {
   char path[4096];
   if (!GetConfigPath(path, sizeof path, "yelt.cfg")) return false;
-  const bool single = TheEditor().single_machine;
+  const bool single = TheEditor().singleMachine;
   Writer file;
   SaveEntries(file, {"M1", "M2", "M3"});
   if (Text("ed_ext_ip").empty())

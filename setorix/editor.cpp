@@ -155,11 +155,11 @@ void ChooseMachineType() {
   StrUpper(type.data());
   if (type.compare(0, 3, "ALL") == 0) {
     Enable("ed_in_ip", true);
-    TheEditor().single_machine = true;
+    TheEditor().singleMachine = true;
   } else {
     EnablePage("Form1_Tab1", 2, true);
     Enable("ed_in_ip", false);
-    TheEditor().single_machine = false;
+    TheEditor().singleMachine = false;
   }
 }
 
@@ -193,7 +193,7 @@ void OnCommand(const ZkMessage& message) {
   } else if (Is(c, "Form1_ComboBox3")) {
     ApplyCompressRecord(SelectedIndex("Form1_ComboBox3") > 0);
   } else if (Is(c, "exit")) {
-    if (editor.config_saved) {
+    if (editor.configSaved) {
       DestroyMainWindow();
       return;
     }
@@ -202,7 +202,7 @@ void OnCommand(const ZkMessage& message) {
     if (answer == forms::kAnswerNo) {
       DestroyMainWindow();
     } else if (answer == forms::kAnswerYes && CheckConfig() && SaveConfig()) {
-      editor.config_saved = true;
+      editor.configSaved = true;
       DestroyMainWindow();
     }
   } else if (Is(c, "Form1_ComboBox4")) {
@@ -211,18 +211,18 @@ void OnCommand(const ZkMessage& message) {
     FollowLogBoxes();
   } else if (Is(c, "save")) {
     if (CheckConfig() && SaveConfig()) {
-      editor.config_saved = true;
+      editor.configSaved = true;
       MessageBox(0, "Save Configuration File Completed", "VornQG - Configuration Setting",
                  forms::kIconInformation);
     }
   } else if (Is(c, "com_mc_typ")) {
     ChooseMachineType();
   } else if (Is(c, "add")) {
-    editor.config_saved = false;
+    editor.configSaved = false;
     AddMachine();
   } else if (Is(c, "del") || Is(c, "but_ss_del") || Is(c, "but_bs_del") || Is(c, "but_ms_del") ||
              Is(c, "but_mbs_del")) {
-    editor.config_saved = false;
+    editor.configSaved = false;
     if (Is(c, "del")) RemoveMachine();
     if (Is(c, "but_ss_del")) ReturnFromList("lst_ss");
     if (Is(c, "but_bs_del")) ReturnFromList("lst_bs");
@@ -230,7 +230,7 @@ void OnCommand(const ZkMessage& message) {
     if (Is(c, "but_mbs_del")) ReturnFromBox("ed_mbs");
   } else if (Is(c, "but_ms_add") || Is(c, "but_ss_add") || Is(c, "but_bs_add") ||
              Is(c, "but_mbs_add")) {
-    editor.config_saved = false;
+    editor.configSaved = false;
     if (Is(c, "but_ss_add")) TakeIntoList("lst_ss");
     if (Is(c, "but_bs_add")) TakeIntoList("lst_bs");
     if (Is(c, "but_ms_add")) TakeIntoBox("ed_ms");
@@ -306,7 +306,7 @@ bool FinishEditor(void* module) {
   editor.api.unregister_class(kMainClass);
   editor.main_window = editor.host = 0;
   ReleaseFormLibraries();
-  return editor.config_saved;
+  return editor.configSaved;
 }
 
 bool RunEditor(void* module, int show_mode) {

@@ -46,8 +46,8 @@ struct Editor {
   ZkWindow host = 0;
   std::unordered_map<std::string, int> controls;  // looked up once at start
 
-  bool config_saved = false;   // set by a completed save; what the window returns
-  bool single_machine = true;  // machine type "ALL"
+  bool configSaved = false;   // set by a completed save; what the window returns
+  bool singleMachine = true;  // machine type "ALL"
 
   // Where the form libraries are; "" for beside this library.
   std::string library_folder;

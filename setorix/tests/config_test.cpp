@@ -60,7 +60,7 @@ TEST_F(EditorTest, SavingAFullFileWritesTheExpectedBytes) {
   EXPECT_EQ(ReadFile(dir_ / "yelt.cfg"), Fixture("full_saved.cfg"));
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Save Configuration File Completed"});
   EXPECT_EQ(boxes_[0].caption, "VornQG - Configuration Setting");
-  EXPECT_TRUE(TheEditor().config_saved);
+  EXPECT_TRUE(TheEditor().configSaved);
   // Saving what was saved changes nothing.
   Press("save");
   EXPECT_EQ(ReadFile(dir_ / "yelt.cfg"), Fixture("full_saved.cfg"));
@@ -75,7 +75,7 @@ TEST_F(EditorTest, KeepsMachineListsAndSavesThemForSeveralMachines) {
   EXPECT_EQ(SelectedText("com_in_ip"), "10.0.0.2");
   EXPECT_EQ(Text("ed_ms"), "10.0.0.3");
 
-  TheEditor().single_machine = false;
+  TheEditor().singleMachine = false;
   Press("save");
   const std::string saved = ReadFile(dir_ / "yelt.cfg");
   const char* const kAllMachines =
@@ -125,7 +125,7 @@ TEST_F(EditorTest, AConfigurationFileThatCannotBeWrittenIsReportedAndKept) {
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{
                             "Save Configure File Fail!\nPlease check the \"yelt.cfg\" file "
                             "Properties!"});
-  EXPECT_FALSE(TheEditor().config_saved);
+  EXPECT_FALSE(TheEditor().configSaved);
   struct stat info {};
   EXPECT_EQ(stat((dir_ / "yelt.cfg").c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
@@ -143,7 +143,7 @@ TEST_F(EditorTest, ACredentialsFileThatCannotBeWrittenStopsTheSave) {
   Press("save");
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Save User Login Name and Password Fail!\n"
                                                  "Please check the \"yelt.pwd\" file Properties!"});
-  EXPECT_FALSE(TheEditor().config_saved);
+  EXPECT_FALSE(TheEditor().configSaved);
   EXPECT_EQ(ReadFile(dir_ / "yelt.cfg"), Fixture("full.cfg"));
 }
 

@@ -56,8 +56,8 @@ class EditorTest : public ::testing::Test {
     Editor& editor = TheEditor();
     editor.library_folder = std::string(KESTRION_BINARY_DIR) + "/lib";
     editor.executable = dir_ / "tormel";
-    editor.config_saved = false;
-    editor.single_machine = true;
+    editor.configSaved = false;
+    editor.singleMachine = true;
   }
 
   void TearDown() override {

@@ -98,9 +98,9 @@ TEST_F(EditorTest, AMachineButtonAfterASaveMakesExitAsk) {
   Start(kValid);
   Press("save");
   SetText("ed_ser_nam", "edited");  // editing a box leaves the flag alone
-  EXPECT_TRUE(TheEditor().config_saved);
+  EXPECT_TRUE(TheEditor().configSaved);
   Press("del");
-  EXPECT_FALSE(TheEditor().config_saved);
+  EXPECT_FALSE(TheEditor().configSaved);
   boxes_.clear();
   answers_ = {forms::kAnswerNo};
   Press("exit");
@@ -146,14 +146,14 @@ TEST_F(EditorTest, F1ShowsTheControlsHelp) {
 
 TEST_F(EditorTest, MachineTypeAllInAnyCaseMeansOneMachine) {
   Start(nullptr);
-  TheEditor().single_machine = false;
+  TheEditor().singleMachine = false;
   InsertItem("com_mc_typ", 0, "all");
   Press("com_mc_typ", 0);
-  EXPECT_TRUE(TheEditor().single_machine);
+  EXPECT_TRUE(TheEditor().singleMachine);
   EXPECT_TRUE(Enabled("ed_in_ip"));
   InsertItem("com_mc_typ", 0, "PART");
   Press("com_mc_typ", 0);
-  EXPECT_FALSE(TheEditor().single_machine);
+  EXPECT_FALSE(TheEditor().singleMachine);
   EXPECT_FALSE(Enabled("ed_in_ip"));
 }
 
