@@ -218,9 +218,18 @@ int ReadRecord(DATA4St* data, uint32_t recno, uint8_t* out) {
 }
 
 int Flush(DATA4St* data) {
+  if (data->appending) {
+    // A move before d4append drops the append; the buffer shows the current row again.
+    data->appending = false;
+    data->changed = false;
+    if (!data->eof && data->recno != 0)
+      return ReadStable(
+          data, [&](uint32_t) { return ReadRecord(data, data->recno, data->record.data()); });
+    return 0;
+  }
   if (!data->changed) return 0;
   data->changed = false;
-  if (data->appending || data->eof || data->recno == 0) return 0;
+  if (data->eof || data->recno == 0) return 0;
   const uint32_t recno = data->recno;
   const bool self_locked = !HoldsRecord(data, recno);
   if (self_locked) {
