@@ -1,0 +1,402 @@
+// Seeded random queries over a table of every column kind: a view must pass exactly the rows
+// that a plain predicate written here picks, in both directions of both keys, in its count and
+// in what DeleteAll removes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/os/utf.h"
+#include "platform/xbase/context_setup.h"
+#include "storage/definition/ddf_fmt.h"
+#include "storage/table/codebase_tb.h"
+#include "storage/view/query_view.h"
+#include "test_dir.h"
+
+namespace merovane {
+namespace {
+
+struct Row {
+  int id;
+  std::u16string name;  // up to 5 characters of "AB許功"
+  int64_t amt;          // hundredths, number (7, 2)
+  int rate;             // tenths, number (3, 1)
+  int day;              // YYYYMMDD
+  int per;              // YYYYPP
+};
+
+using Predicate = std::function<bool(const Row&)>;
+
+struct Condition {
+  std::string text;
+  Predicate holds;
+};
+
+// ID number(4, 0), NAME text(8), AMT number(7, 2), RATE number(3, 1), DAY date, PER period,
+// BLOB binary(4). Key 1: ID; key 2: NAME and ID.
+std::unique_ptr<DDFFmt> Definition() {
+  auto ddf = std::make_unique<DDFFmt>();
+  ddf->SetRecID(u"RANDOM");
+  const struct {
+    const char16_t* name;
+    uint32_t mode, act, stor, txt, dec;
+  } fields[] = {{u"ID", kModeNumeric, 5, 5, 4, 0},    {u"NAME", kModeText, 8, 8, 8, 0},
+                {u"AMT", kModeNumeric, 11, 11, 7, 2}, {u"RATE", kModeNumeric, 6, 6, 3, 1},
+                {u"DAY", kModeDate, 8, 8, 8, 0},      {u"PER", kModePeriod, 6, 6, 6, 0},
+                {u"BLOB", kModeBinary, 4, 2, 4, 0}};
+  for (const auto& f : fields) {
+    const uint32_t n = ddf->CreateField();
+    ddf->SetFieldColID(n, f.name);
+    ddf->SetFieldAttribute(n, f.mode, f.act, f.stor, f.txt, f.dec);
+  }
+  const std::vector<std::vector<uint32_t>> keys = {{1}, {2, 1}};
+  for (const auto& parts : keys) {
+    const uint32_t k = ddf->CreateKeySet();
+    ddf->SetKeyColNum(k, static_cast<uint32_t>(parts.size()));
+    for (uint32_t i = 0; i < parts.size(); ++i) ddf->SetKeyInfo(k, i + 1, parts[i], 1, 1);
+  }
+  ddf->SortKeyInfoArray();
+  return ddf;
+}
+
+std::string Utf8(const std::u16string& text) { return platform::os::Utf16ToUtf8(text); }
+
+// A number of `scale` decimals as query text: -12.5, 0.05, 300.
+std::string NumberText(int64_t value, int scale) {
+  const int64_t unit = scale == 2 ? 100 : scale == 1 ? 10 : 1;
+  const int64_t magnitude = value < 0 ? -value : value;
+  std::string text = (value < 0 ? "-" : "") + std::to_string(magnitude / unit);
+  if (scale == 0) return text;
+  std::string fraction = std::to_string(magnitude % unit);
+  fraction.insert(0, static_cast<size_t>(scale) - fraction.size(), '0');
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  if (!fraction.empty()) text += "." + fraction;
+  return text;
+}
+
+// The stored form of a number: '+' or '-' and zero-filled digits, or now and then a shorter
+// form that other writers leave ("+12.5" blank-padded).
+std::string StoredNumber(int64_t value, int front, int scale, int width, bool short_form) {
+  const int64_t unit = scale == 2 ? 100 : scale == 1 ? 10 : 1;
+  const int64_t magnitude = value < 0 ? -value : value;
+  char buffer[64];
+  if (scale == 0)
+    std::snprintf(buffer, sizeof buffer, "%0*lld", front, static_cast<long long>(magnitude));
+  else
+    std::snprintf(buffer, sizeof buffer, "%0*lld.%0*lld", front,
+                  static_cast<long long>(magnitude / unit), scale,
+                  static_cast<long long>(magnitude % unit));
+  std::string text = std::string(value < 0 ? "-" : "+") + buffer;
+  if (short_form) text = (value < 0 ? "-" : "+") + NumberText(magnitude, scale);
+  text.resize(static_cast<size_t>(width), ' ');
+  return text;
+}
+
+std::string Wide(std::u16string text, size_t width) {
+  text.resize(width, u' ');
+  return std::string(reinterpret_cast<const char*>(text.data()), width * 2);
+}
+
+std::string RawRecord(const Row& row, std::mt19937* random) {
+  const bool short_amt = (*random)() % 4 == 0;
+  const bool short_rate = (*random)() % 4 == 0;
+  std::string raw = StoredNumber(row.id, 4, 0, 5, false);
+  raw += Wide(row.name, 8);
+  raw += StoredNumber(row.amt, 7, 2, 11, short_amt);
+  raw += StoredNumber(row.rate, 3, 1, 6, short_rate);
+  raw += std::to_string(row.day);
+  raw += Wide(std::u16string(u"") + platform::os::Utf8ToUtf16(std::to_string(row.per)), 6);
+  raw += std::string(4, '\x5a');
+  return raw;
+}
+
+class RandomRows {
+ public:
+  explicit RandomRows(uint32_t seed) : random_(seed) {}
+
+  int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+  bool OneIn(int n) { return Pick(1, n) == 1; }
+  std::mt19937* engine() { return &random_; }
+
+  std::u16string Name() {
+    static const char16_t kLetters[] = u"AB許功";
+    std::u16string name;
+    for (int i = Pick(1, 5); i > 0; --i) name += kLetters[Pick(0, 3)];
+    return name;
+  }
+  Row MakeRow(int id) {
+    const int year = Pick(2023, 2025);
+    const int month = Pick(1, 12);
+    return Row{id, Name(),
+               // Small values often, so that signs, zeros and short fractions meet.
+               OneIn(2) ? Pick(-300, 300) : Pick(-99999, 99999), Pick(-99, 99),
+               year * 10000 + month * 100 + Pick(1, 28), Pick(2023, 2025) * 100 + Pick(1, 12)};
+  }
+
+  // One comparison on a number column of `scale` decimals whose values lie in [low, high].
+  Condition NumberRange(const char* column, int scale, int low, int high,
+                        std::function<int64_t(const Row&)> value) {
+    const int64_t a = Pick(low, high);
+    const int64_t b = Pick(low, high);
+    const std::string ta = NumberText(a, scale);
+    const std::string tb = NumberText(b, scale);
+    const int64_t lo = a < b ? a : b, hi = a < b ? b : a;
+    switch (Pick(0, 6)) {
+      case 0: return {ta, [=](const Row& r) { return value(r) == a; }};
+      case 1:
+        return {NumberText(lo, scale) + ".." + NumberText(hi, scale),
+                [=](const Row& r) { return value(r) >= lo && value(r) <= hi; }};
+      case 2: return {">" + ta, [=](const Row& r) { return value(r) > a; }};
+      case 3: return {"<" + ta, [=](const Row& r) { return value(r) < a; }};
+      case 4: return {ta + "..", [=](const Row& r) { return value(r) >= a; }};
+      case 5: return {".." + ta, [=](const Row& r) { return value(r) <= a; }};
+      default: return {":" + ta, [=](const Row& r) { return value(r) == a; }};
+    }
+    (void)column;
+  }
+
+  // Ranges joined by '&' into groups, and the groups by ','.
+  Condition Combine(const std::function<Condition()>& single) {
+    std::string text;
+    std::vector<std::vector<Predicate>> groups(static_cast<size_t>(Pick(1, 3)));
+    for (size_t g = 0; g < groups.size(); ++g) {
+      if (g > 0) text += OneIn(2) ? ", " : " | ";
+      const int members = Pick(1, 2);
+      for (int m = 0; m < members; ++m) {
+        if (m > 0) text += OneIn(2) ? " & " : " ^ ";
+        Condition c = single();
+        text += c.text;
+        groups[g].push_back(c.holds);
+      }
+    }
+    return {text, [groups](const Row& r) {
+              for (const auto& group : groups) {
+                bool all = true;
+                for (const Predicate& p : group) all = all && p(r);
+                if (all) return true;
+              }
+              return false;
+            }};
+  }
+
+  Condition NameCondition(const std::vector<Row>& rows) {
+    const std::u16string name =
+        OneIn(4) ? Name() : rows[Pick(0, static_cast<int>(rows.size()) - 1)].name;
+    const std::u16string part =
+        name.substr(0, static_cast<size_t>(Pick(1, static_cast<int>(name.size()))));
+    const std::u16string inner =
+        name.substr(static_cast<size_t>(Pick(0, static_cast<int>(name.size()) - 1)), 1);
+    switch (Pick(0, 4)) {
+      case 0: return {Utf8(name), [=](const Row& r) { return r.name == name; }};
+      case 1: return {":E'" + Utf8(name) + "'", [=](const Row& r) { return r.name == name; }};
+      case 2:
+        return {":" + Utf8(part) + (OneIn(2) ? "*" : ""),
+                [=](const Row& r) { return r.name.compare(0, part.size(), part) == 0; }};
+      case 3:
+        return {":*" + Utf8(inner) + "*",
+                [=](const Row& r) { return r.name.find(inner) != std::u16string::npos; }};
+      default:
+        return {":" + Utf8(part) + "*:E'" + Utf8(name) + "'", [=](const Row& r) {
+                  return r.name.compare(0, part.size(), part) == 0 && r.name != name;
+                }};
+    }
+  }
+
+  Condition DayCondition() {
+    const int year = Pick(2023, 2025), month = Pick(1, 12), day = Pick(1, 28);
+    char text[64];
+    switch (Pick(0, 4)) {
+      case 0: return {std::to_string(year), [=](const Row& r) { return r.day / 10000 == year; }};
+      case 1:
+        std::snprintf(text, sizeof text, "%02d/%d", month, year);
+        return {text, [=](const Row& r) { return r.day / 100 == year * 100 + month; }};
+      case 2: {
+        const int from = year * 10000 + month * 100 + day;
+        const int to = from + 10000;  // a year later
+        std::snprintf(text, sizeof text, "%02d/%02d/%d..%02d/%02d/%d", day, month, year, day, month,
+                      year + 1);
+        return {text, [=](const Row& r) { return r.day >= from && r.day <= to; }};
+      }
+      case 3:
+        std::snprintf(text, sizeof text, ":?\?/%02d/%d", month, year);
+        return {text, [=](const Row& r) { return r.day / 100 == year * 100 + month; }};
+      default:
+        std::snprintf(text, sizeof text, ":?\?/?\?/%d:?\?/%02d/????", year, month);
+        return {text,
+                [=](const Row& r) { return r.day / 10000 == year && r.day / 100 % 100 != month; }};
+    }
+  }
+
+  Condition PeriodCondition() {
+    const int year = Pick(2023, 2025), period = Pick(1, 12);
+    char text[64];
+    switch (Pick(0, 2)) {
+      case 0:
+        std::snprintf(text, sizeof text, "%02d/%d", period, year);
+        return {text, [=](const Row& r) { return r.per == year * 100 + period; }};
+      case 1: return {std::to_string(year), [=](const Row& r) { return r.per / 100 == year; }};
+      default: {
+        const int end = period + Pick(0, 12 - period);
+        std::snprintf(text, sizeof text, "%02d/%d..%02d/%d", period, year, end, year);
+        return {text, [=](const Row& r) {
+                  return r.per >= year * 100 + period && r.per <= year * 100 + end;
+                }};
+      }
+    }
+  }
+
+  // A query of one to three conditions on different columns.
+  Condition Query(const std::vector<Row>& rows) {
+    std::vector<int> columns = {0, 1, 2, 3, 4, 5};
+    std::shuffle(columns.begin(), columns.end(), random_);
+    columns.resize(static_cast<size_t>(Pick(1, 3)));
+    std::string text;
+    std::vector<Predicate> all;
+    for (const int column : columns) {
+      Condition c;
+      switch (column) {
+        case 0:
+          c = Combine(
+              [&] { return NumberRange("ID", 0, 1, 60, [](const Row& r) { return r.id; }); });
+          c.text = "ID(" + c.text + ")";
+          break;
+        case 1:
+          c = NameCondition(rows);
+          c.text = "NAME(" + c.text + ")";
+          break;
+        case 2:
+          c = Combine([&] {
+            return NumberRange("AMT", 2, OneIn(2) ? -300 : -99999, OneIn(2) ? 300 : 99999,
+                               [](const Row& r) { return r.amt; });
+          });
+          c.text = "AMT(" + c.text + ")";
+          break;
+        case 3:
+          c = Combine(
+              [&] { return NumberRange("RATE", 1, -99, 99, [](const Row& r) { return r.rate; }); });
+          c.text = "RATE(" + c.text + ")";
+          break;
+        case 4:
+          c = DayCondition();
+          c.text = "DAY(" + c.text + ")";
+          break;
+        default:
+          c = PeriodCondition();
+          c.text = "PER(" + c.text + ")";
+          break;
+      }
+      text += (text.empty() ? "" : " ") + c.text;
+      all.push_back(c.holds);
+    }
+    return {text, [all](const Row& r) {
+              for (const Predicate& p : all)
+                if (!p(r)) return false;
+              return true;
+            }};
+  }
+
+ private:
+  std::mt19937 random_;
+};
+
+int CurrentId(CodeBaseTB& table) {
+  platform::xbase::FIELD4* field = table.GetField(1);
+  return std::stoi(std::string(platform::xbase::f4ptr(field), platform::xbase::f4len(field)));
+}
+
+// The ids in the order of key k, forward or backward.
+std::vector<int> Walk(CodeBaseTB& table, int32_t k, bool forward) {
+  std::vector<int> ids;
+  EXPECT_EQ(table.SelectKeyIndex(k), k);
+  for (int32_t rc = forward ? table.FindFirst() : table.FindLast(); rc == 0;
+       rc = forward ? table.FindNext() : table.FindPrev())
+    ids.push_back(CurrentId(table));
+  return ids;
+}
+
+class RandomView : public ::testing::TestWithParam<uint32_t> {
+ protected:
+  void SetUp() override {
+    code_ = platform::xbase::InitTBCode4(false, true, 0);
+    path_ = platform::os::Utf8ToUtf16(dir_ / "random.dbf");
+    table_ = std::make_unique<CodeBaseTB>(code_, path_.c_str());
+    ASSERT_EQ(table_->Open(ddf_.get()), kTbOk);
+  }
+  void TearDown() override {
+    table_.reset();
+    platform::xbase::UnInitCode4(code_);
+  }
+
+  std::vector<int> Filtered(int32_t k, bool forward, const Predicate& holds) {
+    std::vector<int> ids;
+    for (const int id : Walk(*table_, k, forward))
+      if (holds(rows_[static_cast<size_t>(id - 1)])) ids.push_back(id);
+    return ids;
+  }
+
+  TestDir dir_;
+  std::unique_ptr<DDFFmt> ddf_ = Definition();
+  platform::xbase::CODE4* code_ = nullptr;
+  std::u16string path_;
+  std::unique_ptr<CodeBaseTB> table_;
+  std::vector<Row> rows_;
+};
+
+TEST_P(RandomView, SelectsWhatThePlainPredicateSelects) {
+  RandomRows random(GetParam());
+  for (int id = 1; id <= 60; ++id) {
+    rows_.push_back(random.MakeRow(id));
+    const std::string raw = RawRecord(rows_.back(), random.engine());
+    ASSERT_EQ(table_->WriteRec(raw.data(), static_cast<uint32_t>(raw.size()), true), kTbOk);
+  }
+  int selective = 0;
+  for (int q = 0; q < 40; ++q) {
+    const Condition query = random.Query(rows_);
+    SCOPED_TRACE(query.text);
+    const std::u16string text = platform::os::Utf8ToUtf16(query.text);
+    std::unique_ptr<CodeBaseTB> view(
+        OpenQueryView(table_.get(), path_.c_str(), text.c_str(), ddf_.get()));
+    ASSERT_NE(view, nullptr);
+    // Both directions of both keys, against the table's own order filtered here.
+    for (const int32_t k : {1, 2}) {
+      for (const bool forward : {true, false}) {
+        const std::vector<int> expected = Filtered(k, forward, query.holds);
+        EXPECT_EQ(Walk(*view, k, forward), expected)
+            << "key " << k << (forward ? " forward" : " backward");
+      }
+    }
+    const std::vector<int> expected = Filtered(1, true, query.holds);
+    uint32_t count = 0;
+    ASSERT_EQ(view->GetRecordCount(&count), kTbOk);
+    EXPECT_EQ(count, expected.size());
+    if (!expected.empty() && expected.size() < rows_.size()) ++selective;
+    EXPECT_EQ(view->DropView(), kTbOk);
+  }
+  EXPECT_GT(selective, 10);  // the queries are neither all-or-nothing
+
+  // DeleteAll through a view removes its rows and no others.
+  const Condition query = random.Query(rows_);
+  SCOPED_TRACE(query.text);
+  const std::u16string text = platform::os::Utf8ToUtf16(query.text);
+  std::unique_ptr<CodeBaseTB> view(
+      OpenQueryView(table_.get(), path_.c_str(), text.c_str(), ddf_.get()));
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->DeleteAll(), kTbOk);
+  uint32_t left = 1;
+  ASSERT_EQ(view->GetRecordCount(&left), kTbOk);
+  EXPECT_EQ(left, 0u);
+  view.reset();
+  std::vector<int> kept;
+  for (const Row& row : rows_)
+    if (!query.holds(row)) kept.push_back(row.id);
+  EXPECT_EQ(Walk(*table_, 1, true), kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomView, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u));
+
+}  // namespace
+}  // namespace merovane
