@@ -30,7 +30,7 @@ CodeBaseTB* OpenQueryView(CodeBaseTB* pTable, const char16_t* pFileName, const c
   }
   std::unique_ptr<CodeBaseTB> view(new (std::nothrow) CodeBaseTB(pTable->GetCODE4(), pFileName));
   if (view == nullptr || view->OpenView(pTable, criteria.get()) != kTbOk) return nullptr;
-  criteria.release();  // the view's from now on
+  static_cast<void>(criteria.release());  // the view's from now on
   return view.release();
 }
 

@@ -138,8 +138,8 @@ class RandomRows {
   }
 
   // One comparison on a number column of `scale` decimals whose values lie in [low, high].
-  Condition NumberRange(const char* column, int scale, int low, int high,
-                        std::function<int64_t(const Row&)> value) {
+  Condition NumberRange(int scale, int low, int high,
+                        const std::function<int64_t(const Row&)>& value) {
     const int64_t a = Pick(low, high);
     const int64_t b = Pick(low, high);
     const std::string ta = NumberText(a, scale);
@@ -156,7 +156,6 @@ class RandomRows {
       case 5: return {".." + ta, [=](const Row& r) { return value(r) <= a; }};
       default: return {":" + ta, [=](const Row& r) { return value(r) == a; }};
     }
-    (void)column;
   }
 
   // Ranges joined by '&' into groups, and the groups by ','.
@@ -260,8 +259,7 @@ class RandomRows {
       Condition c;
       switch (column) {
         case 0:
-          c = Combine(
-              [&] { return NumberRange("ID", 0, 1, 60, [](const Row& r) { return r.id; }); });
+          c = Combine([&] { return NumberRange(0, 1, 60, [](const Row& r) { return r.id; }); });
           c.text = "ID(" + c.text + ")";
           break;
         case 1:
@@ -270,14 +268,13 @@ class RandomRows {
           break;
         case 2:
           c = Combine([&] {
-            return NumberRange("AMT", 2, OneIn(2) ? -300 : -99999, OneIn(2) ? 300 : 99999,
+            return NumberRange(2, OneIn(2) ? -300 : -99999, OneIn(2) ? 300 : 99999,
                                [](const Row& r) { return r.amt; });
           });
           c.text = "AMT(" + c.text + ")";
           break;
         case 3:
-          c = Combine(
-              [&] { return NumberRange("RATE", 1, -99, 99, [](const Row& r) { return r.rate; }); });
+          c = Combine([&] { return NumberRange(1, -99, 99, [](const Row& r) { return r.rate; }); });
           c.text = "RATE(" + c.text + ")";
           break;
         case 4:
