@@ -115,7 +115,11 @@ int Commit(DATA4St* data, bool append, uint32_t* recno_out) {
     }
   }
   const auto undo_append = [&] {
-    if (recno > count) data->dbf.Truncate(data->layout.FileLength(count));
+    // The new row began where the end mark was: cut it off and put the mark back.
+    if (recno <= count) return;
+    const uint8_t mark = 0x1A;
+    if (data->dbf.Truncate(data->layout.FileLength(count)) == 0)
+      data->dbf.WriteGrow(data->layout.FileLength(count) - 1, &mark, 1);
   };
   if (recno > count) {
     // The new row goes to the file before it counts, with the end mark after it.

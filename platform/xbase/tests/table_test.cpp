@@ -65,9 +65,14 @@ TEST(Table, DuplicateKeyLeavesFileAndTagsAsTheyWere) {
   ASSERT_EQ(AppendRow(data, "A", 1, "1.00"), 0);
   ASSERT_EQ(AppendRow(data, "B", 2, "1.00"), 0);
   // A duplicate in the second tag only: nothing of the row may reach the first.
+  std::vector<std::byte> before;
+  ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.dbf", &before), 0);
   // The table's own context answers duplicates with its default reaction.
   EXPECT_EQ(AppendRow(data, "C", 2, "1.00"), r4unique);
   EXPECT_EQ(d4recCount(data), 2u);
+  std::vector<std::byte> after;
+  ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.dbf", &after), 0);
+  EXPECT_EQ(before, after) << "the refused row leaves no trace, the end mark included";
   // A change of row 1 to SEQ 2 is refused and dropped.
   ASSERT_EQ(d4go(data, 1), 0);
   ASSERT_EQ(d4lock(data, 1), 0);
