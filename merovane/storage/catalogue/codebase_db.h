@@ -35,14 +35,15 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/xbase/engine.h"
 #include "storage/catalogue/catalogue_layouts.h"
+#include "storage/definition/ddf_fmt.h"
 
 namespace merovane {
 
-class DDFFmt;
-struct DDFKEYSET;
 
 // Results of the catalogue operations. Others are the engine's codes passed on (for example
 // 50, platform::xbase::r4locked, from a row lock that gave up).
@@ -191,32 +192,32 @@ class CodeBaseDB {
   bool HasTable(CatalogueTable table) const { return Table(table) != nullptr; }
 
  private:
-  class Exclusive;
-  struct HeaderRow;
-
   DATA4* Table(CatalogueTable table) const { return tables_[static_cast<int>(table)]; }
   DATA4* PartTable(int32_t iPart) const;
+  DATA4* OpenTable(CatalogueTable table);
   void OpenOrCreate(CatalogueTable table);
-  void RegisterCreated(CatalogueTable table);
   void SetAutoUnlock(bool on);
-  // The class ID's YELT header row made current; false when there is none.
-  bool SeekHeader(std::u16string_view class_id);
-  // Seeks the first row of a class ID in a detail table; true when one is current.
-  bool SeekFirstDetail(DATA4* data, int32_t mode, std::u16string_view class_id, int64_t number);
-  bool CurrentRowOf(DATA4* data, std::u16string_view class_id);
+  // Row locks that release nothing else; UnlockRow keeps a YELT row held until UnlockClassID.
+  int32_t LockRow(DATA4* data, uint32_t recno);
+  int32_t UnlockRow(DATA4* data, uint32_t recno);
+  bool IsHeld(uint32_t recno) const;
+  // Seeks and locks the class ID's header row, which is then current: kDbOk, kDbNotFound,
+  // kDbFail or the lock's result.
+  int32_t LockHeader(std::u16string_view class_id, uint32_t* recno);
   DDFFmt* ReadDefinition(std::u16string_view class_id, bool light);
-  int32_t WriteUsingCount(int64_t value);
-  int32_t ChangeUsingCount(const char16_t* pClassID, bool decrement, int32_t lValue);
-  int32_t AppendRow(DATA4* data, const CatalogueRow& row);
-  int32_t RemoveCurrentRow(DATA4* data, int32_t locked_result);
-  const char16_t* WalkResult();
-  static void DebugLog(const char* pText) { (void)pText; }
+  int32_t ChangeUsingCount(std::u16string_view class_id, bool decrement, int32_t lValue);
+  const char16_t* Walk(const char16_t* pFrom, int32_t step);
+  int32_t AppendRow(DATA4* data, const char* pRec, uint32_t ulLen, bool unlock);
+  // Deletes the current row once it is locked and still begins with the key.
+  int32_t RemoveCurrentRow(DATA4* data, const char* key, uint32_t key_length,
+                           int32_t locked_result);
 
   CODE4* code_ = nullptr;
-  DATA4* tables_[6] = {};    // by CatalogueTable
-  std::string engine_path_;  // code page 950
+  DATA4* tables_[6] = {};  // by CatalogueTable
+  std::u16string engine_path_;
   std::atomic<int32_t> lock_word_{0};
-  bool unlock_auto_ = true;  // the context's automatic unlocking, as last set here
+  bool unlock_auto_ = true;          // the context's automatic unlocking, as last set here
+  std::vector<uint32_t> held_rows_;  // YELT rows kept locked until UnlockClassID
 };
 
 }  // namespace merovane

@@ -1,0 +1,166 @@
+// The class IDs of YELT: walks in key order, using counts and layout locks.
+#include "storage/catalogue/catalogue_internal.h"
+#include "storage/catalogue/codebase_db.h"
+
+namespace merovane {
+
+using namespace platform::xbase;
+using catalogue::CodeBaseDB_Section;
+using catalogue::NumberOf;
+using catalogue::ViewOf;
+namespace field = catalogue_field;
+
+namespace {
+
+constexpr int32_t kWaitForever = -1;
+
+// The walks' results: one buffer per thread, so that a caller copies its class ID before any
+// other call of its own can change it.
+thread_local char16_t walk_result[kMaxClassID + 1];
+
+const char16_t* CurrentClassID(DATA4* yelt) {
+  const std::u16string text = catalogue::TextOf(yelt, field::kRecordID);
+  const size_t length = text.size() < kMaxClassID ? text.size() : kMaxClassID;
+  std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length), walk_result);
+  walk_result[length] = 0;
+  return walk_result;
+}
+
+}  // namespace
+
+const char16_t* CodeBaseDB::Walk(const char16_t* pFrom, int32_t step) {
+  DATA4* yelt = Table(CatalogueTable::kYelt);
+  if (yelt == nullptr) return nullptr;
+  const std::u16string_view from = ViewOf(pFrom);
+  if (pFrom != nullptr && !IsClassIDText(from)) return nullptr;
+  CodeBaseDB_Section section(*this, "ClassIDWalk--Enter\n", "ClassIDWalk--Leave\n");
+  error4set(code_, 0);
+  int moved = 0;
+  if (pFrom == nullptr) {
+    moved = step > 0 ? d4top(yelt) : d4bottom(yelt);
+  } else {
+    moved = catalogue::Seek(yelt, catalogue::ClassKey(kKeyYelt, from));
+    if (moved == 0) moved = d4skip(yelt, step);
+  }
+  return moved == 0 && !d4eof(yelt) ? CurrentClassID(yelt) : nullptr;
+}
+
+const char16_t* CodeBaseDB::GetFirstClassID() { return Walk(nullptr, 1); }
+const char16_t* CodeBaseDB::GetLastClassID() { return Walk(nullptr, -1); }
+const char16_t* CodeBaseDB::GetNextClassID(const char16_t* pClassID) {
+  return pClassID == nullptr ? nullptr : Walk(pClassID, 1);
+}
+const char16_t* CodeBaseDB::GetPrevClassID(const char16_t* pClassID) {
+  return pClassID == nullptr ? nullptr : Walk(pClassID, -1);
+}
+
+int32_t CodeBaseDB::GetUsingCount(const char16_t* pClassID, int32_t* plValue) {
+  if (plValue != nullptr) *plValue = -1;
+  DATA4* yelt = Table(CatalogueTable::kYelt);
+  const std::u16string_view class_id = ViewOf(pClassID);
+  if (code_ == nullptr || yelt == nullptr || plValue == nullptr || !IsClassIDText(class_id))
+    return kDbFail;
+  CodeBaseDB_Section section(*this, "GetUsingCount--Enter\n", "GetUsingCount--Leave\n");
+  error4set(code_, 0);
+  if (catalogue::Seek(yelt, catalogue::ClassKey(kKeyYelt, class_id)) != 0) return kDbFail;
+  int64_t users = 0;
+  if (!NumberOf(yelt, field::kUsingCnt, &users)) users = 0;
+  *plValue = static_cast<int32_t>(users < 0 ? 0 : users > INT32_MAX ? INT32_MAX : users);
+  return kDbOk;
+}
+
+int32_t CodeBaseDB::ChangeUsingCount(std::u16string_view class_id, bool decrement,
+                                     int32_t lValue) {
+  DATA4* yelt = Table(CatalogueTable::kYelt);
+  uint32_t recno = 0;
+  const int32_t locked = LockHeader(class_id, &recno);
+  if (locked == kDbNotFound) return kDbFail;
+  // Without the lock the count stays as it is.
+  if (locked != kDbOk) return locked;
+  int64_t users = lValue;
+  if (decrement) {
+    if (!NumberOf(yelt, field::kUsingCnt, &users) || users < 0) users = 0;
+    if (users > 0) --users;
+  }
+  catalogue::AssignNumber(yelt, field::kUsingCnt, users < 0 ? 0 : users);
+  return UnlockRow(yelt, recno);
+}
+
+int32_t CodeBaseDB::SetUsingCount(const char16_t* pClassID, int32_t lValue) {
+  DATA4* yelt = Table(CatalogueTable::kYelt);
+  if (code_ == nullptr || yelt == nullptr) return kDbFail;
+  if (pClassID != nullptr) {
+    const std::u16string_view class_id = ViewOf(pClassID);
+    if (!IsClassIDText(class_id)) return kDbFail;
+    CodeBaseDB_Section section(*this, "SetUsingCount--Enter\n", "SetUsingCount--Leave\n");
+    error4set(code_, 0);
+    return ChangeUsingCount(class_id, false, lValue);
+  }
+
+  CodeBaseDB_Section section(*this, "SetUsingCount--Enter\n", "SetUsingCount--Leave\n");
+  error4set(code_, 0);
+  // Releasing the whole table would release a layout lock of this catalogue as well.
+  if (!held_rows_.empty()) return kDbFail;
+  const int32_t attempts = code_->lockAttempts;
+  const bool unlock_auto = unlock_auto_;
+  code_->lockAttempts = 1;
+  SetAutoUnlock(false);
+  int32_t result = d4lockAll(yelt) == 0 ? kDbOk : kDbFail;
+  if (result == kDbOk) {
+    int step = d4top(yelt);
+    for (; step == 0; step = d4skip(yelt, 1))
+      catalogue::AssignNumber(yelt, field::kUsingCnt, lValue < 0 ? 0 : lValue);
+    const int unlocked = d4unlock(yelt);
+    result = step != r4eof ? step : unlocked;
+  }
+  // The context's settings as they were, also when the table could not be locked.
+  code_->lockAttempts = attempts;
+  SetAutoUnlock(unlock_auto);
+  return result;
+}
+
+int32_t CodeBaseDB::DecrementUsingCount(const char16_t* pClassID) {
+  const std::u16string_view class_id = ViewOf(pClassID);
+  if (code_ == nullptr || Table(CatalogueTable::kYelt) == nullptr || !IsClassIDText(class_id))
+    return kDbFail;
+  CodeBaseDB_Section section(*this, "DecrementUsingCount--Enter\n",
+                             "DecrementUsingCount--Leave\n");
+  error4set(code_, 0);
+  return ChangeUsingCount(class_id, true, 0);
+}
+
+int32_t CodeBaseDB::LockClassID(const char16_t* pClassID, int32_t lAttempts,
+                                bool bTurnOffAutoUnlock) {
+  DATA4* yelt = Table(CatalogueTable::kYelt);
+  const std::u16string_view class_id = ViewOf(pClassID);
+  if (code_ == nullptr || yelt == nullptr || !IsClassIDText(class_id)) return kDbFail;
+  CodeBaseDB_Section section(*this, "LockClassID--Enter\n", "LockClassID--Leave\n");
+  error4set(code_, 0);
+  const int32_t attempts = code_->lockAttempts;
+  const bool unlock_auto = unlock_auto_;
+  if (lAttempts > 0) code_->lockAttempts = lAttempts;
+  if (bTurnOffAutoUnlock) SetAutoUnlock(false);
+  uint32_t recno = 0;
+  const int32_t result = LockHeader(class_id, &recno);
+  if (result == kDbOk) {
+    // Kept, with the settings asked for, until UnlockClassID.
+    if (!IsHeld(recno)) held_rows_.push_back(recno);
+    return kDbOk;
+  }
+  code_->lockAttempts = attempts;
+  SetAutoUnlock(unlock_auto);
+  return result == kDbNotFound ? kDbFail : result;
+}
+
+int32_t CodeBaseDB::UnlockClassID() {
+  DATA4* yelt = Table(CatalogueTable::kYelt);
+  if (code_ == nullptr || yelt == nullptr) return kDbFail;
+  CodeBaseDB_Section section(*this, "UnlockClassID--Enter\n", "UnlockClassID--Leave\n");
+  error4set(code_, 0);
+  code_->lockAttempts = kWaitForever;
+  SetAutoUnlock(true);
+  held_rows_.clear();
+  return d4unlock(yelt);
+}
+
+}  // namespace merovane

@@ -1,0 +1,270 @@
+// Definitions out of catalogue rows and into them: GetDDFFmt, WriteDDFRec, DeleteDDF.
+#include <memory>
+
+#include "storage/catalogue/catalogue_internal.h"
+#include "storage/catalogue/codebase_db.h"
+#include "storage/definition/ddf_fmt.h"
+
+namespace merovane {
+
+using namespace platform::xbase;
+using catalogue::CodeBaseDB_Section;
+using catalogue::NumberOf;
+using catalogue::RowStartsWith;
+using catalogue::SeekKey;
+using catalogue::TextOf;
+namespace field = catalogue_field;
+
+namespace {
+
+constexpr uint32_t kClassBytes = 2 * kMaxClassID;  // Record_ID, as the keys begin
+constexpr uint32_t kMaxLength = 65535;
+constexpr int kHeaderTries = 8;
+
+// Lengths that a table and its virtual record can agree on: the engine field that the type
+// makes must take the places that the definition gives it.
+bool LengthsAgree(uint32_t mode, uint32_t act, uint32_t stor, uint32_t txt, uint32_t dec) {
+  switch (mode) {
+    case kModeText: return act > 0 && stor == act;
+    case kModePeriod: return stor > 0;
+    case kModeDate: return stor > 0 && stor == txt + dec;
+    case kModeNumeric17:
+    case kModeNumeric:
+    case kModeNumeric19: return act > 0 && act == txt + 1 + (dec > 0 ? dec + 1 : 0);
+    case kModeBinary: return act > 0;
+    default: return true;  // refused by whoever makes a table or a host column of it
+  }
+}
+
+// Reads a number field that must hold 0 .. limit.
+bool Count(DATA4* data, uint32_t number, int64_t limit, uint32_t* out) {
+  int64_t value = 0;
+  if (!NumberOf(data, number, &value) || value < 0 || value > limit) return false;
+  *out = static_cast<uint32_t>(value);
+  return true;
+}
+
+// The first `count` bytes of a raw-bytes field; false when the count exceeds the field.
+bool RawBytes(DATA4* data, uint32_t bytes_field, uint32_t count_field, const uint8_t** bytes,
+              uint32_t* count) {
+  if (!Count(data, count_field, catalogue::FieldWidth(data, bytes_field), count)) return false;
+  *bytes = reinterpret_cast<const uint8_t*>(catalogue::FieldBytes(data, bytes_field));
+  return true;
+}
+
+}  // namespace
+
+int32_t CodeBaseDB::LockHeader(std::u16string_view class_id, uint32_t* recno) {
+  DATA4* yelt = Table(CatalogueTable::kYelt);
+  const SeekKey key = catalogue::ClassKey(kKeyYelt, class_id);
+  if (yelt == nullptr || !key) return kDbFail;
+  // A row deleted, or its slot reused, while this waited for the lock is not the header any
+  // more: look again.
+  for (int attempt = 0; attempt < kHeaderTries; ++attempt) {
+    if (catalogue::Seek(yelt, key) != 0) return kDbNotFound;
+    *recno = d4recNoLow(yelt);
+    const int locked = LockRow(yelt, *recno);
+    if (locked != 0) return locked;
+    if (RowStartsWith(yelt, key.data(), key.length)) return kDbOk;
+    UnlockRow(yelt, *recno);
+  }
+  return kDbNotFound;
+}
+
+DDFFmt* CodeBaseDB::GetDDFFmt(const char16_t* pClassID, bool bIsAddUsingCnt, bool bLightWeight) {
+  const std::u16string_view class_id = catalogue::ViewOf(pClassID);
+  if (code_ == nullptr || !IsClassIDText(class_id)) return nullptr;
+  CodeBaseDB_Section section(*this, "GetDDFFmt--Enter\n", "GetDDFFmt--Leave\n");
+  error4set(code_, 0);
+  DATA4* yelt = Table(CatalogueTable::kYelt);
+  uint32_t recno = 0;
+  // The header stays locked while the other rows are read: a writer holds it from its header
+  // append to its last row, so the definition is whole.
+  if (LockHeader(class_id, &recno) != kDbOk) return nullptr;
+  std::unique_ptr<DDFFmt> ddf(ReadDefinition(class_id, bLightWeight));
+  int64_t users = 0;
+  if (ddf != nullptr && bIsAddUsingCnt) {
+    if (!NumberOf(yelt, field::kUsingCnt, &users) || users < 0) users = 0;
+    if (!catalogue::AssignNumber(yelt, field::kUsingCnt, users + 1)) ddf.reset();
+  }
+  // The count rises only with a definition handed out, and only when it was written.
+  if (UnlockRow(yelt, recno) != 0) ddf.reset();
+  return ddf.release();
+}
+
+DDFFmt* CodeBaseDB::ReadDefinition(std::u16string_view class_id, bool light) {
+  DATA4* yelt = Table(CatalogueTable::kYelt);
+  DATA4* items = Table(CatalogueTable::kYeltHeaderDetail);
+  DATA4* columns = Table(CatalogueTable::kYeltDdf);
+  DATA4* keys = Table(CatalogueTable::kYeltKey);
+  if (columns == nullptr || keys == nullptr) return nullptr;
+  const std::u16string id(class_id);
+  auto ddf = std::make_unique<DDFFmt>();
+  ddf->SetRecID(id.c_str());
+
+  if (!light) {
+    ddf->SetTabID(TextOf(yelt, field::kTableID).c_str());
+    ddf->SetBuild(TextOf(yelt, field::kBuild).c_str());
+    uint32_t version = 0;
+    if (!Count(yelt, field::kVersion, UINT32_MAX, &version)) return nullptr;
+    ddf->SetVersion(version);
+    ddf->SetRemark(TextOf(yelt, field::kRemark).c_str());
+    ddf->SetDescription(TextOf(yelt, field::kHeaderDspt).c_str());
+    if (items != nullptr) {
+      const SeekKey key = catalogue::ClassKey(kKeyYeltHeaderDetail, class_id);
+      const int found = catalogue::Seek(items, key);
+      for (int step = found == 0 || found == r4after ? 0 : r4eof;
+           step == 0 && RowStartsWith(items, key.data(), kClassBytes); step = d4skip(items, 1)) {
+        uint32_t data_id = 0;
+        uint32_t length = 0;
+        const uint8_t* bytes = nullptr;
+        if (!Count(items, field::kFieldID, UINT32_MAX, &data_id) ||
+            !RawBytes(items, field::kValue, field::kValueLen, &bytes, &length))
+          return nullptr;
+        ddf->AddReservBuf(data_id, bytes, length);
+      }
+    }
+  }
+
+  // Columns: rows numbered 1, 2, ... of this class ID, up to the first gap.
+  const SeekKey first_column = catalogue::ClassKey(kKeyYeltDdf, class_id, 1);
+  if (catalogue::Seek(columns, first_column) != 0) return nullptr;
+  for (int step = 0; step == 0 && RowStartsWith(columns, first_column.data(), kClassBytes);
+       step = d4skip(columns, 1)) {
+    int64_t number = 0;
+    if (!NumberOf(columns, field::kFieldNo, &number) || number != ddf->GetTotalFieldNum() + 1)
+      break;
+    uint32_t mode = 0, act = 0, stor = 0, txt = 0, dec = 0;
+    if (!Count(columns, field::kColType, kMaxColType, &mode) ||
+        !Count(columns, field::kActualLen, kMaxLength, &act) ||
+        !Count(columns, field::kStoreLen, kMaxLength, &stor) ||
+        !Count(columns, field::kFrontDec, kMaxLength, &txt) ||
+        !Count(columns, field::kBackDec, kMaxLength, &dec) ||
+        !LengthsAgree(mode, act, stor, txt, dec))
+      return nullptr;
+    const uint32_t at = ddf->CreateField();
+    if (at == 0 || !ddf->SetFieldColID(at, TextOf(columns, field::kColName).c_str()) ||
+        !ddf->SetFieldAttribute(at, mode, act, stor, txt, dec))
+      return nullptr;
+    if (!light) {
+      uint32_t length = 0;
+      const uint8_t* bytes = nullptr;
+      if (!RawBytes(columns, field::kColDspt, field::kColDsptLen, &bytes, &length)) return nullptr;
+      ddf->SetDataDesp(at, bytes, length);
+    }
+  }
+  if (ddf->GetTotalFieldNum() == 0) return nullptr;
+
+  // Key sets: rows numbered 1, 2, ... whose Key_Cols name existing columns only.
+  const SeekKey first_key = catalogue::ClassKey(kKeyYeltKey, class_id, 1);
+  if (catalogue::Seek(keys, first_key) != 0) {
+    ddf->SortKeyInfoArray();
+    return ddf.release();
+  }
+  constexpr size_t kMaxParts = 60;
+  for (int step = 0; step == 0 && RowStartsWith(keys, first_key.data(), kClassBytes);
+       step = d4skip(keys, 1)) {
+    int64_t number = 0;
+    if (!NumberOf(keys, field::kKeyNo, &number) || number != ddf->GetTotalKeyNum() + 1) break;
+    uint32_t parts[kMaxParts];
+    const int32_t count = ParseCatalogueList(TextOf(keys, field::kKeyCols), parts);
+    if (count <= 0) return nullptr;
+    for (int32_t i = 0; i < count; ++i) {
+      if (parts[i] == 0 || parts[i] > ddf->GetTotalFieldNum()) return nullptr;
+    }
+    // Starts and lengths only inform: each key part takes its field's own.
+    uint32_t starts[kMaxParts];
+    uint32_t lengths[kMaxParts];
+    int32_t informed = 0;
+    if (!light) {
+      const int32_t s = ParseCatalogueList(TextOf(keys, field::kStartPos), starts);
+      const int32_t l = ParseCatalogueList(TextOf(keys, field::kContLen), lengths);
+      informed = s < l ? s : l;
+    }
+    const uint32_t key = ddf->CreateKeySet();
+    if (key == 0 || !ddf->SetKeyColNum(key, static_cast<uint32_t>(count))) return nullptr;
+    for (int32_t i = 0; i < count; ++i) {
+      const bool given = i < informed && starts[i] > 0 && lengths[i] > 0;
+      ddf->SetKeyInfo(key, static_cast<uint32_t>(i) + 1, parts[i], given ? starts[i] : 1,
+                      given ? lengths[i] : 1);
+    }
+  }
+  ddf->SortKeyInfoArray();
+  return ddf.release();
+}
+
+int32_t CodeBaseDB::WriteDDFRec(const char* pRec, uint32_t ulLen, int32_t iPart, bool bIsUnlock) {
+  if (iPart < kPartHeader || iPart > kPartKey) return kDbBadPart;
+  DATA4* data = PartTable(iPart);
+  if (pRec == nullptr || data == nullptr) return kDbFail;
+  // A row ends between two fields, at most after the last.
+  uint32_t end = 0;
+  const int fields = d4numFields(data);
+  for (int i = 1; i <= fields && end < ulLen; ++i) end += catalogue::FieldWidth(data, i);
+  if (end != ulLen) return kDbFail;
+  CodeBaseDB_Section section(*this, "WriteDDFRec--Enter\n", "WriteDDFRec--Leave\n");
+  error4set(code_, 0);
+  return AppendRow(data, pRec, ulLen, bIsUnlock);
+}
+
+int32_t CodeBaseDB::DeleteDDF(const char16_t* pClassID, bool bDeleteHeaderDetail, bool bLock) {
+  const std::u16string_view class_id = catalogue::ViewOf(pClassID);
+  DATA4* yelt = Table(CatalogueTable::kYelt);
+  if (yelt == nullptr || Table(CatalogueTable::kYeltHeaderDetail) == nullptr ||
+      Table(CatalogueTable::kYeltDdf) == nullptr || Table(CatalogueTable::kYeltKey) == nullptr ||
+      !IsClassIDText(class_id))
+    return kDbFail;
+  CodeBaseDB_Section section(*this, "DeleteDDF--Enter\n", "DeleteDDF--Leave\n");
+  error4set(code_, 0);
+
+  const SeekKey header = catalogue::ClassKey(kKeyYelt, class_id);
+  uint32_t recno = 0;
+  bool locked = false;
+  bool found = false;
+  if (bLock) {
+    const int32_t result = LockHeader(class_id, &recno);
+    if (result != kDbOk && result != kDbNotFound) return kDbInUse;
+    found = locked = result == kDbOk;
+  } else {
+    found = catalogue::Seek(yelt, header) == 0;
+    recno = d4recNoLow(yelt);
+  }
+  if (found) {
+    int64_t users = 0;
+    if (NumberOf(yelt, field::kUsingCnt, &users) && users > 0) {
+      if (locked) UnlockRow(yelt, recno);
+      return kDbInUse;
+    }
+    d4delete(yelt);
+    const int written = d4skip(yelt, 0);
+    if (written != 0) {
+      if (locked) UnlockRow(yelt, recno);
+      return written;
+    }
+  }
+
+  // Every other row of the class, whatever its number.
+  int32_t result = kDbOk;
+  const std::pair<CatalogueTable, int32_t> details[] = {
+      {CatalogueTable::kYeltHeaderDetail, kKeyYeltHeaderDetail},
+      {CatalogueTable::kYeltDdf, kKeyYeltDdf},
+      {CatalogueTable::kYeltKey, kKeyYeltKey}};
+  for (const auto& [table, mode] : details) {
+    if (table == CatalogueTable::kYeltHeaderDetail && !bDeleteHeaderDetail) continue;
+    DATA4* data = Table(table);
+    const SeekKey key = catalogue::ClassKey(mode, class_id);
+    while (result == kDbOk) {
+      const int seek = catalogue::Seek(data, key);
+      if ((seek != 0 && seek != r4after) || !RowStartsWith(data, key.data(), kClassBytes)) break;
+      d4delete(data);
+      result = d4skip(data, 0);
+    }
+  }
+  if (locked) {
+    const int unlocked = UnlockRow(yelt, recno);
+    if (result == kDbOk) result = unlocked;
+  }
+  return result;
+}
+
+}  // namespace merovane

@@ -1,0 +1,190 @@
+// The registry of databases (SYSDATABASE) and tables (SYSCLASSID).
+#include <vector>
+
+#include "platform/os/locale.h"
+#include "storage/catalogue/catalogue_internal.h"
+#include "storage/catalogue/codebase_db.h"
+
+namespace merovane {
+
+using namespace platform::xbase;
+using catalogue::CodeBaseDB_Section;
+using catalogue::RowStartsWith;
+using catalogue::SeekKey;
+using catalogue::TextOf;
+using catalogue::ViewOf;
+namespace field = catalogue_field;
+
+namespace {
+
+bool SameIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  return platform::os::locale::CompareIgnoringCase(a, b) == 0;
+}
+
+// The names joined by commas, as a new[] text; null for none.
+char16_t* JoinNames(const std::vector<std::u16string>& names) {
+  if (names.empty()) return nullptr;
+  std::u16string text;
+  for (const std::u16string& name : names) {
+    if (!text.empty()) text += u',';
+    text += name;
+  }
+  return catalogue::NewText(text);
+}
+
+}  // namespace
+
+int32_t CodeBaseDB::SetSysDatabase(int32_t iAction, const char16_t* pDBName) {
+  DATA4* data = Table(CatalogueTable::kSysDatabase);
+  const std::u16string_view db = ViewOf(pDBName);
+  if (data == nullptr || !IsDatabaseName(db)) return kDbFail;
+  if (iAction != kRegisterAdd && iAction != kRegisterRemove) return kDbFail;
+  CodeBaseDB_Section section(*this, "SetSysDatabase--Enter\n", "SetSysDatabase--Leave\n");
+  error4set(code_, 0);
+  const SeekKey key = catalogue::RegistryKey(db);
+  const bool found = catalogue::Seek(data, key) == 0;
+  if (iAction == kRegisterRemove) {
+    return found ? RemoveCurrentRow(data, key.data(), key.length, kDbDatabaseLocked) : kDbFail;
+  }
+  if (found) return kDbFail;
+  CatalogueRow row(CatalogueTable::kSysDatabase);
+  row.SetText(field::kDB, db);
+  return AppendRow(data, row.data(), row.size(), true) == kDbOk ? kDbOk : kDbFail;
+}
+
+int32_t CodeBaseDB::SetSysClassID(int32_t iAction, const char16_t* pDBName,
+                                  const char16_t* pTBName, const char16_t* pClassID) {
+  DATA4* data = Table(CatalogueTable::kSysClassID);
+  const std::u16string_view db = ViewOf(pDBName);
+  const std::u16string_view tb = ViewOf(pTBName);
+  if (data == nullptr || !IsDatabaseName(db) || !IsTableName(tb)) return kDbFail;
+  if (iAction != kRegisterAdd && iAction != kRegisterRemove) return kDbFail;
+  CodeBaseDB_Section section(*this, "SetSysClassID--Enter\n", "SetSysClassID--Leave\n");
+  error4set(code_, 0);
+  const SeekKey key = catalogue::RegistryKey(db, tb);
+  const bool found = catalogue::Seek(data, key) == 0;
+  if (iAction == kRegisterRemove) {
+    return found ? RemoveCurrentRow(data, key.data(), key.length, kDbLocked) : kDbFail;
+  }
+  const std::u16string_view class_id = ViewOf(pClassID);
+  if (found || !IsClassIDText(class_id)) return kDbFail;
+  CatalogueRow row(CatalogueTable::kSysClassID);
+  row.SetText(field::kDB, db);
+  row.SetText(field::kTB, tb);
+  row.SetText(field::kClsID, class_id);
+  return AppendRow(data, row.data(), row.size(), true) == kDbOk ? kDbOk : kDbFail;
+}
+
+int32_t CodeBaseDB::CheckSysClassID(const char16_t* pDBName, const char16_t* pTBName) {
+  DATA4* data = Table(CatalogueTable::kSysClassID);
+  const std::u16string_view db = ViewOf(pDBName);
+  const std::u16string_view tb = ViewOf(pTBName);
+  if (data == nullptr || !IsDatabaseName(db) || !IsTableName(tb)) return kDbFail;
+  CodeBaseDB_Section section(*this, "CheckSysClassID--Enter\n", "CheckSysClassID--Leave\n");
+  error4set(code_, 0);
+  const SeekKey key = catalogue::RegistryKey(db, tb);
+  // An existence test in the tag; the table does not move.
+  return t4seekN(d4tagSelected(data), key.data(), static_cast<int16_t>(key.length), 0);
+}
+
+char16_t* CodeBaseDB::GetClassIDOfTable(const char16_t* pDBName, const char16_t* pTBName) {
+  DATA4* data = Table(CatalogueTable::kSysClassID);
+  const std::u16string_view db = ViewOf(pDBName);
+  const std::u16string_view tb = ViewOf(pTBName);
+  if (data == nullptr || !IsDatabaseName(db) || !IsTableName(tb)) return nullptr;
+  CodeBaseDB_Section section(*this, "GetClassIDOfTable--Enter\n", "GetClassIDOfTable--Leave\n");
+  error4set(code_, 0);
+  if (catalogue::Seek(data, catalogue::RegistryKey(db, tb)) != 0) return nullptr;
+  return catalogue::NewText(TextOf(data, field::kClsID));
+}
+
+int32_t CodeBaseDB::GetAllDataBase(char16_t** ppList, uint32_t* pulCount) {
+  DATA4* data = Table(CatalogueTable::kSysDatabase);
+  if (data == nullptr || ppList == nullptr || pulCount == nullptr) return kDbFail;
+  CodeBaseDB_Section section(*this, "GetAllDataBase--Enter\n", "GetAllDataBase--Leave\n");
+  error4set(code_, 0);
+  std::vector<std::u16string> names;
+  for (int step = d4top(data); step == 0; step = d4skip(data, 1))
+    names.push_back(TextOf(data, field::kDB));
+  *ppList = JoinNames(names);
+  *pulCount = static_cast<uint32_t>(names.size());
+  return kDbOk;
+}
+
+int32_t CodeBaseDB::GetAllTable(const char16_t* pDBName, char16_t** ppList, uint32_t* pulCount) {
+  DATA4* data = Table(CatalogueTable::kSysClassID);
+  const std::u16string_view db = ViewOf(pDBName);
+  if (data == nullptr || !IsDatabaseName(db) || ppList == nullptr || pulCount == nullptr)
+    return kDbFail;
+  CodeBaseDB_Section section(*this, "GetAllTable--Enter\n", "GetAllTable--Leave\n");
+  error4set(code_, 0);
+  // The whole table: names that differ in case do not lie together in key order.
+  std::vector<std::u16string> names;
+  for (int step = d4top(data); step == 0; step = d4skip(data, 1)) {
+    if (SameIgnoringCase(TextOf(data, field::kDB), db)) names.push_back(TextOf(data, field::kTB));
+  }
+  *ppList = JoinNames(names);
+  *pulCount = static_cast<uint32_t>(names.size());
+  return kDbOk;
+}
+
+int32_t CodeBaseDB::GetTablesWithClsID(const char16_t* pClassID, char16_t** ppDBList,
+                                       char16_t** ppTBList, uint32_t* pulCount) {
+  DATA4* data = Table(CatalogueTable::kSysClassID);
+  if (data == nullptr || pClassID == nullptr || ppDBList == nullptr || ppTBList == nullptr ||
+      pulCount == nullptr)
+    return kDbFail;
+  const std::u16string_view class_id = ViewOf(pClassID);
+  CodeBaseDB_Section section(*this, "GetTablesWithClsID--Enter\n", "GetTablesWithClsID--Leave\n");
+  error4set(code_, 0);
+  std::vector<std::u16string> dbs;
+  std::vector<std::u16string> tbs;
+  for (int step = d4top(data); step == 0; step = d4skip(data, 1)) {
+    if (!SameIgnoringCase(TextOf(data, field::kClsID), class_id)) continue;
+    dbs.push_back(TextOf(data, field::kDB));
+    tbs.push_back(TextOf(data, field::kTB));
+  }
+  *ppDBList = JoinNames(dbs);
+  *ppTBList = JoinNames(tbs);
+  *pulCount = static_cast<uint32_t>(dbs.size());
+  return kDbOk;
+}
+
+int32_t CodeBaseDB::DropDatabase(const char16_t* pDBName) {
+  DATA4* tables = Table(CatalogueTable::kSysClassID);
+  DATA4* databases = Table(CatalogueTable::kSysDatabase);
+  const std::u16string_view db = ViewOf(pDBName);
+  if (tables == nullptr || databases == nullptr || !IsDatabaseName(db) ||
+      SameIgnoringCase(db, u"master"))
+    return kDbFail;
+  CodeBaseDB_Section section(*this, "DropDatabase--Enter\n", "DropDatabase--Leave\n");
+  error4set(code_, 0);
+
+  // The database's tables lie together in key order, under its exact padded name. Their rows
+  // are gathered first, so that a locked one that stays behind is passed only once.
+  const SeekKey prefix = catalogue::RegistryKey(db);
+  std::vector<uint32_t> rows;
+  const int found = catalogue::Seek(tables, prefix);
+  for (int step = found == 0 ? 0 : r4eof; step == 0 && RowStartsWith(tables, prefix.data(),
+                                                                      prefix.length);
+       step = d4skip(tables, 1))
+    rows.push_back(d4recNoLow(tables));
+
+  int32_t result = kDbFail;
+  bool left_behind = false;
+  const auto remove = [&](DATA4* data, int32_t locked_result) {
+    const int32_t removed = RemoveCurrentRow(data, prefix.data(), prefix.length, locked_result);
+    if (removed == locked_result) {
+      left_behind = true;
+    } else if (removed != kDbFail) {
+      result = removed;
+    }
+  };
+  for (const uint32_t recno : rows) {
+    if (d4go(tables, recno) == 0) remove(tables, kDbLocked);
+  }
+  if (catalogue::Seek(databases, prefix) == 0) remove(databases, kDbDatabaseLocked);
+  return left_behind ? kDbLocked : result;
+}
+
+}  // namespace merovane
