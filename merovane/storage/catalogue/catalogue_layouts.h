@@ -104,7 +104,8 @@ inline constexpr uint32_t kMaxList = 50;
 inline constexpr uint32_t kMaxColType = 99;
 
 // A database or table name that can stand as one folder or file name and fits its registry
-// field: not empty, not "." or "..", no '/', '\' or NUL, at most kMaxDatabaseName
+// field as written: not empty, not "." or "..", no '/', '\' or NUL, no trailing blank or tab,
+// every character in code page 950 (the files' names), at most kMaxDatabaseName
 // (kMaxTableName) characters.
 bool IsCatalogueName(std::u16string_view name, uint32_t max_length);
 inline bool IsDatabaseName(std::u16string_view name) {

@@ -23,6 +23,8 @@ bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
 bool IsCatalogueName(std::u16string_view name, uint32_t max_length) {
   if (name.empty() || name.size() > max_length || name == u"." || name == u"..") return false;
+  // The registry keeps names without trailing blanks: "a " would be registered as "a".
+  if (IsBlank(name.back())) return false;
   for (const char16_t c : name) {
     if (c == 0 || c == u'/' || c == u'\\') return false;
   }

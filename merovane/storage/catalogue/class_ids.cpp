@@ -69,8 +69,7 @@ int32_t CodeBaseDB::GetUsingCount(const char16_t* pClassID, int32_t* plValue) {
   return kDbOk;
 }
 
-int32_t CodeBaseDB::ChangeUsingCount(std::u16string_view class_id, bool decrement,
-                                     int32_t lValue) {
+int32_t CodeBaseDB::ChangeUsingCount(std::u16string_view class_id, bool decrement, int32_t lValue) {
   DATA4* yelt = Table(CatalogueTable::kYelt);
   uint32_t recno = 0;
   const int32_t locked = LockHeader(class_id, &recno);
@@ -123,8 +122,7 @@ int32_t CodeBaseDB::DecrementUsingCount(const char16_t* pClassID) {
   const std::u16string_view class_id = ViewOf(pClassID);
   if (code_ == nullptr || Table(CatalogueTable::kYelt) == nullptr || !IsClassIDText(class_id))
     return kDbFail;
-  CodeBaseDB_Section section(*this, "DecrementUsingCount--Enter\n",
-                             "DecrementUsingCount--Leave\n");
+  CodeBaseDB_Section section(*this, "DecrementUsingCount--Enter\n", "DecrementUsingCount--Leave\n");
   error4set(code_, 0);
   return ChangeUsingCount(class_id, true, 0);
 }

@@ -75,9 +75,8 @@ SeekKey RegistryKey(std::u16string_view db) {
 SeekKey RegistryKey(std::u16string_view db, std::u16string_view tb) {
   SeekKey key;
   char* bytes = nullptr;
-  key.length = PackSysTabKeyRec(&bytes, kKeySysClassID, db.data(),
-                                static_cast<uint32_t>(db.size()), tb.data(),
-                                static_cast<uint32_t>(tb.size()));
+  key.length = PackSysTabKeyRec(&bytes, kKeySysClassID, db.data(), static_cast<uint32_t>(db.size()),
+                                tb.data(), static_cast<uint32_t>(tb.size()));
   key.bytes.reset(bytes);
   return key;
 }
@@ -176,11 +175,13 @@ void CodeBaseDB::OpenOrCreate(CatalogueTable table) {
 
   if (table == CatalogueTable::kSysClassID) {
     if (Table(CatalogueTable::kSysDatabase) == nullptr) return;
-    for (const CatalogueTable registry : {CatalogueTable::kSysDatabase, CatalogueTable::kSysClassID})
+    for (const CatalogueTable registry :
+         {CatalogueTable::kSysDatabase, CatalogueTable::kSysClassID})
       SetSysClassID(kRegisterAdd, u"master", CatalogueTableName(registry),
                     CatalogueClassID(registry));
     SetSysDatabase(kRegisterAdd, u"master");
-  } else if (table != CatalogueTable::kSysDatabase && Table(CatalogueTable::kSysClassID) != nullptr) {
+  } else if (table != CatalogueTable::kSysDatabase &&
+             Table(CatalogueTable::kSysClassID) != nullptr) {
     SetSysClassID(kRegisterAdd, u"master", CatalogueTableName(table), CatalogueClassID(table));
   }
 }

@@ -44,7 +44,6 @@
 
 namespace merovane {
 
-
 // Results of the catalogue operations. Others are the engine's codes passed on (for example
 // 50, platform::xbase::r4locked, from a row lock that gave up).
 inline constexpr int32_t kDbOk = 0;

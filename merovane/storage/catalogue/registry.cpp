@@ -52,8 +52,8 @@ int32_t CodeBaseDB::SetSysDatabase(int32_t iAction, const char16_t* pDBName) {
   return AppendRow(data, row.data(), row.size(), true) == kDbOk ? kDbOk : kDbFail;
 }
 
-int32_t CodeBaseDB::SetSysClassID(int32_t iAction, const char16_t* pDBName,
-                                  const char16_t* pTBName, const char16_t* pClassID) {
+int32_t CodeBaseDB::SetSysClassID(int32_t iAction, const char16_t* pDBName, const char16_t* pTBName,
+                                  const char16_t* pClassID) {
   DATA4* data = Table(CatalogueTable::kSysClassID);
   const std::u16string_view db = ViewOf(pDBName);
   const std::u16string_view tb = ViewOf(pTBName);
@@ -165,9 +165,8 @@ int32_t CodeBaseDB::DropDatabase(const char16_t* pDBName) {
   const SeekKey prefix = catalogue::RegistryKey(db);
   std::vector<uint32_t> rows;
   const int found = catalogue::Seek(tables, prefix);
-  for (int step = found == 0 ? 0 : r4eof; step == 0 && RowStartsWith(tables, prefix.data(),
-                                                                      prefix.length);
-       step = d4skip(tables, 1))
+  for (int step = found == 0 ? 0 : r4eof;
+       step == 0 && RowStartsWith(tables, prefix.data(), prefix.length); step = d4skip(tables, 1))
     rows.push_back(d4recNoLow(tables));
 
   int32_t result = kDbFail;

@@ -110,13 +110,15 @@ inline const std::vector<ColumnSpec>& LedgerColumns() {
   return columns;
 }
 
-inline void WriteLedger(CodeBaseDB& db, std::u16string_view id) {
+inline void WriteLedger(CodeBaseDB& db, std::u16string_view id, bool with_item = true) {
   ASSERT_EQ(Put(db, HeaderRow(id, 3)), kDbOk);
   uint32_t number = 0;
   for (const ColumnSpec& c : LedgerColumns()) ASSERT_EQ(Put(db, ColumnRow(id, ++number, c)), 0);
   ASSERT_EQ(Put(db, KeyRow(id, 1, u"1", u"1", u"10")), kDbOk);
   ASSERT_EQ(Put(db, KeyRow(id, 2, u"3+1", u"21+1", u"12+10")), kDbOk);
-  ASSERT_EQ(Put(db, ItemRow(id, 9, {1, 2, 3, 4})), kDbOk);
+  if (with_item) {
+    ASSERT_EQ(Put(db, ItemRow(id, 9, {1, 2, 3, 4})), kDbOk);
+  }
 }
 
 // A fresh engine directory and its catalogue.

@@ -214,6 +214,8 @@ TEST(CatalogueNames, AreOnePathComponentThatFitsTheRegistry) {
       {u"a\\b", false},
       {std::u16string(u"a\0b", 3), false},
       {u"a\U0001F600", false},  // no such character in the files' code page
+      {u"a ", false},
+      {u" a", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsDatabaseName(c.name), c.ok) << std::string(c.name.begin(), c.name.end());

@@ -80,8 +80,8 @@ TEST_F(CatalogueTest, StoredRowsAreTheLayoutsByteForByte) {
     ASSERT_EQ(row.size(), 320u);
     if (row.substr(110, 110) == Padded(u"SYSDATABASE", 55)) {
       found = true;
-      EXPECT_EQ(row, Padded(u"master", 55) + Padded(u"SYSDATABASE", 55) +
-                         Padded(u"CBSYSDATABASE", 50));
+      EXPECT_EQ(row,
+                Padded(u"master", 55) + Padded(u"SYSDATABASE", 55) + Padded(u"CBSYSDATABASE", 50));
     }
   }
   EXPECT_TRUE(found);
@@ -166,7 +166,8 @@ TEST(CatalogueProcesses, FourThatOpenANewDirectoryAtOnceLeaveOneGoodCatalogue) {
       const std::string name = Narrow(CatalogueTableName(table));
       // Every table whole: its index holds exactly its rows.
       platform::xbase::CODE4* code = platform::xbase::InitTBCode4(false, true, 0);
-      platform::xbase::DATA4* data = platform::xbase::d4open(code, (dir / ("master/" + name)).c_str());
+      platform::xbase::DATA4* data =
+          platform::xbase::d4open(code, (dir / ("master/" + name)).c_str());
       ASSERT_NE(data, nullptr) << name;
       EXPECT_EQ(platform::xbase::d4check(data), 0) << name;
       platform::xbase::UnInitCode4(code);
