@@ -94,11 +94,7 @@ char16_t* NewText(std::u16string_view text) {
 
 }  // namespace catalogue
 
-using catalogue::CodeBaseDB_Section;
-
 namespace {
-
-constexpr int32_t kWaitForever = -1;
 
 std::u16string MasterPath(std::u16string_view engine, CatalogueTable table) {
   std::u16string path(engine);

@@ -142,6 +142,7 @@ TEST(CatalogueProcesses, FourThatOpenANewDirectoryAtOnceLeaveOneGoodCatalogue) {
     const std::u16string engine = Wide(dir.path());
     Signal go;
     std::vector<std::unique_ptr<Child>> children;
+    children.reserve(4);
     for (int i = 0; i < 4; ++i) {
       children.push_back(std::make_unique<Child>([&] {
         if (!go.Take()) return 2;
