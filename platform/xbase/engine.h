@@ -80,7 +80,7 @@ struct CODE4 {
   int32_t accessMode = OPEN4DENY_NONE;  // OPEN4DENY_RW: opens are exclusive
   int32_t errOpen = 1;                  // 0: a failed open stores r4noOpen and reports nothing else
   int32_t safety = 1;                   // 1: d4create never replaces an existing table
-  int32_t compatibility = 30;
+  int32_t compatibility = 30;           // tables are always created as version 0x30
   int32_t errDefaultUnique = r4unique;  // the reaction of unique tags of opened files
   int32_t lockAttempts = 1;             // tries before r4locked; -1 tries until granted
   int32_t lockEnforce = 0;              // 1: f4assign on a row that is not locked is refused
@@ -99,7 +99,7 @@ struct FIELD4INFO {
   uint16_t nulls;  // 0; nullable fields are not created
 };
 
-// A tag to create. `unique` is 0, r4unique or e4unique: the result that a duplicate gets.
+// A tag to create. `unique` is 0, or r4unique or e4unique for a tag that refuses duplicates.
 struct TAG4INFO {
   const char* name;  // up to 10 characters; a null name ends the array
   const char* expression;
@@ -170,7 +170,11 @@ int d4lockAll(DATA4* data);
 int d4unlockRecord(DATA4* data, uint32_t recno);
 int d4unlock(DATA4* data);  // writes a changed record, then releases the table's locks
 
-// Changes.
+// Changes. A changed record buffer is written by the next move, d4skip(data, 0), d4unlock,
+// d4unlockRecord of its row, d4flush or d4close; a duplicate key in a unique tag refuses the
+// write with the opening context's errDefaultUnique (the file does not keep which result a tag
+// was created with), and the buffer shows the row as it stands. A move between d4appendStart and
+// d4append drops the append.
 int d4appendStart(DATA4* data, int useMemoEntries);
 void d4blank(DATA4* data);
 // Appends the record buffer, reusing a deleted slot when the table has a DEL4REUSE tag. The new

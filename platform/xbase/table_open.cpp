@@ -273,6 +273,11 @@ char* f4str(FIELD4* field) {
 
 void f4assignN(FIELD4* field, const char* bytes, uint32_t count) {
   if (field == nullptr) return;
+  DATA4St* data = field->data;
+  if (data->code->lockEnforce != 0 && !data->appending && !HoldsRecord(data, data->recno)) {
+    Fail(data->code, e4lock);
+    return;
+  }
   char* target = f4ptr(field);
   const uint32_t length = field->layout.length;
   const uint32_t copied = bytes == nullptr ? 0 : std::min(count, length);

@@ -76,6 +76,16 @@ TEST(Context, AMoveBeforeTheAppendDropsIt) {
   EXPECT_EQ(d4recCount(data), 1u);
   ASSERT_EQ(d4go(data, 1), 0);
   EXPECT_EQ(Value(data, "AMOUNT"), "3.00       ");
+  // With lock enforcement, a row that is not locked keeps its fields.
+  code->lockEnforce = 1;
+  Assign(data, "AMOUNT", "4.00");
+  EXPECT_EQ(code->errorCode, e4lock);
+  EXPECT_EQ(Value(data, "AMOUNT"), "3.00       ");
+  ASSERT_EQ(d4lock(data, 1), 0);
+  Assign(data, "AMOUNT", "4.00");
+  EXPECT_EQ(d4unlock(data), 0);
+  EXPECT_EQ(Value(data, "AMOUNT"), "4.00       ");
+  code->lockEnforce = 0;
   EXPECT_EQ(c4atol("  -42x", 6), -42);
   char text[] = "name   ";
   c4trimN(text, sizeof text);
