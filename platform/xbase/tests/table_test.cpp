@@ -446,3 +446,41 @@ TEST(Table, DamagedIndexBlocksGiveErrorsNotCrashes) {
 
 }  // namespace
 }  // namespace platform::xbase
+
+namespace platform::xbase {
+namespace {
+
+TEST(Table, EmptiedBlocksAreReused) {
+  TestDir dir;
+  Context code(false);
+  DATA4* data = CreateLedger(code.get(), dir / "t.dbf");
+  ASSERT_NE(data, nullptr);
+  const auto cdx_size = [&] {
+    std::vector<std::byte> bytes;
+    EXPECT_EQ(platform::os::ReadWholeFile(dir / "t.cdx", &bytes), 0);
+    return bytes.size();
+  };
+  for (int i = 1; i <= 3000; ++i)
+    ASSERT_EQ(AppendRow(data, "A" + std::to_string(i % 50), i, "1.00"), 0);
+  const size_t full = cdx_size();
+  for (int round = 0; round < 3; ++round) {
+    // Every row deleted and its slot taken again by a row of other keys: the leaves that
+    // empty go on the free list and serve the new keys.
+    for (uint32_t recno = 1; recno <= 3000; ++recno) {
+      ASSERT_EQ(d4go(data, recno), 0);
+      d4delete(data);
+      ASSERT_EQ(d4unlock(data), 0);
+    }
+    for (int i = 1; i <= 3000; ++i)
+      ASSERT_EQ(AppendRow(data, "B" + std::to_string(round) + std::to_string(i % 50),
+                          10000 * (round + 1) + i, "1.00"),
+                0);
+    EXPECT_EQ(d4recCount(data), 3000u);
+  }
+  EXPECT_EQ(d4check(data), 0);
+  EXPECT_LT(cdx_size(), full * 3 / 2) << "the index grew from " << full;
+  d4close(data);
+}
+
+}  // namespace
+}  // namespace platform::xbase
