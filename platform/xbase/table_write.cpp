@@ -59,6 +59,8 @@ int Commit(DATA4St* data, bool append, uint32_t* recno_out) {
   const uint32_t count = RecordCount(data);
   const uint32_t length = data->layout.record_length;
   const uint8_t* image = data->record.data();
+  // A count that the file cannot hold is damage: nothing is written, least of all far away.
+  if (data->dbf.Reach(data->layout.FileLength(count) - 1) != 0) return e4data;
   uint32_t recno = *recno_out;
   bool took_lock = false;
   if (append) {

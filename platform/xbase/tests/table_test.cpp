@@ -484,3 +484,61 @@ TEST(Table, EmptiedBlocksAreReused) {
 
 }  // namespace
 }  // namespace platform::xbase
+
+namespace platform::xbase {
+namespace {
+
+TEST(Table, DamagedTablesGiveErrorsNotCrashes) {
+  TestDir dir;
+  Context code;
+  {
+    DATA4* data = CreateLedger(code.get(), dir / "t.dbf");
+    ASSERT_NE(data, nullptr);
+    for (int i = 1; i <= 20; ++i) ASSERT_EQ(AppendRow(data, "A", i, "1.00"), 0);
+    d4close(data);
+  }
+  std::vector<std::byte> clean;
+  ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.dbf", &clean), 0);
+  const struct {
+    const char* name;
+    size_t offset;  // a byte set to 0xFF, or the length to cut to
+    bool cut;
+  } cases[] = {
+      {"version", 0, false},           {"header length", 9, false},
+      {"record length", 10, false},    {"field offset", 32 + 12, false},
+      {"field width", 32 + 16, false}, {"record count", 7, false},
+      {"cut in the rows", 600, true},  {"cut in the header", 100, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::byte> bytes = clean;
+    if (c.cut)
+      bytes.resize(c.offset);
+    else
+      bytes[c.offset] = std::byte{0xFF};
+    ASSERT_EQ(platform::os::ReplaceFile(dir / "t.dbf", bytes), 0);
+    error4set(code.get(), 0);
+    DATA4* data = d4open(code.get(), (dir / "t.dbf").c_str());
+    if (data == nullptr) {
+      EXPECT_LT(code->errorCode, 0) << c.name;
+      continue;
+    }
+    // Whatever opens answers every move with a row or a code.
+    d4tagSelect(data, Tag(data, "TAG      1"));
+    for (int r = d4top(data), steps = 0; r == 0 && steps < 100; r = d4skip(data, 1), ++steps) {
+    }
+    d4tagSelect(data, nullptr);
+    const int last = d4go(data, 20);
+    EXPECT_TRUE(last == 0 || last == r4entry || last < 0) << c.name;
+    const int appended = AppendRow(data, "Z", 99, "1.00");
+    std::vector<std::byte> now;
+    ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.dbf", &now), 0);
+    if (appended != 0) {
+      EXPECT_EQ(now.size(), bytes.size()) << c.name;
+    }
+    EXPECT_LT(now.size(), clean.size() + 1000) << c.name;
+    d4close(data);
+  }
+}
+
+}  // namespace
+}  // namespace platform::xbase
