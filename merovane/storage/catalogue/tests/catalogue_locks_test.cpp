@@ -1,0 +1,211 @@
+// Using counts and layout locks, within a process and across processes.
+#include <atomic>
+#include <thread>
+
+#include "catalogue_fixture.h"
+
+namespace merovane {
+namespace {
+
+using namespace testing;
+
+int32_t Users(CodeBaseDB& db, const char16_t* id) {
+  int32_t users = -7;
+  db.GetUsingCount(id, &users);
+  return users;
+}
+
+TEST_F(CatalogueTest, UsingCountsNeverGoBelowZero) {
+  WriteLedger(db(), u"A");
+  WriteLedger(db(), u"B");
+  EXPECT_EQ(db().SetUsingCount(u"A", 4), kDbOk);
+  EXPECT_EQ(Users(db(), u"A"), 4);
+  EXPECT_EQ(db().DecrementUsingCount(u"A"), kDbOk);
+  EXPECT_EQ(Users(db(), u"A"), 3);
+  EXPECT_EQ(db().SetUsingCount(u"A", -5), kDbOk);
+  EXPECT_EQ(Users(db(), u"A"), 0);
+  EXPECT_EQ(db().DecrementUsingCount(u"A"), kDbOk);
+  EXPECT_EQ(Users(db(), u"A"), 0);
+
+  EXPECT_EQ(db().SetUsingCount(u"A", 2), kDbOk);
+  EXPECT_EQ(db().SetUsingCount(u"B", 7), kDbOk);
+  EXPECT_EQ(db().SetUsingCount(nullptr, 0), kDbOk);
+  EXPECT_EQ(Users(db(), u"A"), 0);
+  EXPECT_EQ(Users(db(), u"B"), 0);
+
+  int32_t users = 5;
+  EXPECT_EQ(db().GetUsingCount(u"NONE", &users), kDbFail);
+  EXPECT_EQ(users, -1);
+  EXPECT_EQ(db().SetUsingCount(u"NONE", 1), kDbFail);
+  EXPECT_EQ(db().DecrementUsingCount(u"NONE"), kDbFail);
+  EXPECT_EQ(db().DecrementUsingCount(nullptr), kDbFail);
+}
+
+TEST_F(CatalogueTest, ALayoutLockKeepsItsRowThroughOtherCatalogueCalls) {
+  WriteLedger(db(), u"A");
+  ASSERT_EQ(db().LockClassID(u"A", 1, true), kDbOk);
+  // Reading, counting and resetting leave the layout lock in place.
+  delete db().GetDDFFmt(u"A", true, true);
+  EXPECT_EQ(db().DecrementUsingCount(u"A"), kDbOk);
+  EXPECT_EQ(db().SetUsingCount(nullptr, 0), kDbFail);  // would release it
+  Child other([&] {
+    CodeBaseDB mine(Wide(dir_.path()).c_str());
+    return mine.LockClassID(u"A", 1, true);
+  });
+  EXPECT_EQ(other.Wait(), platform::xbase::r4locked);
+  EXPECT_EQ(db().UnlockClassID(), kDbOk);
+  EXPECT_EQ(db().GetCODE4()->lockAttempts, -1);
+  Child after([&] {
+    CodeBaseDB mine(Wide(dir_.path()).c_str());
+    return mine.LockClassID(u"A", 1, true);
+  });
+  EXPECT_EQ(after.Wait(), kDbOk);
+  EXPECT_EQ(db().LockClassID(u"NONE", 1, true), kDbFail);
+  EXPECT_EQ(db().GetCODE4()->lockAttempts, -1);
+}
+
+// A second process holds A's header row (or the whole of YELT) until told to let go.
+class HeldElsewhere {
+ public:
+  HeldElsewhere(const std::string& engine, const char16_t* id)
+      : child_([this, engine, id] {
+          CodeBaseDB mine(Wide(engine).c_str());
+          if (mine.LockClassID(id, 1, true) != kDbOk) return 1;
+          held_.Give();
+          release_.Take();
+          return mine.UnlockClassID();
+        }) {
+    held_.Take();
+  }
+  int Release() {
+    release_.Give();
+    return child_.Wait();
+  }
+
+ private:
+  Signal held_;
+  Signal release_;
+  Child child_;
+};
+
+TEST_F(CatalogueTest, ARowHeldElsewhereGivesLockedResultsAndChangesNothing) {
+  WriteLedger(db(), u"A");
+  ASSERT_EQ(db().SetUsingCount(u"A", 2), kDbOk);
+  HeldElsewhere held(dir_.path(), u"A");
+
+  EXPECT_EQ(db().LockClassID(u"A", 1, true), platform::xbase::r4locked);
+  EXPECT_EQ(db().GetCODE4()->lockAttempts, -1);  // waiting without end again
+  EXPECT_EQ(db().SetUsingCount(nullptr, 0), kDbFail);
+  EXPECT_EQ(db().GetCODE4()->lockAttempts, -1);
+  EXPECT_EQ(Users(db(), u"A"), 2);
+
+  // Inside a layout lock of its own class B, this catalogue tries once for A's row.
+  WriteLedger(db(), u"B");
+  ASSERT_EQ(db().LockClassID(u"B", 1, true), kDbOk);
+  EXPECT_EQ(db().GetDDFFmt(u"A", true, true), nullptr);
+  EXPECT_EQ(db().DecrementUsingCount(u"A"), platform::xbase::r4locked);
+  EXPECT_EQ(db().SetUsingCount(u"A", 0), platform::xbase::r4locked);
+  EXPECT_EQ(db().DeleteDDF(u"A", true, true), kDbInUse);
+  EXPECT_EQ(db().UnlockClassID(), kDbOk);
+  EXPECT_EQ(Users(db(), u"A"), 2);
+  EXPECT_EQ(held.Release(), kDbOk);
+  EXPECT_EQ(db().DecrementUsingCount(u"A"), kDbOk);
+  EXPECT_EQ(Users(db(), u"A"), 1);
+}
+
+TEST(CatalogueProcesses, FourThatCountUsersAtOnceEndAtTheExactTotal) {
+  TestDir dir;
+  const std::u16string engine = Wide(dir.path());
+  {
+    CodeBaseDB db(engine.c_str());
+    WriteLedger(db, u"L");
+  }
+  constexpr int kOpens = 40;
+  Signal go;
+  std::vector<std::unique_ptr<Child>> children;
+  children.reserve(4);
+  for (int i = 0; i < 4; ++i) {
+    children.push_back(std::make_unique<Child>([&, i] {
+      if (!go.Take()) return 2;
+      CodeBaseDB db(engine.c_str());
+      for (int n = 0; n < kOpens; ++n) {
+        DDFFmt* ddf = db.GetDDFFmt(u"L", true, n % 2 == 0);
+        if (ddf == nullptr || ddf->GetTotalFieldNum() != 5) return 1;
+        delete ddf;
+        // Half the processes close again what they opened.
+        if (i % 2 == 1 && db.DecrementUsingCount(u"L") != kDbOk) return 3;
+      }
+      return 0;
+    }));
+  }
+  go.Give(4);
+  for (auto& child : children) EXPECT_EQ(child->Wait(), 0);
+  CodeBaseDB db(engine.c_str());
+  EXPECT_EQ(Users(db, u"L"), 2 * kOpens);
+}
+
+// A writer in another process holds the header from its append to its last row: a reader
+// waits and then sees every row, never a part.
+TEST(CatalogueProcesses, ADefinitionBeingWrittenIsReadWholeOrNotAtAll) {
+  TestDir dir;
+  const std::u16string engine = Wide(dir.path());
+  { CodeBaseDB db(engine.c_str()); }
+  Signal header_written;
+  Signal finish;
+  Child writer([&] {
+    CodeBaseDB db(engine.c_str());
+    if (Put(db, HeaderRow(u"W"), false) != kDbOk) return 1;
+    if (Put(db, ColumnRow(u"W", 1, LedgerColumns()[0])) != kDbOk) return 1;
+    header_written.Give();
+    finish.Take();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (uint32_t n = 2; n <= 5; ++n) {
+      if (Put(db, ColumnRow(u"W", n, LedgerColumns()[n - 1])) != kDbOk) return 1;
+    }
+    if (Put(db, KeyRow(u"W", 1, u"1+2")) != kDbOk) return 1;
+    return db.UnlockClassID();
+  });
+  ASSERT_TRUE(header_written.Take());
+  CodeBaseDB db(engine.c_str());
+  finish.Give();
+  std::unique_ptr<DDFFmt> ddf(db.GetDDFFmt(u"W", true, false));
+  ASSERT_NE(ddf, nullptr);
+  EXPECT_EQ(ddf->GetTotalFieldNum(), 5u);
+  EXPECT_EQ(ddf->GetTotalKeyNum(), 1u);
+  EXPECT_EQ(writer.Wait(), kDbOk);
+  EXPECT_EQ(Users(db, u"W"), 1);
+}
+
+TEST(CatalogueThreads, ShareOneCatalogue) {
+  TestDir dir;
+  CodeBaseDB db(Wide(dir.path()).c_str());
+  WriteLedger(db, u"L");
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  threads.reserve(4);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      const std::u16string table = u"t" + Wide(std::to_string(t));
+      for (int n = 0; n < 20; ++n) {
+        std::unique_ptr<DDFFmt> ddf(db.GetDDFFmt(u"L", true, true));
+        if (ddf == nullptr) ++failures;
+        if (n == 0 && db.SetSysClassID(kRegisterAdd, u"db", table.c_str(), u"L") != kDbOk)
+          ++failures;
+        if (db.GetFirstClassID() == nullptr) ++failures;
+        if (db.DecrementUsingCount(u"L") != kDbOk) ++failures;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(Users(db, u"L"), 0);
+  char16_t* dbs = nullptr;
+  char16_t* tbs = nullptr;
+  uint32_t count = 0;
+  ASSERT_EQ(db.GetTablesWithClsID(u"L", &dbs, &tbs, &count), kDbOk);
+  EXPECT_EQ(Take(tbs), u"t0,t1,t2,t3");
+  delete[] dbs;
+}
+
+}  // namespace
+}  // namespace merovane
