@@ -1,10 +1,11 @@
 // Writing rows: the record buffer to the file and every tag, in one change or none.
 //
-// Under the latch a writer first checks everything that can refuse the change (unique keys,
-// room in both files), then notes the row in the index, makes the counter odd, writes the row
-// and edits the tags in their mapped blocks, and makes the counter even. Nothing between odd
-// and even can fail for want of space, and a writer killed in between leaves the note for the
-// next one (Recover).
+// Under the latch a writer first makes room in both files, then makes the counter odd and edits
+// the unique tags with the row note void: a duplicate undoes those edits and refuses the
+// change. An accepted change writes an appended row past the count, notes the row, writes it
+// into the mapped table, edits the other tags and makes the counter even. A writer killed
+// before the note leaves only tags to rebuild; after it, the note for the next one to finish
+// (Recover).
 #include <cerrno>
 #include <cstring>
 
@@ -123,17 +124,19 @@ int Commit(DATA4St* data, bool append, uint32_t* recno_out) {
     if (data->dbf.Truncate(data->layout.FileLength(count)) == 0)
       data->dbf.WriteGrow(data->layout.FileLength(count) - 1, &mark, 1);
   };
-  if (recno > count) {
-    // The new row goes to the file before it counts, with the end mark after it.
+  // An appended row goes to the file before it counts, with the end mark after it.
+  const auto write_appended = [&] {
+    if (recno <= count) return true;
     std::vector<uint8_t> bytes(image, image + length);
     bytes.push_back(0x1A);
-    if (data->dbf.WriteGrow(data->layout.RecordOffset(recno), bytes.data(), bytes.size()) != 0) {
+    return data->dbf.WriteGrow(data->layout.RecordOffset(recno), bytes.data(), bytes.size()) == 0;
+  };
+  if (cdx == nullptr) {
+    if (!write_appended()) {
       undo_append();
       give_back();
       return e4write;
     }
-  }
-  if (cdx == nullptr) {
     if (recno <= count)
       std::memcpy(data->dbf.data() + data->layout.RecordOffset(recno), image, length);
     else
@@ -169,6 +172,8 @@ int Commit(DATA4St* data, bool append, uint32_t* recno_out) {
       edited.push_back(i);
     }
   }
+  // Only an accepted row reaches the file, so that a row cut off by a kill is never a duplicate.
+  if (refused == 0 && !rebuild && !write_appended()) refused = e4write;
   if (refused != 0) {
     for (size_t k = edited.size(); k-- > 0 && !rebuild;) {
       const TagChange& change = changes[edited[k]];
@@ -182,6 +187,13 @@ int Commit(DATA4St* data, bool append, uint32_t* recno_out) {
     undo_append();
     give_back();
     return error != 0 ? error : refused;
+  }
+  if (rebuild && !write_appended()) {
+    undo_append();
+    give_back();
+    if (const int error = RebuildTags(data)) return error;  // the counter stays odd
+    cdx->EndChange();
+    return e4write;
   }
   // Accepted: from here on the note makes the change whole whatever happens.
   cdx->WriteNote(cdx->Counter(), recno, image, length);
