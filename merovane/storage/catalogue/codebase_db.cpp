@@ -108,7 +108,11 @@ CodeBaseDB::CodeBaseDB(const char16_t* pEnginePath) {
   catalogue::DebugLog("New CodebaseDB--Enter\n");
   engine_path_ = catalogue::ViewOf(pEnginePath);
   code_ = InitDBCode4(false, true, 4096);
-  for (const CatalogueTable table : kCatalogueTables) OpenOrCreate(table);
+  // Without an engine directory there is no catalogue to open: "master" would land in the
+  // current folder.
+  if (!engine_path_.empty()) {
+    for (const CatalogueTable table : kCatalogueTables) OpenOrCreate(table);
+  }
   catalogue::DebugLog("New CodebaseDB--Leave\n");
 }
 

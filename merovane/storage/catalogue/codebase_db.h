@@ -71,8 +71,8 @@ class CodeBaseDB {
   using DATA4 = platform::xbase::DATA4;
 
   // Opens, or creates and registers, the catalogue of the engine directory. Never fails as a
-  // whole: a table that can be neither opened nor created stays absent, and the operations
-  // that need it give kDbFail or null.
+  // whole: a table that can be neither opened nor created stays absent (all of them without
+  // an engine directory), and the operations that need it give kDbFail or null.
   explicit CodeBaseDB(const char16_t* pEnginePath);
   ~CodeBaseDB();
   CodeBaseDB(const CodeBaseDB&) = delete;
