@@ -93,8 +93,8 @@ class CodeBaseDB {
   // Appends one raw row (CatalogueRow) to part iPart. A row shorter than the table's ends
   // between two fields; the fields after it are left empty. bIsUnlock releases the table's
   // locks after the append; without it the new row stays locked (a header row until
-  // UnlockClassID). kDbOk; kDbBadPart; kDbFail for a null row, one that ends inside a field or
-  // an absent table; kDbDuplicate; kDbLocked; or the engine's result.
+  // UnlockClassID). kDbOk; kDbBadPart; kDbFail for a null or empty row, one that ends inside a
+  // field or an absent table; kDbDuplicate; kDbLocked; or the engine's result.
   int32_t WriteDDFRec(const char* pRec, uint32_t ulLen, int32_t iPart, bool bIsUnlock);
 
   // Deletes the class ID's rows: its header, column and key rows and, with

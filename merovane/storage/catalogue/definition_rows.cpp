@@ -196,7 +196,7 @@ DDFFmt* CodeBaseDB::ReadDefinition(std::u16string_view class_id, bool light) {
 int32_t CodeBaseDB::WriteDDFRec(const char* pRec, uint32_t ulLen, int32_t iPart, bool bIsUnlock) {
   if (iPart < kPartHeader || iPart > kPartKey) return kDbBadPart;
   DATA4* data = PartTable(iPart);
-  if (pRec == nullptr || data == nullptr) return kDbFail;
+  if (pRec == nullptr || data == nullptr || ulLen == 0) return kDbFail;
   // A row ends between two fields, at most after the last.
   uint32_t end = 0;
   const int fields = d4numFields(data);

@@ -116,6 +116,7 @@ TEST_F(CatalogueTest, ARowEndingBetweenFieldsLeavesTheRestEmpty) {
   EXPECT_EQ(db().WriteDDFRec(full.data(), through_name - 1, kPartBody, true), kDbFail);
   EXPECT_EQ(db().WriteDDFRec(full.data(), full.size() + 1, kPartBody, true), kDbFail);
   EXPECT_EQ(db().WriteDDFRec(nullptr, 0, kPartBody, true), kDbFail);
+  EXPECT_EQ(db().WriteDDFRec(full.data(), 0, kPartBody, true), kDbFail);
   EXPECT_EQ(db().WriteDDFRec(full.data(), full.size(), 5, true), kDbBadPart);
   EXPECT_EQ(db().WriteDDFRec(full.data(), full.size(), 0, true), kDbBadPart);
   EXPECT_EQ(StoredRows(MasterFile("YELT_DDF.dbf")).size(), 1u);
