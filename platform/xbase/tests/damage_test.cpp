@@ -1,0 +1,130 @@
+// Damaged and foreign files: the engine answers with codes and leaves what it cannot read as it
+// found it.
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "platform/os/file.h"
+
+namespace platform::xbase {
+namespace {
+
+// Replaces the first occurrence of `from` in a file by `to`, of the same length.
+void Patch(const std::string& path, const std::string& from, const std::string& to) {
+  std::vector<std::byte> bytes;
+  ASSERT_EQ(platform::os::ReadWholeFile(path, &bytes), 0);
+  std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, from.size(), to);
+  ASSERT_EQ(platform::os::ReplaceFile(path, std::as_bytes(std::span(text.data(), text.size()))), 0);
+}
+
+TEST(Table, AnIndexItCannotUnderstandIsLeftUntouched) {
+  TestDir dir;
+  Context code;
+  DATA4* data = CreateLedger(code.get(), dir / "t.dbf");
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(AppendRow(data, "A", 1, "1.00"), 0);
+  d4close(data);
+  Patch(dir / "t.cdx", std::string("STRZERO(SEQ,9,0)\0", 17),
+        std::string("UPPER(SEQ)\0\0\0\0\0\0\0", 17));
+  std::vector<std::byte> before, after;
+  ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.cdx", &before), 0);
+  error4set(code.get(), 0);
+  EXPECT_EQ(d4open(code.get(), (dir / "t.dbf").c_str()), nullptr);
+  EXPECT_EQ(code->errorCode, e4expr);
+  ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.cdx", &after), 0);
+  EXPECT_EQ(before, after);
+}
+
+TEST(Table, DamagedIndexBlocksGiveErrorsNotCrashes) {
+  TestDir dir;
+  Context code(false);
+  DATA4* data = CreateLedger(code.get(), dir / "t.dbf");
+  ASSERT_NE(data, nullptr);
+  for (int i = 1; i <= 400; ++i)
+    ASSERT_EQ(AppendRow(data, "A" + std::to_string(i % 13), i, "1.00"), 0);
+  d4close(data);
+  std::vector<std::byte> clean;
+  ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.cdx", &clean), 0);
+  uint32_t state = 12345;
+  for (int trial = 0; trial < 200; ++trial) {
+    std::vector<std::byte> bytes = clean;
+    // A few bytes of the tag blocks garbled (the directory and its header are kept).
+    for (int k = 0; k < 4; ++k) {
+      state = state * 1103515245 + 12345;
+      const size_t at = 4096 + state % (bytes.size() - 4096);
+      bytes[at] = static_cast<std::byte>(state >> 16);
+    }
+    ASSERT_EQ(platform::os::ReplaceFile(dir / "t.cdx", bytes), 0);
+    DATA4* table = d4open(code.get(), (dir / "t.dbf").c_str());
+    if (table == nullptr) continue;
+    d4tagSelect(table, Tag(table, "TAG      1"));
+    int steps = 0;
+    for (int r = d4top(table); r == 0 && steps < 1000; r = d4skip(table, 1)) ++steps;
+    for (int r = d4bottom(table); r == 0 && steps < 2000; r = d4skip(table, -1)) ++steps;
+    d4seekN(table, "A7", 2);
+    d4check(table);
+    AppendRow(table, "Q", 1000 + trial, "1.00");
+    d4close(table);
+  }
+}
+
+TEST(Table, DamagedTablesGiveErrorsNotCrashes) {
+  TestDir dir;
+  Context code;
+  {
+    DATA4* data = CreateLedger(code.get(), dir / "t.dbf");
+    ASSERT_NE(data, nullptr);
+    for (int i = 1; i <= 20; ++i) ASSERT_EQ(AppendRow(data, "A", i, "1.00"), 0);
+    d4close(data);
+  }
+  std::vector<std::byte> clean;
+  ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.dbf", &clean), 0);
+  const struct {
+    const char* name;
+    size_t offset;  // a byte set to 0xFF, or the length to cut to
+    bool cut;
+  } cases[] = {
+      {"version", 0, false},           {"header length", 9, false},
+      {"record length", 10, false},    {"field offset", 32 + 12, false},
+      {"field width", 32 + 16, false}, {"record count", 7, false},
+      {"cut in the rows", 600, true},  {"cut in the header", 100, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::byte> bytes = clean;
+    if (c.cut)
+      bytes.resize(c.offset);
+    else
+      bytes[c.offset] = std::byte{0xFF};
+    ASSERT_EQ(platform::os::ReplaceFile(dir / "t.dbf", bytes), 0);
+    error4set(code.get(), 0);
+    DATA4* data = d4open(code.get(), (dir / "t.dbf").c_str());
+    if (data == nullptr) {
+      EXPECT_LT(code->errorCode, 0) << c.name;
+      continue;
+    }
+    // Whatever opens answers every move with a row or a code.
+    d4tagSelect(data, Tag(data, "TAG      1"));
+    for (int r = d4top(data), steps = 0; r == 0 && steps < 100; r = d4skip(data, 1), ++steps) {
+    }
+    d4tagSelect(data, nullptr);
+    const int last = d4go(data, 20);
+    EXPECT_TRUE(last == 0 || last == r4entry || last < 0) << c.name;
+    const int appended = AppendRow(data, "Z", 99, "1.00");
+    std::vector<std::byte> now;
+    ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.dbf", &now), 0);
+    if (appended != 0) {
+      EXPECT_EQ(now.size(), bytes.size()) << c.name;
+    }
+    EXPECT_LT(now.size(), clean.size() + 1000) << c.name;
+    d4close(data);
+  }
+}
+
+}  // namespace
+}  // namespace platform::xbase
