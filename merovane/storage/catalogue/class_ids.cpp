@@ -158,6 +158,7 @@ int32_t CodeBaseDB::UnlockClassID() {
   code_->lockAttempts = kWaitForever;
   SetAutoUnlock(true);
   held_rows_.clear();
+  writing_rows_.clear();
   return d4unlock(yelt);
 }
 

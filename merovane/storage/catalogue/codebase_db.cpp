@@ -263,7 +263,10 @@ int32_t CodeBaseDB::AppendRow(DATA4* data, const char* pRec, uint32_t ulLen, boo
   if (result == 0) {
     const uint32_t recno = d4recNoLow(data);
     if (unlock) return d4unlockRecord(data, recno);
-    if (data == Table(CatalogueTable::kYelt)) held_rows_.push_back(recno);
+    if (data == Table(CatalogueTable::kYelt)) {
+      held_rows_.push_back(recno);
+      writing_rows_.push_back(recno);
+    }
     return kDbOk;
   }
   if (result == r4unique || result == e4unique) return kDbDuplicate;

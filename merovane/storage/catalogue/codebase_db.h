@@ -84,7 +84,8 @@ class CodeBaseDB {
   // no header row or no column row, or its rows do not make a sound definition: column rows
   // numbered 1..n, lengths that agree with their type, key sets whose Key_Cols name existing
   // columns only. Missing key rows give a definition without key sets. The header row is
-  // locked while the rows are read; null also when that lock is not granted.
+  // locked while the rows are read; null also when that lock is not granted, and while this
+  // catalogue is itself writing the definition (from its header append to UnlockClassID).
   // bLightWeight: only the class ID, the columns' names and lengths and the key columns; no
   // table ID, build, version, remark, descriptions or reserved items.
   // bIsAddUsingCnt: one more user of the class, counted only when the definition is returned.
@@ -215,8 +216,9 @@ class CodeBaseDB {
   DATA4* tables_[6] = {};  // by CatalogueTable
   std::u16string engine_path_;
   std::atomic<int32_t> lock_word_{0};
-  bool unlock_auto_ = true;          // the context's automatic unlocking, as last set here
-  std::vector<uint32_t> held_rows_;  // YELT rows kept locked until UnlockClassID
+  bool unlock_auto_ = true;             // the context's automatic unlocking, as last set here
+  std::vector<uint32_t> held_rows_;     // YELT rows kept locked until UnlockClassID
+  std::vector<uint32_t> writing_rows_;  // of them, headers appended and not yet released
 };
 
 }  // namespace merovane

@@ -81,6 +81,13 @@ DDFFmt* CodeBaseDB::GetDDFFmt(const char16_t* pClassID, bool bIsAddUsingCnt, boo
   // The header stays locked while the other rows are read: a writer holds it from its header
   // append to its last row, so the definition is whole.
   if (LockHeader(class_id, &recno) != kDbOk) return nullptr;
+  // The lock does not keep out this catalogue's own writer, on another thread.
+  for (const uint32_t writing : writing_rows_) {
+    if (writing == recno) {
+      UnlockRow(yelt, recno);
+      return nullptr;
+    }
+  }
   std::unique_ptr<DDFFmt> ddf(ReadDefinition(class_id, bLightWeight));
   int64_t users = 0;
   if (ddf != nullptr && bIsAddUsingCnt) {

@@ -176,6 +176,18 @@ TEST(CatalogueProcesses, ADefinitionBeingWrittenIsReadWholeOrNotAtAll) {
   EXPECT_EQ(Users(db, u"W"), 1);
 }
 
+TEST_F(CatalogueTest, ADefinitionThisCatalogueIsWritingIsNotReadYet) {
+  ASSERT_EQ(Put(db(), HeaderRow(u"W"), false), kDbOk);
+  ASSERT_EQ(Put(db(), ColumnRow(u"W", 1, LedgerColumns()[0])), kDbOk);
+  EXPECT_EQ(db().GetDDFFmt(u"W", true, true), nullptr);
+  ASSERT_EQ(Put(db(), ColumnRow(u"W", 2, LedgerColumns()[1])), kDbOk);
+  ASSERT_EQ(db().UnlockClassID(), kDbOk);
+  std::unique_ptr<DDFFmt> ddf(db().GetDDFFmt(u"W", true, true));
+  ASSERT_NE(ddf, nullptr);
+  EXPECT_EQ(ddf->GetTotalFieldNum(), 2u);
+  EXPECT_EQ(Users(db(), u"W"), 1);
+}
+
 TEST(CatalogueThreads, ShareOneCatalogue) {
   TestDir dir;
   CodeBaseDB db(Wide(dir.path()).c_str());
