@@ -113,7 +113,8 @@ struct FILE4St {
   platform::os::File file;
 };
 
-// Context set-up.
+// Context set-up. code4initLow fills the context with the defaults above; the path, version,
+// size and flags that callers pass are accepted and not needed.
 int code4initLow(CODE4* code, const char* defaultPath, int32_t version, int32_t structSize,
                  int32_t flags);
 int code4initUndo(CODE4* code);  // closes every table of the context and frees its memory
