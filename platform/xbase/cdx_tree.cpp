@@ -107,7 +107,10 @@ int TagTree::SeekAtLeast(const uint8_t* key, uint32_t recno, TreePosition* at) {
   if (const int error = DescendToLeaf(key, recno, &path, &at->leaf)) return error;
   LeafCursor cursor;
   const std::byte* block = file_->Block(at->leaf);
-  if (block == nullptr || !cursor.Open(block, shape_)) return e4index;
+  if (block == nullptr) return e4index;
+  // The walk reads the entries from the front and the key bytes from the back: ask for both.
+  for (uint32_t line = 0; line < shape_.block_size; line += 64) __builtin_prefetch(block + line);
+  if (!cursor.Open(block, shape_)) return e4index;
   if (cursor.SeekAtLeast(key, recno)) {
     at->decoded = false;
     at->index = cursor.index();
