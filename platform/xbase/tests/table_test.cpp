@@ -259,6 +259,42 @@ TEST(Table, LongNamesSelectOnlyTheirOwnField) {
   EXPECT_EQ(bytes.size(), 296u + 32 + 1);
 }
 
+TEST(Table, RowsPastFourGigabytes) {
+  TestDir dir;
+  Context code;
+  const FIELD4INFO fields[] = {{"TEXT", 'C', 65000, 0, 0}, {nullptr, 0, 0, 0, 0}};
+  DATA4* data = d4create(code.get(), (dir / "big").c_str(), fields, nullptr);
+  ASSERT_NE(data, nullptr);
+  d4close(data);
+  // 66,100 blank rows, as a sparse file: past 4 GB without writing it.
+  constexpr uint32_t kRows = 66100;
+  const uint64_t header = 296 + 32;
+  {
+    platform::os::File file;
+    ASSERT_EQ(platform::os::File::Open(dir / "big.dbf", platform::os::OpenMode::kReadWrite, &file),
+              0);
+    ASSERT_EQ(file.Truncate(header + uint64_t{kRows} * 65001 + 1), 0);
+    std::byte count[4];
+    platform::os::StoreU32(count, kRows);
+    ASSERT_EQ(file.WriteAt(4, count), 0);
+  }
+  data = d4open(code.get(), (dir / "big").c_str());
+  ASSERT_NE(data, nullptr);
+  d4appendStart(data, 0);
+  d4blank(data);
+  Assign(data, "TEXT", "past the fourth gigabyte");
+  ASSERT_EQ(d4append(data), 0);
+  EXPECT_EQ(d4recNoLow(data), kRows + 1);
+  d4close(data);
+  data = d4open(code.get(), (dir / "big").c_str());
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(d4go(data, kRows + 1), 0);
+  EXPECT_EQ(Value(data, "TEXT").substr(0, 24), "past the fourth gigabyte");
+  EXPECT_EQ(d4bottom(data), 0);
+  EXPECT_EQ(d4recNoLow(data), kRows + 1);
+  d4close(data);
+}
+
 TEST(StrZero, IsExactDecimal) {
   const struct {
     const char* stored;
