@@ -41,6 +41,13 @@ TEST(Table, CreatesAppendsSeeksAndReopens) {
   EXPECT_EQ(d4seekN(data, "BB", 2), r4after);
   EXPECT_EQ(Value(data, "ACCT"), "C           ");
   EXPECT_EQ(d4seekN(data, "D", 1), r4eof);
+  // An existence test in another tag leaves the table where it was.
+  ASSERT_EQ(d4go(data, 3), 0);
+  EXPECT_EQ(t4seekN(Tag(data, "TAG      2"), "000000002", 9, 0), 0);
+  EXPECT_EQ(t4seekN(Tag(data, "TAG      2"), "000000009", 9, 0), r4eof);
+  EXPECT_EQ(d4recNoLow(data), 3u);
+  EXPECT_EQ(d4tagSelected(data), Tag(data, "TAG      1"));
+  EXPECT_EQ(d4tagDefault(data), Tag(data, "DEL4REUSE")) << "tags come in name order";
   EXPECT_EQ(d4check(data), 0);
   ASSERT_EQ(d4close(data), 0);
 
