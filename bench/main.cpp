@@ -1,0 +1,83 @@
+// bench [--rows N] [--json FILE] [--folder DIR] [--merovane connector|engine]
+//
+// Runs the ledger workload through Merovane and through SQLite, prints a table of the time per
+// operation on each side, and fails when the two sides disagree on any checksum.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include "platform/os/process.h"
+#include "workload.h"
+
+namespace {
+
+int Usage() {
+  std::cerr << "usage: bench [--rows N] [--json FILE] [--folder DIR] [--merovane connector|engine]\n";
+  return 2;
+}
+
+int64_t Number(const char* text) {
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  if (end == text || *end != '\0' || value <= 0) throw std::invalid_argument(text);
+  return value;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::RunOptions options;
+  options.executable = platform::os::ExecutablePath();
+  std::string json;
+  try {
+    if (argc >= 11 && std::string(argv[1]) == "--append-worker") {
+      options.folder = argv[2];
+      options.merovane = argv[9];
+      options.seed = static_cast<uint64_t>(Number(argv[10]));
+      return bench::RunAppendWorker(options, argv[3], Number(argv[4]), Number(argv[5]),
+                                    Number(argv[6]), Number(argv[7]), argv[8]);
+    }
+    for (int i = 1; i < argc; ++i) {
+      const std::string arg = argv[i];
+      if (i + 1 >= argc) return Usage();
+      if (arg == "--rows") {
+        options.rows = Number(argv[++i]);
+      } else if (arg == "--json") {
+        json = argv[++i];
+      } else if (arg == "--folder") {
+        options.folder = argv[++i];
+      } else if (arg == "--merovane") {
+        options.merovane = argv[++i];
+        if (options.merovane != "connector" && options.merovane != "engine") return Usage();
+      } else {
+        return Usage();
+      }
+    }
+  } catch (const std::invalid_argument&) {
+    return Usage();
+  }
+  const bool own_folder = options.folder.empty();
+  if (own_folder) {
+    options.folder = platform::os::TemporaryDirectory() + "/merovane-bench-" +
+                     std::to_string(platform::os::ProcessId());
+  }
+  try {
+    std::cerr << "bench: " << options.rows << " rows in " << options.folder << "\n";
+    const std::vector<bench::Figure> figures = bench::RunWorkload(options);
+    bench::PrintTable(std::cout, figures);
+    if (!json.empty()) {
+      std::ofstream out(json);
+      bench::WriteJson(out, figures);
+      if (!out) throw std::runtime_error("cannot write " + json);
+    }
+  } catch (const std::exception& error) {
+    std::cerr << "bench: " << error.what() << "\n";
+    if (own_folder) std::filesystem::remove_all(options.folder);
+    return 1;
+  }
+  if (own_folder) std::filesystem::remove_all(options.folder);
+  return 0;
+}

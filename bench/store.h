@@ -1,0 +1,35 @@
+// What the benchmark asks of a store. Every call stands alone: no transaction spans two
+// calls, and nothing is synced. A failure throws std::runtime_error.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "ledger.h"
+
+namespace bench {
+
+class LedgerStore {
+ public:
+  virtual ~LedgerStore() = default;
+  virtual void Create() = 0;  // a new, empty ledger in the store's folder
+  virtual void Open() = 0;    // the existing ledger, shared with other processes
+  virtual void Close() = 0;
+  virtual void Append(const LedgerRow& row) = 0;
+  // The row of key 1 (ACCT, SEQ); false when there is none.
+  virtual bool Read(const std::string& acct, int64_t seq, LedgerRow* row) = 0;
+  virtual Checksum Scan() = 0;  // every row in key 1 order
+  virtual int64_t Filter(const LedgerFilter& filter) = 0;  // walks every row in key 1 order
+  virtual bool Update(const std::string& acct, int64_t seq, int64_t amount) = 0;
+  virtual bool Delete(const std::string& acct, int64_t seq) = 0;
+  virtual void RebuildIndex() = 0;
+};
+
+std::unique_ptr<LedgerStore> MakeSqliteStore(const std::string& folder);
+std::unique_ptr<LedgerStore> MakeMerovaneStore(const std::string& folder);
+// The same ledger straight on the table engine, beneath the connector.
+std::unique_ptr<LedgerStore> MakeEngineStore(const std::string& folder);
+
+}  // namespace bench
