@@ -2,9 +2,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "bench/store.h"
 #include "platform/xbase/context_setup.h"
 #include "platform/xbase/engine.h"
-#include "store.h"
 
 namespace bench {
 namespace {
@@ -30,11 +30,10 @@ class EngineStore final : public LedgerStore {
                                  {"PERIOD", 'C', 6, 0, 0},  {"POSTED", 'C', 8, 0, 0},
                                  {"AMOUNT", 'N', 11, 2, 0}, {"MEMO", 'C', 40, 0, 0},
                                  {nullptr, 0, 0, 0, 0}};
-    const TAG4INFO tags[] = {
-        {"KEY1", "ACCT+STRZERO(SEQ,9,0)", ".NOT. DELETED()", e4unique, 0},
-        {"KEY2", "POSTED+STRZERO(SEQ,9,0)", ".NOT. DELETED()", e4unique, 0},
-        {"DEL4REUSE", nullptr, nullptr, 0, 0},
-        {nullptr, nullptr, nullptr, 0, 0}};
+    const TAG4INFO tags[] = {{"KEY1", "ACCT+STRZERO(SEQ,9,0)", ".NOT. DELETED()", e4unique, 0},
+                             {"KEY2", "POSTED+STRZERO(SEQ,9,0)", ".NOT. DELETED()", e4unique, 0},
+                             {"DEL4REUSE", nullptr, nullptr, 0, 0},
+                             {nullptr, nullptr, nullptr, 0, 0}};
     data_ = d4create(code_, path_.c_str(), fields, tags);
     if (data_ == nullptr) Fail("create", code_->errorCode);
     Bind();

@@ -1,4 +1,4 @@
-#include "ledger.h"
+#include "bench/ledger.h"
 
 #include <algorithm>
 #include <numeric>
@@ -16,10 +16,9 @@ uint64_t SplitMix(uint64_t x) {
   return x ^ (x >> 31);
 }
 
-constexpr const char* kWords[] = {"rent",    "invoice", "refund",  "freight", "salary",
-                                  "deposit", "office",  "travel",  "repair",  "license",
-                                  "interest", "supplies", "customs", "fee",   "transfer",
-                                  "advance"};
+constexpr const char* kWords[] = {
+    "rent",   "invoice", "refund",   "freight",  "salary",  "deposit", "office",   "travel",
+    "repair", "license", "interest", "supplies", "customs", "fee",     "transfer", "advance"};
 
 const int64_t kFirstPosted = platform::os::DaysFromCivil({2022, 1, 1});
 
@@ -31,7 +30,8 @@ uint64_t LedgerGenerator::Mix(int64_t seq, uint64_t stream) const {
 
 std::string LedgerGenerator::AccountName(int32_t number) {
   std::string name = "AC000000";
-  for (int i = 7; i >= 2 && number > 0; --i, number /= 10) name[i] = static_cast<char>('0' + number % 10);
+  for (int i = 7; i >= 2 && number > 0; --i, number /= 10)
+    name[i] = static_cast<char>('0' + number % 10);
   return name;
 }
 

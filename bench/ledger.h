@@ -16,12 +16,12 @@ inline constexpr int32_t kPostedDays = 1096;  // three years from the first post
 
 // One row in its plain form. ACCT and MEMO hold no trailing blanks.
 struct LedgerRow {
-  std::string acct;     // up to 12 characters
-  int64_t seq = 0;      // up to 9 digits
-  std::string period;   // YYYYMM of POSTED
-  int64_t posted = 0;   // days since 1970-01-01
-  int64_t amount = 0;   // in cents, |amount| < 10^9 so that it fits 11.2
-  std::string memo;     // up to 40 characters
+  std::string acct;    // up to 12 characters
+  int64_t seq = 0;     // up to 9 digits
+  std::string period;  // YYYYMM of POSTED
+  int64_t posted = 0;  // days since 1970-01-01
+  int64_t amount = 0;  // in cents, |amount| < 10^9 so that it fits 11.2
+  std::string memo;    // up to 40 characters
   friend bool operator==(const LedgerRow&, const LedgerRow&) = default;
 };
 
@@ -29,7 +29,7 @@ class LedgerGenerator {
  public:
   explicit LedgerGenerator(uint64_t seed) : seed_(seed) {}
   LedgerRow Row(int64_t seq) const;
-  std::string Account(int64_t seq) const;  // the ACCT of the row numbered seq
+  std::string Account(int64_t seq) const;    // the ACCT of the row numbered seq
   int64_t UpdatedAmount(int64_t seq) const;  // what the update phase writes into AMOUNT
   // `count` distinct numbers of 1..rows in random order.
   std::vector<int64_t> Pick(int64_t rows, int64_t count, uint64_t stream) const;

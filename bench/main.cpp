@@ -9,13 +9,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/workload.h"
 #include "platform/os/process.h"
-#include "workload.h"
 
 namespace {
 
 int Usage() {
-  std::cerr << "usage: bench [--rows N] [--json FILE] [--folder DIR] [--merovane connector|engine]\n";
+  std::cerr
+      << "usage: bench [--rows N] [--json FILE] [--folder DIR] [--merovane connector|engine]\n";
   return 2;
 }
 

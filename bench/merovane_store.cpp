@@ -1,5 +1,5 @@
 // The ledger through Merovane's public classes.
-#include "store.h"
+#include "bench/store.h"
 
 namespace bench {
 

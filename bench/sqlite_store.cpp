@@ -5,8 +5,8 @@
 
 #include <stdexcept>
 
+#include "bench/store.h"
 #include "platform/os/utf.h"
-#include "store.h"
 
 namespace bench {
 namespace {
@@ -42,8 +42,9 @@ class SqliteStore final : public LedgerStore {
     std::remove((path_ + "-shm").c_str());
     Connect();
     Exec("PRAGMA encoding='UTF-16'");
-    Exec("CREATE TABLE ledger(acct TEXT, seq INTEGER, period TEXT, posted INTEGER, "
-         "amount INTEGER, memo TEXT)");
+    Exec(
+        "CREATE TABLE ledger(acct TEXT, seq INTEGER, period TEXT, posted INTEGER, "
+        "amount INTEGER, memo TEXT)");
     Exec("CREATE UNIQUE INDEX ledger_key1 ON ledger(acct, seq)");
     Exec("CREATE UNIQUE INDEX ledger_key2 ON ledger(posted, seq)");
     Prepare();
@@ -128,8 +129,8 @@ class SqliteStore final : public LedgerStore {
  private:
   void Connect() {
     Close();
-    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
       Fail("open");
     }
     sqlite3_busy_timeout(db_, 60'000);
@@ -142,13 +143,16 @@ class SqliteStore final : public LedgerStore {
 
   void Prepare() {
     insert_ = Statement(db_, "INSERT INTO ledger VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
-    read_ = Statement(db_, "SELECT acct, seq, period, posted, amount, memo FROM ledger "
-                           "WHERE acct = ?1 AND seq = ?2");
-    scan_ = Statement(db_, "SELECT acct, seq, period, posted, amount, memo FROM ledger "
-                           "INDEXED BY ledger_key1 ORDER BY acct, seq");
+    read_ = Statement(db_,
+                      "SELECT acct, seq, period, posted, amount, memo FROM ledger "
+                      "WHERE acct = ?1 AND seq = ?2");
+    scan_ = Statement(db_,
+                      "SELECT acct, seq, period, posted, amount, memo FROM ledger "
+                      "INDEXED BY ledger_key1 ORDER BY acct, seq");
     // The unary plus keeps the index from narrowing the walk: every row is tested.
-    filter_ = Statement(db_, "SELECT count(*) FROM ledger INDEXED BY ledger_key1 "
-                             "WHERE +acct < ?1 AND amount > ?2");
+    filter_ = Statement(db_,
+                        "SELECT count(*) FROM ledger INDEXED BY ledger_key1 "
+                        "WHERE +acct < ?1 AND amount > ?2");
     update_ = Statement(db_, "UPDATE ledger SET amount = ?1 WHERE acct = ?2 AND seq = ?3");
     delete_ = Statement(db_, "DELETE FROM ledger WHERE acct = ?1 AND seq = ?2");
   }

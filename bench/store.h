@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "ledger.h"
+#include "bench/ledger.h"
 
 namespace bench {
 
@@ -20,7 +20,7 @@ class LedgerStore {
   virtual void Append(const LedgerRow& row) = 0;
   // The row of key 1 (ACCT, SEQ); false when there is none.
   virtual bool Read(const std::string& acct, int64_t seq, LedgerRow* row) = 0;
-  virtual Checksum Scan() = 0;  // every row in key 1 order
+  virtual Checksum Scan() = 0;                             // every row in key 1 order
   virtual int64_t Filter(const LedgerFilter& filter) = 0;  // walks every row in key 1 order
   virtual bool Update(const std::string& acct, int64_t seq, int64_t amount) = 0;
   virtual bool Delete(const std::string& acct, int64_t seq) = 0;

@@ -1,4 +1,4 @@
-#include "workload.h"
+#include "bench/workload.h"
 
 #include <chrono>
 #include <cstdio>
@@ -22,19 +22,26 @@ int64_t NowNs() {
 // A progress line on stderr, redrawn about every twentieth of a phase.
 class Progress {
  public:
-  Progress(std::string what, int64_t total) : what_(std::move(what)), total_(total) { Show(0); }
-  ~Progress() { std::cerr << "\r" << std::string(60, ' ') << "\r" << std::flush; }
+  Progress(std::string what, int64_t total, bool shown)
+      : what_(std::move(what)), total_(total), shown_(shown) {
+    Show(0);
+  }
+  ~Progress() {
+    if (shown_) std::cerr << "\r" << std::string(60, ' ') << "\r" << std::flush;
+  }
   void Tick(int64_t done) {
     if (total_ >= 20 && done % (total_ / 20) == 0) Show(done);
   }
 
  private:
   void Show(int64_t done) const {
+    if (!shown_) return;
     std::cerr << "\r  " << what_ << " " << (total_ > 0 ? done * 100 / total_ : 100) << "%   "
               << std::flush;
   }
   std::string what_;
   int64_t total_;
+  bool shown_;
 };
 
 struct Side {
@@ -44,8 +51,8 @@ struct Side {
 
 void Agree(const std::string& what, uint64_t merovane, uint64_t sqlite) {
   if (merovane != sqlite) {
-    throw std::runtime_error(what + ": Merovane gives " + std::to_string(merovane) +
-                             ", SQLite " + std::to_string(sqlite));
+    throw std::runtime_error(what + ": Merovane gives " + std::to_string(merovane) + ", SQLite " +
+                             std::to_string(sqlite));
   }
 }
 
@@ -145,14 +152,15 @@ class Runner {
     Figure figure{name, 0, 0, target};
     Checksum sums[2];
     for (int i = 0; i < 2; ++i) {
-      Progress progress(name + " " + sides_[i].name, static_cast<int64_t>(count));
+      Progress progress(name + " " + sides_[i].name, static_cast<int64_t>(count),
+                        options_.progress);
       const int64_t start = NowNs();
       sums[i] = phase(sides_[i], progress);
       const double ns = static_cast<double>(NowNs() - start) / static_cast<double>(count);
       (i == 0 ? figure.merovane_ns : figure.sqlite_ns) = ns;
     }
     AgreeSums(name, sums[0], sums[1]);
-    std::cerr << "  " << name << " done\n";
+    if (options_.progress) std::cerr << "  " << name << " done\n";
     figures_.push_back(figure);
   }
 
@@ -160,7 +168,7 @@ class Runner {
     Checksum sums[2];
     Figure figure{name, 0, 0, 2};
     for (int i = 0; i < 2; ++i) {
-      Progress progress(name + " " + sides_[i].name, 0);
+      Progress progress(name + " " + sides_[i].name, 0, options_.progress);
       const int64_t start = NowNs();
       sums[i] = sides_[i].store->Scan();
       const double ns = static_cast<double>(NowNs() - start) /
@@ -170,7 +178,7 @@ class Runner {
     AgreeSums(name, sums[0], sums[1]);
     Agree(name + " rows against the rows written", static_cast<uint64_t>(sums[0].rows()),
           static_cast<uint64_t>(rows));
-    std::cerr << "  " << name << " done\n";
+    if (options_.progress) std::cerr << "  " << name << " done\n";
     figures_.push_back(figure);
   }
 
@@ -190,7 +198,7 @@ class Runner {
     const int workers = options_.processes;
     Figure figure{"append4", 0, 0, 3};
     for (int i = 0; i < 2; ++i) {
-      Progress progress("append4 " + sides_[i].name, 0);
+      Progress progress("append4 " + sides_[i].name, 0, options_.progress);
       sides_[i].store->Close();
       const int64_t start = NowNs() + 500'000'000;  // time for every worker to open first
       std::vector<std::thread> threads;
@@ -199,12 +207,11 @@ class Runner {
       for (int w = 0; w < workers; ++w) {
         ends.push_back(options_.folder + "/worker" + std::to_string(w) + ".end");
         const int64_t count = total / workers + (w < total % workers ? 1 : 0);
-        const std::string command = "'" + options_.executable + "' --append-worker '" +
-                                    options_.folder + "' " + sides_[i].name + " " +
-                                    std::to_string(n + 1 + w) + " " + std::to_string(workers) +
-                                    " " + std::to_string(count) + " " + std::to_string(start) +
-                                    " '" + ends.back() + "' " + options_.merovane +
-                                    " " + std::to_string(options_.seed);
+        const std::string command =
+            "'" + options_.executable + "' --append-worker '" + options_.folder + "' " +
+            sides_[i].name + " " + std::to_string(n + 1 + w) + " " + std::to_string(workers) + " " +
+            std::to_string(count) + " " + std::to_string(start) + " '" + ends.back() + "' " +
+            options_.merovane + " " + std::to_string(options_.seed);
         threads.emplace_back([command, &results, w] {
           results[static_cast<size_t>(w)] = std::system(command.c_str());
         });
@@ -224,7 +231,7 @@ class Runner {
           static_cast<double>(end - start) / static_cast<double>(total);
       sides_[i].store->Open();
     }
-    std::cerr << "  append4 done\n";
+    if (options_.progress) std::cerr << "  append4 done\n";
     figures_.push_back(figure);
   }
 
@@ -243,8 +250,8 @@ class Runner {
 
 std::vector<Figure> RunWorkload(const RunOptions& options) { return Runner(options).Run(); }
 
-int RunAppendWorker(const RunOptions& options, const std::string& side, int64_t first,
-                    int64_t step, int64_t count, int64_t start_ns, const std::string& result) {
+int RunAppendWorker(const RunOptions& options, const std::string& side, int64_t first, int64_t step,
+                    int64_t count, int64_t start_ns, const std::string& result) {
   std::unique_ptr<LedgerStore> store;
   if (side == "sqlite") {
     store = MakeSqliteStore(options.folder);

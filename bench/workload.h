@@ -8,18 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "report.h"
-#include "store.h"
+#include "bench/report.h"
+#include "bench/store.h"
 
 namespace bench {
 
 struct RunOptions {
   int64_t rows = 1'000'000;
   uint64_t seed = 20260101;
-  std::string folder;      // where both stores keep their files
-  std::string executable;  // this program, started again for the concurrent appends
+  std::string folder;                  // where both stores keep their files
+  std::string executable;              // this program, started again for the concurrent appends
   std::string merovane = "connector";  // or "engine": the table engine beneath the connector
   int processes = 4;
+  bool progress = true;  // a progress line on stderr
 };
 
 using StoreFactory = std::function<std::unique_ptr<LedgerStore>(const std::string& folder)>;
@@ -30,7 +31,7 @@ std::vector<Figure> RunWorkload(const RunOptions& options);
 // One of the concurrent appenders: opens the store of `side` in `folder`, waits for the
 // monotonic moment `start_ns`, appends rows first, first + step, ... (count of them), and
 // writes the moment it ended to `result`.
-int RunAppendWorker(const RunOptions& options, const std::string& side, int64_t first,
-                    int64_t step, int64_t count, int64_t start_ns, const std::string& result);
+int RunAppendWorker(const RunOptions& options, const std::string& side, int64_t first, int64_t step,
+                    int64_t count, int64_t start_ns, const std::string& result);
 
 }  // namespace bench

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+#include "bench/ledger.h"
+#include "bench/report.h"
+#include "bench/workload.h"
+#include "test_dir.h"
+
+namespace bench {
+namespace {
+
+TEST(Digits, FormatAndParseTheStoredForm) {
+  const struct {
+    int64_t value;
+    int width, decimals;
+    const char* text;
+  } cases[] = {
+      {0, 11, 2, "       0.00"},      {5, 11, 2, "       0.05"},
+      {-5, 11, 2, "      -0.05"},     {-999999999, 11, 2, "-9999999.99"},
+      {123456789, 9, 0, "123456789"}, {202401, 6, 0, "202401"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatDigits(c.value, c.width, c.decimals), c.text) << c.value;
+    int64_t back = 0;
+    ASSERT_TRUE(ParseDigits(c.text, c.width, c.decimals, &back)) << c.text;
+    EXPECT_EQ(back, c.value) << c.text;
+  }
+  int64_t value = 0;
+  EXPECT_TRUE(ParseDigits("   12.5", 7, 2, &value));
+  EXPECT_EQ(value, 1250);
+  EXPECT_FALSE(ParseDigits("  1x.50", 7, 2, &value));
+}
+
+TEST(Dates, RoundTripAndRefuseImpossibleDays) {
+  int64_t days = 0;
+  ASSERT_TRUE(ParseDate("20240229", &days));
+  EXPECT_EQ(FormatDate(days), "20240229");
+  EXPECT_FALSE(ParseDate("20230229", &days));
+  EXPECT_FALSE(ParseDate("2023 101", &days));
+}
+
+TEST(Generator, RowsAreFixedByTheirNumberAndFitTheirColumns) {
+  const LedgerGenerator rows(7);
+  std::set<std::string> accounts;
+  for (int64_t seq = 1; seq <= 2000; ++seq) {
+    const LedgerRow row = rows.Row(seq);
+    EXPECT_EQ(row, LedgerGenerator(7).Row(seq));
+    EXPECT_EQ(row.acct, rows.Account(seq));
+    EXPECT_LE(row.acct.size(), 12u);
+    EXPECT_LE(row.memo.size(), 40u);
+    EXPECT_EQ(FormatDigits(row.amount, 11, 2).size(), 11u);
+    EXPECT_EQ(row.period, FormatDate(row.posted).substr(0, 6));
+    accounts.insert(row.acct);
+  }
+  EXPECT_GT(accounts.size(), 1000u);
+  const std::vector<int64_t> picked = rows.Pick(100, 40, 1);
+  EXPECT_EQ(std::set<int64_t>(picked.begin(), picked.end()).size(), 40u);
+  for (int64_t seq : picked) EXPECT_TRUE(seq >= 1 && seq <= 100);
+}
+
+TEST(Report, JsonListsEveryOperation) {
+  std::ostringstream out;
+  WriteJson(out, {{"append", 1500, 44000.25, 4}, {"say \"hi\"", 1, 2, 0}});
+  EXPECT_EQ(out.str(),
+            "[\n  {\"name\": \"append\", \"merovane_ns\": 1500.0, \"sqlite_ns\": 44000.2},\n"
+            "  {\"name\": \"say \\\"hi\\\"\", \"merovane_ns\": 1.0, \"sqlite_ns\": 2.0}\n]\n");
+}
+
+// A small whole run: both sides take every phase, the concurrent appends included, and agree.
+TEST(Workload, BothSidesAgreeOnASmallLedger) {
+  for (const char* merovane : {"engine", "connector"}) {
+    TestDir dir;
+    RunOptions options;
+    options.rows = 400;
+    options.folder = dir.path();
+    options.executable = KESTRION_BINARY_DIR "/bin/bench";
+    options.merovane = merovane;
+    options.progress = false;
+    std::vector<Figure> figures;
+    ASSERT_NO_THROW(figures = RunWorkload(options)) << merovane;
+    std::vector<std::string> names;
+    for (const Figure& f : figures) {
+      names.push_back(f.name);
+      EXPECT_GT(f.merovane_ns, 0) << f.name;
+      EXPECT_GT(f.sqlite_ns, 0) << f.name;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"append", "scan", "read", "filter", "update",
+                                               "delete", "append4", "rebuild"}));
+  }
+}
+
+}  // namespace
+}  // namespace bench
