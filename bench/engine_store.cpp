@@ -1,4 +1,5 @@
 // The ledger straight on the table engine, beneath the connector: what the engine itself costs.
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -16,7 +17,7 @@ constexpr int kAmountWidth = 11;
 
 class EngineStore final : public LedgerStore {
  public:
-  explicit EngineStore(std::string folder) : path_(folder + "/ledger.dbf") {}
+  explicit EngineStore(const std::string& folder) : path_(folder + "/ledger.dbf") {}
   ~EngineStore() override { Close(); }
 
   void Create() override {
@@ -89,7 +90,7 @@ class EngineStore final : public LedgerStore {
     d4tagSelect(data_, key1_);
     char bound[12];
     std::memset(bound, ' ', sizeof bound);
-    std::memcpy(bound, filter.acct_below.data(), std::min(filter.acct_below.size(), sizeof bound));
+    std::copy_n(filter.acct_below.data(), std::min(filter.acct_below.size(), sizeof bound), bound);
     for (int step = d4top(data_); step == r4success; step = d4skip(data_, 1)) {
       int64_t amount = 0;
       if (std::memcmp(f4ptr(acct_), bound, sizeof bound) >= 0) continue;
@@ -135,7 +136,7 @@ class EngineStore final : public LedgerStore {
   bool Seek(const std::string& acct, int64_t seq) {
     char key[21];
     std::memset(key, ' ', 12);
-    std::memcpy(key, acct.data(), std::min<size_t>(acct.size(), 12));
+    std::copy_n(acct.data(), std::min<size_t>(acct.size(), 12), key);
     for (int i = 20; i >= 12; --i, seq /= 10) key[i] = static_cast<char>('0' + seq % 10);
     d4tagSelect(data_, key1_);
     const int result = d4seekN(data_, key, sizeof key);

@@ -33,7 +33,7 @@ class Statement {
 
 class SqliteStore final : public LedgerStore {
  public:
-  explicit SqliteStore(std::string folder) : path_(folder + "/ledger.sqlite") {}
+  explicit SqliteStore(const std::string& folder) : path_(folder + "/ledger.sqlite") {}
   ~SqliteStore() override { Close(); }
 
   void Create() override {
