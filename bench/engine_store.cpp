@@ -74,15 +74,15 @@ class EngineStore final : public LedgerStore {
     return true;
   }
 
-  Checksum Scan() override {
-    Checksum sum;
+  void Walk(const std::function<void(const LedgerRow&)>& visit) override {
     LedgerRow row;
     d4tagSelect(data_, key1_);
-    for (int step = d4top(data_); step == r4success; step = d4skip(data_, 1)) {
+    int step = d4top(data_);
+    for (; step == r4success; step = d4skip(data_, 1)) {
       Columns(&row);
-      sum.Add(row);
+      visit(row);
     }
-    return sum;
+    if (step < 0) Fail("walk", step);
   }
 
   int64_t Filter(const LedgerFilter& filter) override {

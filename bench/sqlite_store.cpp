@@ -83,18 +83,16 @@ class SqliteStore final : public LedgerStore {
     return step == SQLITE_ROW;
   }
 
-  Checksum Scan() override {
-    Checksum sum;
+  void Walk(const std::function<void(const LedgerRow&)>& visit) override {
     sqlite3_stmt* s = scan_.get();
     LedgerRow row;
     int step;
     while ((step = sqlite3_step(s)) == SQLITE_ROW) {
       Columns(s, &row);
-      sum.Add(row);
+      visit(row);
     }
     sqlite3_reset(s);
     if (step != SQLITE_DONE) Fail("scan");
-    return sum;
   }
 
   int64_t Filter(const LedgerFilter& filter) override {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,7 +21,13 @@ class LedgerStore {
   virtual void Append(const LedgerRow& row) = 0;
   // The row of key 1 (ACCT, SEQ); false when there is none.
   virtual bool Read(const std::string& acct, int64_t seq, LedgerRow* row) = 0;
-  virtual Checksum Scan() = 0;                             // every row in key 1 order
+  // Every row in key 1 order, given to `visit`; the row is the store's and reused.
+  virtual void Walk(const std::function<void(const LedgerRow&)>& visit) = 0;
+  Checksum Scan() {
+    Checksum sum;
+    Walk([&sum](const LedgerRow& row) { sum.Add(row); });
+    return sum;
+  }
   virtual int64_t Filter(const LedgerFilter& filter) = 0;  // walks every row in key 1 order
   virtual bool Update(const std::string& acct, int64_t seq, int64_t amount) = 0;
   virtual bool Delete(const std::string& acct, int64_t seq) = 0;

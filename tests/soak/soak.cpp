@@ -1,0 +1,308 @@
+// soak [--folder DIR] [--workers N] [--seconds S] [--kills K] [--seed N]
+//
+// Several processes append, rewrite, delete, read, walk and reopen one ledger table through
+// Merovane while the parent kills one of them at random, again and again. Each worker owns the
+// rows whose SEQ it chose and checks every read against what the store had acknowledged to it;
+// at the end the parent checks the whole table against every worker's journal.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/store.h"
+#include "journal.h"
+
+namespace soak {
+namespace {
+
+constexpr uint64_t kSeed = 4242;
+
+struct Options {
+  std::string folder;
+  int workers = 4;
+  double seconds = 30;
+  int64_t kills = -1;  // no limit
+  uint64_t seed = 1;
+};
+
+std::string JournalPath(const Options& options, int worker) {
+  return options.folder + "/worker" + std::to_string(worker) + ".journal";
+}
+
+// Worker w owns the SEQ values w + 1, w + 1 + workers, ...
+int64_t OwnSeq(const Options& options, int worker, int64_t k) {
+  return worker + 1 + k * options.workers;
+}
+
+bench::LedgerRow Expected(const bench::LedgerGenerator& rows, int64_t seq, int64_t amount) {
+  bench::LedgerRow row = rows.Row(seq);
+  row.amount = amount;
+  return row;
+}
+
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
+
+// The row of `seq` as the store holds it must be `amount`, or absent when there is none.
+void Expect(bench::LedgerStore& store, const bench::LedgerGenerator& rows, int64_t seq,
+            std::optional<int64_t> amount, const std::string& when) {
+  bench::LedgerRow row;
+  const bool found = store.Read(rows.Account(seq), seq, &row);
+  if (found != amount.has_value()) {
+    Fail(when + ": row " + std::to_string(seq) +
+         (found ? " is there but was deleted" : " is lost"));
+  }
+  if (found && row != Expected(rows, seq, *amount)) {
+    Fail(when + ": row " + std::to_string(seq) + " holds " + std::to_string(row.amount) +
+         ", acknowledged " + std::to_string(*amount));
+  }
+}
+
+// Settles an open intent against the store: it took effect, or it did not; nothing else.
+bool Settle(bench::LedgerStore& store, const bench::LedgerGenerator& rows, const Model& model,
+            const Intent& intent) {
+  bench::LedgerRow row;
+  const bool found = store.Read(rows.Account(intent.seq), intent.seq, &row);
+  const auto before = model.live().find(intent.seq);
+  const std::optional<int64_t> old =
+      before == model.live().end() ? std::nullopt : std::optional<int64_t>(before->second);
+  const std::optional<int64_t> now =
+      intent.op == Op::kDelete ? std::nullopt : std::optional<int64_t>(intent.amount);
+  const std::optional<int64_t> seen = found ? std::optional<int64_t>(row.amount) : std::nullopt;
+  if (found && row != Expected(rows, intent.seq, row.amount)) {
+    Fail("row " + std::to_string(intent.seq) + " is damaged");
+  }
+  if (seen == now) return true;
+  if (seen == old) return false;
+  Fail("row " + std::to_string(intent.seq) + " is neither before nor after a killed change");
+}
+
+// Walks key 1: keys strictly rising, and every row of this worker exactly as acknowledged.
+void Walk(bench::LedgerStore& store, const bench::LedgerGenerator& rows, const Options& options,
+          int worker, const Model& model) {
+  bench::LedgerRow last;
+  size_t own = 0;
+  store.Walk([&](const bench::LedgerRow& row) {
+    if (!last.acct.empty() &&
+        (row.acct < last.acct || (row.acct == last.acct && row.seq <= last.seq))) {
+      Fail("a walk of key 1 goes back from " + std::to_string(last.seq) + " to " +
+           std::to_string(row.seq));
+    }
+    last = row;
+    if ((row.seq - 1) % options.workers != worker) return;
+    const auto it = model.live().find(row.seq);
+    if (it == model.live().end() || row != Expected(rows, row.seq, it->second)) {
+      Fail("a walk finds row " + std::to_string(row.seq) + " not as acknowledged");
+    }
+    ++own;
+  });
+  if (own != model.live().size()) {
+    Fail("a walk finds " + std::to_string(own) + " of the worker's " +
+         std::to_string(model.live().size()) + " rows");
+  }
+}
+
+int RunWorker(const Options& options, int worker) {
+  const bench::LedgerGenerator rows(kSeed);
+  std::optional<Intent> open;
+  std::string error;
+  Model model = Model::Load(JournalPath(options, worker), &open, &error);
+  if (!error.empty()) Fail(error);
+  auto store = bench::MakeMerovaneStore(options.folder);
+  store->Open();
+  Journal journal(JournalPath(options, worker));
+  if (open) {
+    if (Settle(*store, rows, model, *open)) {
+      model.Apply(*open);
+      journal.Acknowledge();
+    } else {
+      journal.Abandon();
+    }
+  }
+  std::mt19937_64 random(options.seed * 1000003 + static_cast<uint64_t>(worker) * 7919 +
+                         static_cast<uint64_t>(getpid()));
+  int64_t next =
+      (model.next_seq() == 0 ? 0 : (model.next_seq() - worker - 1) / options.workers + 1);
+  auto pick_live = [&]() -> int64_t {
+    if (model.live().empty()) return 0;
+    auto it = model.live().lower_bound(
+        OwnSeq(options, worker, static_cast<int64_t>(random() % (next + 1))));
+    if (it == model.live().end()) it = model.live().begin();
+    return it->first;
+  };
+  for (;;) {
+    const uint64_t dice = random() % 100;
+    const int64_t amount = static_cast<int64_t>(random() % 2'000'000'00) - 1'000'000'00;
+    if (dice < 35 || model.live().empty()) {
+      const Intent intent{Op::kAppend, OwnSeq(options, worker, next++), amount};
+      journal.Begin(intent);
+      store->Append(Expected(rows, intent.seq, amount));
+      journal.Acknowledge();
+      model.Apply(intent);
+    } else if (dice < 60) {
+      const Intent intent{Op::kUpdate, pick_live(), amount};
+      journal.Begin(intent);
+      if (!store->Update(rows.Account(intent.seq), intent.seq, amount)) {
+        Fail("update: row " + std::to_string(intent.seq) + " is lost");
+      }
+      journal.Acknowledge();
+      model.Apply(intent);
+    } else if (dice < 75) {
+      const Intent intent{Op::kDelete, pick_live(), 0};
+      journal.Begin(intent);
+      if (!store->Delete(rows.Account(intent.seq), intent.seq)) {
+        Fail("delete: row " + std::to_string(intent.seq) + " is lost");
+      }
+      journal.Acknowledge();
+      model.Apply(intent);
+    } else if (dice < 97) {
+      const int64_t seq = OwnSeq(options, worker, static_cast<int64_t>(random() % (next + 1)));
+      const auto it = model.live().find(seq);
+      Expect(*store, rows, seq,
+             it == model.live().end() ? std::nullopt : std::optional<int64_t>(it->second), "read");
+    } else if (dice < 99) {
+      Walk(*store, rows, options, worker, model);
+    } else {
+      store->Close();
+      store->Open();
+    }
+  }
+}
+
+pid_t Start(const Options& options, int worker) {
+  const pid_t pid = fork();
+  if (pid < 0) Fail("fork failed");
+  if (pid == 0) {
+    try {
+      RunWorker(options, worker);
+    } catch (const std::exception& error) {
+      std::cerr << "soak: worker " << worker << ": " << error.what() << "\n";
+      _exit(3);
+    }
+    _exit(0);
+  }
+  return pid;
+}
+
+// A worker must only ever end by our kill.
+void Reap(pid_t pid, int worker) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) Fail("waitpid failed");
+  if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
+    Fail("worker " + std::to_string(worker) + " ended by itself (status " + std::to_string(status) +
+         ")");
+  }
+}
+
+void Verify(const Options& options, int64_t* acknowledged) {
+  const bench::LedgerGenerator rows(kSeed);
+  auto store = bench::MakeMerovaneStore(options.folder);
+  store->Open();
+  int64_t live = 0;
+  *acknowledged = 0;
+  for (int worker = 0; worker < options.workers; ++worker) {
+    std::optional<Intent> open;
+    std::string error;
+    Model model = Model::Load(JournalPath(options, worker), &open, &error);
+    if (!error.empty()) Fail(error);
+    if (open && Settle(*store, rows, model, *open)) model.Apply(*open);
+    const int64_t top = model.next_seq();
+    for (int64_t seq = worker + 1; seq <= top; seq += options.workers) {
+      const auto it = model.live().find(seq);
+      Expect(*store, rows, seq,
+             it == model.live().end() ? std::nullopt : std::optional<int64_t>(it->second),
+             "at the end");
+    }
+    live += static_cast<int64_t>(model.live().size());
+    *acknowledged += model.acknowledged();
+  }
+  const bench::Checksum walk = store->Scan();
+  if (walk.rows() != live) {
+    Fail("a walk of key 1 finds " + std::to_string(walk.rows()) + " rows, the journals " +
+         std::to_string(live));
+  }
+  store->RebuildIndex();
+  if (store->Scan() != walk) Fail("the rebuilt index walks differently");
+}
+
+int Run(const Options& options) {
+  std::filesystem::create_directories(options.folder);
+  for (int worker = 0; worker < options.workers; ++worker) {
+    std::filesystem::remove(JournalPath(options, worker));
+  }
+  bench::MakeMerovaneStore(options.folder)->Create();
+  std::vector<pid_t> pids;
+  for (int worker = 0; worker < options.workers; ++worker) pids.push_back(Start(options, worker));
+  std::mt19937_64 random(options.seed);
+  const auto end =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(options.seconds);
+  int64_t kills = 0;
+  while (std::chrono::steady_clock::now() < end && (options.kills < 0 || kills < options.kills)) {
+    std::this_thread::sleep_for(std::chrono::microseconds(1000 + random() % 30000));
+    const int worker = static_cast<int>(random() % static_cast<uint64_t>(options.workers));
+    kill(pids[static_cast<size_t>(worker)], SIGKILL);
+    Reap(pids[static_cast<size_t>(worker)], worker);
+    pids[static_cast<size_t>(worker)] = Start(options, worker);
+    ++kills;
+  }
+  for (int worker = 0; worker < options.workers; ++worker) {
+    kill(pids[static_cast<size_t>(worker)], SIGKILL);
+    Reap(pids[static_cast<size_t>(worker)], worker);
+  }
+  int64_t acknowledged = 0;
+  Verify(options, &acknowledged);
+  std::cout << "soak: " << kills + options.workers << " kills of " << options.workers
+            << " workers, " << acknowledged << " changes acknowledged, none lost\n";
+  return 0;
+}
+
+}  // namespace
+}  // namespace soak
+
+int main(int argc, char** argv) {
+  soak::Options options;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string arg = argv[i];
+    const char* value = argv[i + 1];
+    if (arg == "--folder") {
+      options.folder = value;
+    } else if (arg == "--workers") {
+      options.workers = std::max(1, std::atoi(value));
+    } else if (arg == "--seconds") {
+      options.seconds = std::atof(value);
+    } else if (arg == "--kills") {
+      options.kills = std::atoll(value);
+    } else if (arg == "--seed") {
+      options.seed = std::strtoull(value, nullptr, 10);
+    } else {
+      std::cerr
+          << "usage: soak [--folder DIR] [--workers N] [--seconds S] [--kills K] [--seed N]\n";
+      return 2;
+    }
+  }
+  const bool own_folder = options.folder.empty();
+  if (own_folder) {
+    options.folder =
+        (std::filesystem::temp_directory_path() / ("merovane-soak-" + std::to_string(getpid())))
+            .string();
+  }
+  int result = 1;
+  try {
+    result = soak::Run(options);
+  } catch (const std::exception& error) {
+    std::cerr << "soak: " << error.what() << "\n";
+    std::cerr << "soak: the files are kept in " << options.folder << "\n";
+    return 1;
+  }
+  if (own_folder) std::filesystem::remove_all(options.folder);
+  return result;
+}
