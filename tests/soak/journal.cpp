@@ -34,7 +34,8 @@ Model Model::Load(const std::string& path, std::optional<Intent>* open, std::str
     if (!(fields >> op >> intent.seq >> intent.amount) || (op != 'A' && op != 'U' && op != 'D')) {
       // A kill may cut the last line short; anything before it must be whole.
       if (in.peek() == EOF) break;
-      *error = "a damaged journal line in " + path + ": " + line;
+      *error = "a damaged journal line in " + path;
+      *error += ": " + line;
       return model;
     }
     if (open->has_value()) {

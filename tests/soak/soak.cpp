@@ -241,6 +241,7 @@ int Run(const Options& options) {
   }
   bench::MakeMerovaneStore(options.folder)->Create();
   std::vector<pid_t> pids;
+  pids.reserve(static_cast<size_t>(options.workers));
   for (int worker = 0; worker < options.workers; ++worker) pids.push_back(Start(options, worker));
   std::mt19937_64 random(options.seed);
   const auto end =
