@@ -30,17 +30,23 @@ class Model {
   const std::map<int64_t, int64_t>& live() const { return live_; }
   int64_t next_seq() const { return next_seq_; }
   int64_t acknowledged() const { return acknowledged_; }
+  bool cut_at_end() const { return cut_at_end_; }  // the last line was cut short
+  bool open_line() const { return open_line_; }    // the journal ends without a newline
 
  private:
   std::map<int64_t, int64_t> live_;
   int64_t next_seq_ = 0;  // the highest SEQ ever appended; new ones go above it
   int64_t acknowledged_ = 0;
+  bool cut_at_end_ = false;
+  bool open_line_ = false;
 };
 
 // Appends lines to a journal; each line reaches the file before Write returns.
 class Journal {
  public:
-  explicit Journal(const std::string& path);
+  // Continues the journal that `model` was loaded from: a line cut short at its end is first
+  // closed and marked void.
+  Journal(const std::string& path, const Model& model);
   ~Journal();
   Journal(const Journal&) = delete;
   Journal& operator=(const Journal&) = delete;

@@ -119,7 +119,7 @@ int RunWorker(const Options& options, int worker) {
   if (!error.empty()) Fail(error);
   auto store = bench::MakeMerovaneStore(options.folder);
   store->Open();
-  Journal journal(JournalPath(options, worker));
+  Journal journal(JournalPath(options, worker), model);
   if (open) {
     if (Settle(*store, rows, model, *open)) {
       model.Apply(*open);
