@@ -27,25 +27,28 @@ struct TagChange {
 };
 
 // A deleted row that nobody holds, through DEL4REUSE; 0 when there is none. The row comes back
-// locked.
+// locked (covered by the table lock, when the context holds one).
 uint32_t ReusableRow(DATA4St* data, uint32_t count) {
   TagTree tree = data->reuse->Tree();
   TreePosition at;
   int result = tree.First(&at);
   for (int tried = 0; result == 0 && tried < 64; ++tried, result = tree.Next(&at)) {
     const uint32_t recno = at.node.recnos[at.index];
-    if (recno == 0 || recno > count || HoldsRecord(data, recno)) continue;
-    if (data->dbf.file().TryLock(kRecordLocks + recno, 1, platform::os::LockKind::kExclusive) != 0)
+    // A row this context holds on its own is in use here too; under a table lock the rest are
+    // free to take.
+    if (recno == 0 || recno > count || data->locks.count(recno) != 0) continue;
+    if (!data->table_locked &&
+        data->dbf.file().TryLock(kRecordLocks + recno, 1, platform::os::LockKind::kExclusive) != 0)
       continue;
     uint8_t mark = 0;
     if (ReadRecord(data, recno, nullptr) == 0) {
       mark = static_cast<uint8_t>(data->dbf.data()[data->layout.RecordOffset(recno)]);
     }
     if (mark == '*') {
-      data->locks.insert(recno);
+      if (!data->table_locked) data->locks.insert(recno);
       return recno;
     }
-    Release(data, kRecordLocks + recno, 1);
+    if (!data->table_locked) Release(data, kRecordLocks + recno, 1);
   }
   return 0;
 }
@@ -66,7 +69,7 @@ int Commit(DATA4St* data, bool append, uint32_t* recno_out) {
   bool took_lock = false;
   if (append) {
     recno = data->reuse != nullptr ? ReusableRow(data, count) : 0;
-    took_lock = recno != 0;
+    took_lock = recno != 0 && !data->table_locked;
     if (recno == 0) {
       recno = count + 1;
       if (recno == 0) return e4data;  // 2^32 - 1 rows
@@ -290,7 +293,9 @@ int d4append(DATA4* data) {
   data->appending = false;
   data->changed = false;
   data->record[0] = ' ';
-  if (data->code->state->unlock_auto) UnlockAll(data);
+  // The new row's lock releases the others, as any new lock does; under a table lock none is
+  // needed.
+  if (data->code->state->unlock_auto && !data->table_locked) UnlockAll(data);
   uint32_t recno = 0;
   const int result = Commit(data, true, &recno);
   if (result != 0) {

@@ -339,8 +339,19 @@ TEST(Table, ReuseSkipsDeletedRowsThatAnotherContextHolds) {
   EXPECT_EQ(d4recNoLow(a), 3u);
   ASSERT_EQ(AppendRow(a, "B", 11, "1.00"), 0);
   EXPECT_EQ(d4recNoLow(a), 5u) << "row 2 is held elsewhere";
-  EXPECT_EQ(d4check(a), 0);
   d4close(b);
+  // Under a table lock the deleted rows are free to take, and the lock stays whole.
+  ASSERT_EQ(d4lockAll(a), 0);
+  ASSERT_EQ(AppendRow(a, "B", 12, "1.00"), 0);
+  EXPECT_EQ(d4recNoLow(a), 2u);
+  DATA4* c = d4open(two.get(), (dir / "t.dbf").c_str());
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(d4lock(c, 2), r4locked);
+  EXPECT_EQ(d4lock(c, 1), r4locked);
+  ASSERT_EQ(d4unlock(a), 0);
+  EXPECT_EQ(d4lock(c, 1), 0);
+  d4close(c);
+  EXPECT_EQ(d4check(a), 0);
   d4close(a);
 }
 
