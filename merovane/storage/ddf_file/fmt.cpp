@@ -1,0 +1,200 @@
+#include "storage/ddf_file/fmt.h"
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "foundation/text/fstr.h"
+#include "platform/os/codepage.h"
+#include "platform/os/file.h"
+#include "platform/os/path.h"
+#include "storage/ddf_file/ddf_image.h"
+#include "storage/definition/ddf_stream.h"
+
+namespace merovane {
+namespace {
+
+std::u16string WideName(const char* pFileName) {
+  if (pFileName == nullptr) return {};
+  return platform::os::cp950::ToWide(std::string_view(pFileName));
+}
+
+// Enters each definition a load reads into the manager; a class ID held already is read into
+// a definition that is dropped with its items once the read ends.
+class TreeSink : public DDFStreamSink {
+ public:
+  explicit TreeSink(std::function<bool(DDFFmt*)> enter) : enter_(std::move(enter)) {}
+  bool OnDefinition(DDFFmt* ddf) override {
+    if (!enter_(ddf)) dropped_.emplace_back(ddf);
+    return true;
+  }
+
+ private:
+  std::function<bool(DDFFmt*)> enter_;
+  std::vector<std::unique_ptr<DDFFmt>> dropped_;
+};
+
+}  // namespace
+
+FMT::FMT(const char16_t* pEngineDir, const char* pFileName, bool bUpdateOnly, QzMem* pShrMem)
+    : FMT(pEngineDir, WideName(pFileName).c_str(), bUpdateOnly, pShrMem) {}
+
+FMT::FMT(const char* pFileName, bool bUpdateOnly, QzMem* pShrMem)
+    : FMT(WideName(pFileName).c_str(), bUpdateOnly, pShrMem) {}
+
+FMT::FMT(const char16_t* pEngineDir, const char16_t* pFileName, bool bUpdateOnly,
+         QzMem* pShrMem) {
+  Init(pFileName, bUpdateOnly, pShrMem);
+  GetAllDDF_FromFile(pEngineDir, pEngineDir == nullptr);
+}
+
+FMT::FMT(const char16_t* pFileName, bool bUpdateOnly, QzMem* pShrMem) {
+  Init(pFileName, bUpdateOnly, pShrMem);
+  GetAllDDF_FromFile(nullptr, false);
+}
+
+void FMT::Init(const char16_t* pFileName, bool bUpdateOnly, QzMem* pShrMem) {
+  bUpdateOnly_ = bUpdateOnly;
+  if (pShrMem != nullptr) {
+    pool_ = pShrMem;
+    shared_pool_ = true;
+  } else {
+    pool_ = new QzMem(4096, u"FMT");
+  }
+  if (pFileName != nullptr) file_name_ = pFileName;
+  native_name_ = file_name_.empty() ? std::string() : platform::os::NativePath(file_name_);
+  tree_ = CreateTree(pool_->Pool(), 4096, sizeof(DDFFmt*), 0);
+}
+
+FMT::~FMT() {
+  DestroyAllDDFFmt();
+  DestroyTree(tree_);
+  if (!shared_pool_) delete pool_;
+}
+
+void FMT::GetAllDDF_FromFile(const char16_t* pEngineDir, bool bCreateNew) {
+  if (native_name_.empty()) return;
+  if (!bCreateNew) {
+    // Read only: a file that may not be written can still be loaded.
+    std::vector<std::byte> image;
+    const platform::os::Error error = platform::os::ReadWholeFile(native_name_, &image);
+    if (error == platform::os::kOk) {
+      load_complete_ = MakeDDFNode(image, pEngineDir);
+      return;
+    }
+    if (error != ENOENT) return;
+  }
+  // Missing, or to be made anew: an empty DDF file.
+  const std::vector<std::byte> empty = BuildDDFImage({});
+  platform::os::File file;
+  const auto mode = bCreateNew ? platform::os::OpenMode::kCreateAlways
+                               : platform::os::OpenMode::kCreateNew;
+  if (platform::os::File::Open(native_name_, mode, &file) != platform::os::kOk) return;
+  load_complete_ = file.WriteAt(0, empty) == platform::os::kOk && file.Close() == 0;
+}
+
+bool FMT::MakeDDFNode(std::span<const std::byte> image, const char16_t* pEngineDir) {
+  TreeSink sink([this](DDFFmt* ddf) {
+    if (!Enter(ddf)) return false;
+    ++count_;
+    return true;
+  });
+  return ReadDDFStream(image, pool_, &sink) == DDFStreamResult::kEndSign;
+}
+
+void FMT::DestroyAllDDFFmt() {
+  for (DDFFmt* ddf : Walk()) {
+    Leave(ddf->GetRecID());
+    delete ddf;
+  }
+}
+
+bool FMT::Enter(DDFFmt* ddf) {
+  const char16_t* key = ddf->GetRecID();
+  if (tree_ == nullptr || key == nullptr) return false;
+  if (!InsertTree(tree_, key, &ddf)) return false;
+  const size_t length = std::u16string_view(key).size();
+  if (length > longest_key_) longest_key_ = length;
+  return true;
+}
+
+void FMT::Leave(const char16_t* pClsID) {
+  if (tree_ != nullptr && pClsID != nullptr) DeleteTree(tree_, pClsID);
+}
+
+std::vector<DDFFmt*> FMT::Walk() const {
+  std::vector<DDFFmt*> all;
+  if (tree_ == nullptr) return all;
+  std::u16string key(longest_key_ + 1, u'\0');
+  DDFFmt* ddf = nullptr;
+  if (!SearchTreeFirst(tree_, key.data(), &ddf)) return all;
+  all.push_back(ddf);
+  for (;;) {
+    // The next key is searched from a copy: the walk writes the key it finds over its buffer.
+    const std::u16string from(ddf->GetRecID());
+    if (!SearchTreeNext(tree_, from.c_str(), key.data(), &ddf)) break;
+    all.push_back(ddf);
+  }
+  return all;
+}
+
+DDFFmt* FMT::Search_DDF(const char16_t* pClsID) const {
+  DDFFmt* ddf = nullptr;
+  if (tree_ == nullptr || pClsID == nullptr || !SearchTree(tree_, pClsID, &ddf)) return nullptr;
+  return ddf;
+}
+
+bool FMT::PacksWhole(const DDFFmt* ddf) {
+  const uint32_t length = ddf->CalculateDDFStrBufLen(false);
+  std::vector<uint8_t> buffer(length + 1);
+  return ddf->PackDDFFileFormat(buffer.data()) == length;
+}
+
+bool FMT::Insert_DDFFmt_to_File(DDFFmt* pDDF, bool bFlush) {
+  if (pDDF == nullptr || pDDF->GetRecID() == nullptr) return false;
+  // The class ID is trimmed of trailing blanks and tabs, and an all-blank one is empty.
+  std::u16string trimmed(pDDF->GetRecID());
+  while (!trimmed.empty() && (trimmed.back() == u' ' || trimmed.back() == u'\t')) {
+    trimmed.pop_back();
+  }
+  if (trimmed != pDDF->GetRecID()) pDDF->SetRecID(trimmed.c_str());
+  return InsertBuilt(pDDF, bFlush);
+}
+
+bool FMT::InsertBuilt(DDFFmt* ddf, bool bFlush) {
+  if (!Enter(ddf)) return false;
+  ++count_;
+  if (!bFlush) return true;
+  if (PacksWhole(ddf) && ReWriteDDFFile()) return true;
+  Leave(ddf->GetRecID());
+  --count_;
+  return false;
+}
+
+bool FMT::IsDDFName() const {
+  if (file_name_.size() < 4) return false;  // the temporary name replaces four characters
+  const std::u16string_view tail = std::u16string_view(file_name_).substr(file_name_.size() - 3);
+  for (size_t i = 0; i < 3; ++i) {
+    const char16_t upper = tail[i] >= u'a' && tail[i] <= u'z' ? tail[i] - 32 : tail[i];
+    if (upper != u"DDF"[i]) return false;
+  }
+  return true;
+}
+
+bool FMT::ReWriteDDFFile() {
+  if (!IsDDFName()) return false;
+  std::lock_guard<std::mutex> guard(write_lock_);
+  std::vector<const DDFFmt*> all;
+  for (DDFFmt* ddf : Walk()) all.push_back(ddf);
+  const std::vector<std::byte> image = BuildDDFImage(all);
+  return ReplaceDDFFile(native_name_, image);
+}
+
+uint32_t FMT::CalAllDDFStrBufLen() const {
+  uint32_t length = 8;
+  for (const DDFFmt* ddf : Walk()) length += ddf->CalculateDDFStrBufLen(false);
+  return length;
+}
+
+}  // namespace merovane

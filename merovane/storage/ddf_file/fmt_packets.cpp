@@ -1,0 +1,114 @@
+// Class-ID packets: the class ID and table ID of one definition, found by class ID, for
+// walking a manager's definitions without handing them out.
+#include <cstring>
+#include <string>
+
+#include "platform/os/bytes.h"
+#include "platform/os/codepage.h"
+#include "storage/ddf_file/fmt.h"
+
+namespace merovane {
+namespace {
+
+// The bytes of a text in the packet's form: UTF-16 little-endian, or code page 950 (empty when
+// the code page cannot hold it).
+std::string PacketText(const char16_t* text, bool wide) {
+  if (text == nullptr) return {};
+  const std::u16string_view view(text);
+  if (wide) {
+    std::string bytes;
+    bytes.reserve(view.size() * 2);
+    for (const char16_t unit : view) {
+      bytes.push_back(static_cast<char>(unit & 0xFF));
+      bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+  }
+  bool lost = false;
+  std::string narrow = platform::os::cp950::ToNarrow(view, &lost);
+  return lost ? std::string() : narrow;
+}
+
+// Appends prefix and bytes; false when the text is longer than a prefix holds.
+bool PutPart(std::string* packet, const std::string& bytes) {
+  if (bytes.size() > UINT16_MAX) return false;
+  uint8_t prefix[3];
+  const uint32_t used = FMT::PackByteLen(prefix, static_cast<uint16_t>(bytes.size()));
+  packet->append(reinterpret_cast<const char*>(prefix), used);
+  packet->append(bytes);
+  return true;
+}
+
+}  // namespace
+
+uint32_t FMT::PackByteLen(uint8_t* pBuf, uint16_t usLen) {
+  if (usLen < 255) {
+    pBuf[0] = static_cast<uint8_t>(usLen);
+    return 1;
+  }
+  pBuf[0] = 0xFF;
+  platform::os::StoreU16(reinterpret_cast<std::byte*>(pBuf + 1), usLen);
+  return 3;
+}
+
+uint32_t FMT::GetByteLen(const uint8_t* pBuf, uint32_t* pulLen) {
+  if (pBuf[0] != 0xFF) {
+    *pulLen = pBuf[0];
+    return 1;
+  }
+  *pulLen = platform::os::LoadU16(reinterpret_cast<const std::byte*>(pBuf + 1));
+  return 3;
+}
+
+uint32_t FMT::PackOne(const DDFFmt* ddf, bool bIsUnicode, bool bTableIdWhenEmpty, uint8_t* pBuf,
+                      uint32_t ulBufSize) const {
+  std::string packet;
+  if (!PutPart(&packet, PacketText(ddf->GetRecID(), bIsUnicode))) return 0;
+  const std::string table = PacketText(ddf->GetTabID(), bIsUnicode);
+  // The 8-bit next-packet leaves out an empty table ID; every other form writes a 0 prefix.
+  if ((bIsUnicode || bTableIdWhenEmpty || !table.empty()) && !PutPart(&packet, table)) return 0;
+  if (packet.size() > ulBufSize) return 0;
+  std::memcpy(pBuf, packet.data(), packet.size());
+  return static_cast<uint32_t>(packet.size());
+}
+
+uint32_t FMT::PackNextDDFClsID(const char16_t* pClsID, bool bIsUnicode, uint8_t* pBuf,
+                               uint32_t ulBufSize) const {
+  if (pClsID == nullptr || pBuf == nullptr || ulBufSize == 0 || tree_ == nullptr) return 0;
+  std::u16string key(longest_key_ + 1, u'\0');
+  DDFFmt* ddf = nullptr;
+  const bool found = SearchTreeNext(tree_, pClsID, key.data(), &ddf);
+  return found ? PackOne(ddf, bIsUnicode, false, pBuf, ulBufSize) : 0;
+}
+
+uint32_t FMT::PackPrevDDFClsID(const char16_t* pClsID, bool bIsUnicode, uint8_t* pBuf,
+                               uint32_t ulBufSize) const {
+  if (pClsID == nullptr || pBuf == nullptr || ulBufSize == 0 || tree_ == nullptr) return 0;
+  std::u16string key(longest_key_ + 1, u'\0');
+  DDFFmt* ddf = nullptr;
+  const bool found = SearchTreePrev(tree_, pClsID, key.data(), &ddf);
+  return found ? PackOne(ddf, bIsUnicode, true, pBuf, ulBufSize) : 0;
+}
+
+uint32_t FMT::PackReadDDFClsID(const char16_t* pClsID, bool bIsUnicode, uint8_t* pBuf,
+                               uint32_t ulBufSize) const {
+  if (pClsID == nullptr || pBuf == nullptr || ulBufSize == 0) return 0;
+  const DDFFmt* ddf = Search_DDF(pClsID);
+  return ddf == nullptr ? 0 : PackOne(ddf, bIsUnicode, true, pBuf, ulBufSize);
+}
+
+uint32_t FMT::PackAllDDFClsID(bool bIsUnicode, uint8_t* pBuf, uint32_t ulBufSize) const {
+  if (pBuf == nullptr || ulBufSize < 4) return 0;
+  platform::os::StoreU32(reinterpret_cast<std::byte*>(pBuf), count_);
+  uint32_t length = 4;
+  uint32_t walked = 0;
+  for (const DDFFmt* ddf : Walk()) {
+    const uint32_t used = PackOne(ddf, bIsUnicode, true, pBuf + length, ulBufSize - length);
+    if (used == 0) return 0;
+    length += used;
+    ++walked;
+  }
+  return walked == count_ ? length : 0;
+}
+
+}  // namespace merovane

@@ -1,0 +1,258 @@
+// The class-ID packets and the edit operations of the DDF file manager.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/os/bytes.h"
+#include "platform/os/file.h"
+#include "storage/ddf_file/fmt.h"
+#include "storage/definition/mode_type.h"
+#include "test_dir.h"
+
+namespace merovane {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using platform::os::ByteWriter;
+
+std::u16string Wide(const std::string& text) { return {text.begin(), text.end()}; }
+
+DDFFmt* Def(const char16_t* class_id, const char16_t* table_id) {
+  auto* ddf = new DDFFmt();
+  ddf->SetRecID(class_id);
+  ddf->SetTabID(table_id);
+  return ddf;
+}
+
+Bytes Packet(FMT& fmt, uint32_t (FMT::*pack)(const char16_t*, bool, uint8_t*, uint32_t) const,
+             const char16_t* class_id, bool wide) {
+  Bytes buffer(512, 0xEE);
+  const uint32_t length = (fmt.*pack)(class_id, wide, buffer.data(), buffer.size());
+  buffer.resize(length);
+  return buffer;
+}
+
+TEST(ClassIdPackets, FindTheNeighboursInClassIdOrder) {
+  TestDir dir;
+  FMT fmt(Wide(dir / "P.DDF").c_str(), false, nullptr);
+  ASSERT_TRUE(fmt.Insert_DDFFmt_to_File(Def(u"A", u"TA"), false));
+  ASSERT_TRUE(fmt.Insert_DDFFmt_to_File(Def(u"C", u""), false));
+  const Bytes a = {1, 'A', 2, 'T', 'A'};
+  const Bytes c_next = {1, 'C'};  // the 8-bit next packet leaves an empty table ID out
+  const Bytes c = {1, 'C', 0};
+  const struct {
+    uint32_t (FMT::*pack)(const char16_t*, bool, uint8_t*, uint32_t) const;
+    const char16_t* from;
+    Bytes expected;
+  } cases[] = {
+      {&FMT::PackNextDDFClsID, u"B", c_next},  {&FMT::PackPrevDDFClsID, u"B", a},
+      {&FMT::PackNextDDFClsID, u"C", {}},      {&FMT::PackNextDDFClsID, u"", a},
+      {&FMT::PackPrevDDFClsID, u"ZZZ", c},     {&FMT::PackPrevDDFClsID, u"A", {}},
+      {&FMT::PackReadDDFClsID, u"C", c},       {&FMT::PackReadDDFClsID, u"B", {}},
+  };
+  for (const auto& test : cases) {
+    EXPECT_EQ(Packet(fmt, test.pack, test.from, false), test.expected)
+        << std::string(test.from, test.from + std::u16string_view(test.from).size());
+  }
+  Bytes all(64);
+  const Bytes expected_all = {2, 0, 0, 0, 1, 'A', 2, 'T', 'A', 1, 'C', 0};
+  all.resize(fmt.PackAllDDFClsID(false, all.data(), all.size()));
+  EXPECT_EQ(all, expected_all);
+  uint8_t small[4];
+  EXPECT_EQ(fmt.PackAllDDFClsID(false, small, sizeof small), 0u);  // does not fit
+  EXPECT_EQ(fmt.PackNextDDFClsID(nullptr, false, small, sizeof small), 0u);
+}
+
+TEST(ClassIdPackets, WideFormAndLongLengths) {
+  TestDir dir;
+  FMT fmt(Wide(dir / "W.DDF").c_str(), false, nullptr);
+  ASSERT_TRUE(fmt.Insert_DDFFmt_to_File(Def(u"ABC", u"T"), false));
+  const Bytes expected = {6, 'A', 0, 'B', 0, 'C', 0, 2, 'T', 0};
+  EXPECT_EQ(Packet(fmt, &FMT::PackReadDDFClsID, u"ABC", true), expected);
+
+  uint8_t prefix[3];
+  EXPECT_EQ(FMT::PackByteLen(prefix, 300), 3u);
+  EXPECT_EQ(Bytes(prefix, prefix + 3), (Bytes{0xFF, 0x2C, 0x01}));
+  uint32_t length = 0;
+  EXPECT_EQ(FMT::GetByteLen(prefix, &length), 3u);
+  EXPECT_EQ(length, 300u);
+  EXPECT_EQ(FMT::PackByteLen(prefix, 254), 1u);
+  EXPECT_EQ(FMT::GetByteLen(prefix, &length), 1u);
+  EXPECT_EQ(length, 254u);
+}
+
+// A definition packet: class ID K, table ID T, version 3, the columns given and key sets.
+struct PacketBuilder {
+  ByteWriter out;
+  PacketBuilder(uint16_t fields) {
+    for (const char* text : {"K", "T"}) Text(text);
+    out.U8(3);
+    for (const char* text : {"", "", ""}) Text(text);
+    out.U16(fields);
+  }
+  void Text(std::string_view text) {
+    out.U8(static_cast<uint8_t>(text.size()));
+    out.Text(text);
+  }
+  Bytes bytes() const {
+    Bytes b;
+    for (std::byte x : out.bytes()) b.push_back(static_cast<uint8_t>(x));
+    return b;
+  }
+};
+
+TEST(DefinitionPacket, ColumnDescriptorsGiveTheFieldAttributes) {
+  TestDir dir;
+  FMT fmt(Wide(dir / "Q.DDF").c_str(), false, nullptr);
+  PacketBuilder packet(5);
+  packet.Text("TXT");
+  packet.out.U8(1);
+  packet.out.U16(10);
+  packet.Text("NUM");
+  packet.out.U8(2);
+  packet.out.U8(5);
+  packet.out.U8(2);
+  packet.Text("DAT");
+  packet.out.U8(3);
+  packet.out.U8(8);
+  packet.out.U8(6);
+  packet.Text("PER");
+  packet.out.U8(4);
+  packet.Text("BIN");
+  packet.out.U8(5);
+  packet.out.U16(8);
+  packet.out.U8(1);  // one key set over NUM and TXT
+  packet.out.U8(2);
+  packet.out.U8(2);
+  packet.out.U8(1);
+  DDFFmt* ddf = nullptr;
+  const Bytes bytes = packet.bytes();
+  ASSERT_TRUE(fmt.UnStrSetQueryClass(bytes.data(), bytes.size(), &ddf, false));
+  const struct {
+    uint32_t mode, act, stor, txt, back;
+  } expected[] = {
+      {kModeText, 10, 10, 10, 0}, {kModeNumeric, 9, 7, 5, 2}, {kModeDate, 19, 14, 8, 6},
+      {kModePeriod, 7, 6, 6, 0},  {kModeBinary, 8, 4, 8, 0},
+  };
+  for (uint32_t i = 0; i < 5; ++i) {
+    const DDFFIELD* field = ddf->GetDDFField(i + 1);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->ModeType, expected[i].mode) << i;
+    EXPECT_EQ(field->ActLen, expected[i].act) << i;
+    EXPECT_EQ(field->StorLen, expected[i].stor) << i;
+    EXPECT_EQ(field->TxtLen, expected[i].txt) << i;
+    EXPECT_EQ(field->BackDec, expected[i].back) << i;
+  }
+  EXPECT_EQ(ddf->GetDDFKeySet(1)->pKeyInfo[0].ulFieldNo, 2u);
+  EXPECT_EQ(ddf->GetDDFKeySet(1)->ulKeyLen, 9u + 10u);
+  EXPECT_EQ(ddf->GetDDFVersion(), 3u);
+  delete ddf;
+
+  // Refused: no key set, an unknown type code, a packet cut short.
+  PacketBuilder no_keys(0);
+  no_keys.out.U8(0);
+  PacketBuilder bad_type(1);
+  bad_type.Text("X");
+  bad_type.out.U8(9);
+  bad_type.out.U8(1);
+  bad_type.out.U8(1);
+  bad_type.out.U8(1);
+  const Bytes cut(bytes.begin(), bytes.end() - 1);
+  for (const Bytes& refused : {no_keys.bytes(), bad_type.bytes(), cut}) {
+    DDFFmt* none = nullptr;
+    EXPECT_FALSE(fmt.UnStrSetQueryClass(refused.data(), refused.size(), &none, false));
+    EXPECT_EQ(none, nullptr);
+  }
+}
+
+Bytes Stream(const DDFFmt& ddf) {
+  Bytes bytes(ddf.CalculateDDFStrBufLen(false));
+  ddf.PackDDFFileFormat(bytes.data());
+  return bytes;
+}
+
+TEST(DDFFileEdits, StreamsInsertReplaceAndRemove) {
+  TestDir dir;
+  const std::string path = dir / "E.DDF";
+  FMT fmt(Wide(path).c_str(), false, nullptr);
+  DDFFmt source;
+  source.SetRecID(u"K");
+  source.SetTabID(u"T");
+  source.SetRemark(u"R");
+  const uint32_t field = source.CreateField();
+  source.SetFieldColID(field, u"C");
+  source.SetFieldAttribute(field, kModeText, 4, 4, 4, 0);
+  const uint32_t key = source.CreateKeySet();
+  source.SetKeyColNum(key, 1);
+  source.SetKeyInfo(key, 1, 1, 1, 4);
+  source.SortKeyInfoArray();
+  const Bytes stream = Stream(source);
+
+  // Build, description, remark and field descriptions come back as reserved items.
+  DDFFmt* made = fmt.MakeDDFContent(stream.data(), stream.size());
+  ASSERT_NE(made, nullptr);
+  std::vector<uint32_t> tags;
+  for (const RESERVFIELD* item = made->GetReservList(); item; item = item->pNext) {
+    tags.push_back(item->DataID);
+  }
+  EXPECT_EQ(tags, (std::vector<uint32_t>{4, 5, 6, 7}));
+  EXPECT_EQ(made->GetTotalFieldNum(), 1u);
+  delete made;
+  EXPECT_EQ(fmt.MakeDDFContent(stream.data(), 30), nullptr);  // cut inside an item
+
+  ASSERT_TRUE(fmt.InsertDDFFmt_FileEx(stream.data(), stream.size(), false, true));
+  EXPECT_FALSE(fmt.InsertDDFFmt_FileEx(stream.data(), stream.size(), false, true));
+  {
+    FMT loaded(Wide(path).c_str(), false, nullptr);
+    ASSERT_NE(loaded.Search_DDF(u"K"), nullptr);
+  }
+  source.SetTabID(u"NEW");
+  const Bytes changed = Stream(source);
+  DDFFmt* replaced = fmt.ModifyDDFFmt_FileEx(u"K", changed.data(), changed.size(), false, true);
+  ASSERT_NE(replaced, nullptr);
+  EXPECT_EQ(fmt.Search_DDF(u"K"), replaced);
+  EXPECT_EQ(fmt.ModifyDDFFmt_FileEx(u"NONE", changed.data(), changed.size(), false, true),
+            nullptr);
+  {
+    FMT loaded(Wide(path).c_str(), false, nullptr);
+    EXPECT_EQ(std::u16string(loaded.Search_DDF(u"K")->GetTabID()), u"NEW");
+  }
+  EXPECT_FALSE(fmt.DeleteDDFFmt_File(u"NONE", false, true, false));
+  EXPECT_TRUE(fmt.DeleteDDFFmt_File(u"K", false, true, false));
+  EXPECT_EQ(fmt.Search_DDF(u"K"), nullptr);
+  FMT loaded(Wide(path).c_str(), false, nullptr);
+  EXPECT_EQ(loaded.Search_DDF(u"K"), nullptr);
+  EXPECT_TRUE(loaded.LoadComplete());
+}
+
+TEST(DDFFileEdits, AppendsOneStreamInPlace) {
+  TestDir dir;
+  const std::string path = dir / "A.DDF";
+  {
+    FMT fmt(Wide(path).c_str(), false, nullptr);  // an empty file of 108 bytes
+    DDFFmt small;
+    small.SetRecID(u"Z");
+    small.SetTabID(u"T");
+    const Bytes stream = Stream(small);
+    ASSERT_EQ(stream.size(), 54u);
+    ASSERT_TRUE(fmt.WriteOneDDFtoFile(u"Z", stream.data(), stream.size()));
+    const Bytes end_sign = {13, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_FALSE(fmt.WriteOneDDFtoFile(u"Z", end_sign.data(), end_sign.size()));
+    EXPECT_FALSE(fmt.WriteOneDDFtoFile(u"Z", stream.data(), 53));
+    EXPECT_EQ(fmt.Search_DDF(u"Z"), nullptr);  // the tree is not touched
+  }
+  std::vector<std::byte> image;
+  ASSERT_EQ(platform::os::ReadWholeFile(path, &image), 0);
+  ASSERT_EQ(image.size(), 54u + 8 + (4 + 1 + 8) + 100);
+  EXPECT_EQ(platform::os::LoadU32(image.data() + image.size() - 100), 62u);
+  EXPECT_EQ(platform::os::LoadU32(image.data() + 54), 13u);
+  const uint8_t entry[] = {1, 0, 0, 0, 'Z', 1, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(std::memcmp(image.data() + 62, entry, sizeof entry), 0);
+  FMT loaded(Wide(path).c_str(), false, nullptr);
+  EXPECT_TRUE(loaded.LoadComplete());
+  EXPECT_NE(loaded.Search_DDF(u"Z"), nullptr);
+}
+
+}  // namespace
+}  // namespace merovane

@@ -1,0 +1,229 @@
+#include "storage/ddf_file/fmt.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/os/bytes.h"
+#include "platform/os/faults.h"
+#include "platform/os/file.h"
+#include "test_dir.h"
+
+namespace merovane {
+namespace {
+
+using Bytes = std::vector<std::byte>;
+using platform::os::ByteWriter;
+
+// Items written out by hand.
+void Item(ByteWriter* out, uint32_t tag, std::string_view value) {
+  out->U32(tag);
+  out->U32(static_cast<uint32_t>(value.size()));
+  out->Text(value);
+}
+
+// The 54-byte stream of a definition with only a class ID, table ID T and version 1.
+Bytes SmallStream(std::string_view class_id) {
+  ByteWriter out;
+  Item(&out, 1, class_id);
+  Item(&out, 2, "T");
+  out.U32(3);
+  out.U32(4);
+  out.U32(1);
+  Item(&out, 4, "");
+  Item(&out, 5, "");
+  Item(&out, 6, "");
+  return out.Take();
+}
+
+void Trailer(ByteWriter* out, uint32_t index_offset) {
+  out->U32(index_offset);
+  out->Text(std::string(96, ' '));
+}
+
+// A DDF file of small definitions, in the order given, with its index.
+Bytes SmallFile(std::initializer_list<std::string_view> class_ids) {
+  ByteWriter out;
+  ByteWriter index;
+  for (const std::string_view id : class_ids) {
+    index.U32(static_cast<uint32_t>(id.size()));
+    index.Text(id);
+    index.U32(1);
+    index.U32(static_cast<uint32_t>(out.size()));
+    const Bytes stream = SmallStream(id);
+    out.Bytes(stream.data(), stream.size());
+  }
+  const auto index_offset = static_cast<uint32_t>(out.size() + 8);
+  out.U32(13);
+  out.U32(0);
+  out.Bytes(index.bytes().data(), index.size());
+  Trailer(&out, index_offset);
+  return out.Take();
+}
+
+Bytes Read(const std::string& path) {
+  Bytes bytes;
+  EXPECT_EQ(platform::os::ReadWholeFile(path, &bytes), 0) << path;
+  return bytes;
+}
+
+void Write(const std::string& path, const Bytes& bytes) {
+  ASSERT_EQ(platform::os::ReplaceFile(path, bytes), 0);
+}
+
+DDFFmt* Small(const char16_t* class_id) {
+  auto* ddf = new DDFFmt();
+  ddf->SetRecID(class_id);
+  ddf->SetTabID(u"T");
+  return ddf;
+}
+
+std::u16string Wide(const std::string& text) { return {text.begin(), text.end()}; }
+
+TEST(FMT, AMissingFileIsCreatedEmpty) {
+  TestDir dir;
+  FMT fmt(Wide(dir / "NEW.DDF").c_str(), false, nullptr);
+  EXPECT_TRUE(fmt.LoadComplete());
+  EXPECT_EQ(Read(dir / "NEW.DDF"), SmallFile({}));
+  EXPECT_EQ(Read(dir / "NEW.DDF").size(), 108u);
+}
+
+TEST(FMT, WithoutEngineDirectoryTheFileIsMadeAnew) {
+  TestDir dir;
+  Write(dir / "OLD.DDF", SmallFile({"A", "B"}));
+  FMT fmt(nullptr, Wide(dir / "OLD.DDF").c_str(), false, nullptr);
+  EXPECT_EQ(fmt.Search_DDF(u"A"), nullptr);
+  EXPECT_EQ(Read(dir / "OLD.DDF"), SmallFile({}));
+}
+
+TEST(FMT, WritesDefinitionsInClassIdOrderWithIndexAndTrailer) {
+  TestDir dir;
+  const std::string path = dir / "SALES.DDF";
+  FMT fmt(Wide(path).c_str(), false, nullptr);
+  EXPECT_TRUE(fmt.Insert_DDFFmt_to_File(Small(u"B"), false));
+  EXPECT_TRUE(fmt.Insert_DDFFmt_to_File(Small(u"A"), false));
+  EXPECT_TRUE(fmt.Insert_DDFFmt_to_File(Small(u"C"), true));
+  EXPECT_EQ(Read(path), SmallFile({"A", "B", "C"}));
+  EXPECT_EQ(fmt.CalAllDDFStrBufLen(), 3 * 54u + 8);
+
+  // Loading what was written and writing it again elsewhere gives the same file.
+  FMT again(Wide(path).c_str(), false, nullptr);
+  EXPECT_TRUE(again.LoadComplete());
+  ASSERT_NE(again.Search_DDF(u"B"), nullptr);
+  EXPECT_EQ(std::u16string(again.Search_DDF(u"B")->GetTabID()), u"T");
+  FMT copy(nullptr, Wide(dir / "COPY.ddf").c_str(), false, nullptr);
+  for (const char16_t* id : {u"A", u"B", u"C"}) {
+    auto* ddf = Small(id);
+    ASSERT_TRUE(copy.Insert_DDFFmt_to_File(ddf, true));
+  }
+  EXPECT_EQ(Read(dir / "COPY.ddf"), Read(path));
+}
+
+TEST(FMT, TrimsTheClassIdAndRefusesOneHeldAlready) {
+  TestDir dir;
+  FMT fmt(Wide(dir / "X.DDF").c_str(), false, nullptr);
+  ASSERT_TRUE(fmt.Insert_DDFFmt_to_File(Small(u"X  \t"), true));
+  EXPECT_NE(fmt.Search_DDF(u"X"), nullptr);
+  EXPECT_EQ(Read(dir / "X.DDF"), SmallFile({"X"}));
+  DDFFmt* twin = Small(u"X");
+  EXPECT_FALSE(fmt.Insert_DDFFmt_to_File(twin, true));
+  delete twin;  // refused: still the caller's
+  EXPECT_FALSE(fmt.Insert_DDFFmt_to_File(nullptr, true));
+}
+
+TEST(FMT, OnlyDDFNamesAreWrittenInAnyCase) {
+  TestDir dir;
+  {
+    FMT lower(Wide(dir / "low.ddf").c_str(), false, nullptr);
+    EXPECT_TRUE(lower.Insert_DDFFmt_to_File(Small(u"A"), true));
+    EXPECT_EQ(Read(dir / "low.ddf"), SmallFile({"A"}));
+  }
+  FMT other(Wide(dir / "data.txt").c_str(), false, nullptr);
+  DDFFmt* ddf = Small(u"A");
+  EXPECT_FALSE(other.Insert_DDFFmt_to_File(ddf, true));
+  EXPECT_EQ(other.Search_DDF(u"A"), nullptr);
+  delete ddf;
+  EXPECT_FALSE(other.ReWriteDDFFile());
+  EXPECT_EQ(Read(dir / "data.txt"), SmallFile({}));
+}
+
+TEST(FMT, LoadsTheFirstOfTwinClassIdsAndWritesItOnce) {
+  TestDir dir;
+  ByteWriter out;
+  Bytes first = SmallStream("A");
+  out.Bytes(first.data(), first.size());
+  Item(&out, 1, "A");
+  Item(&out, 2, "SECOND");
+  Item(&out, 9, "COL");  // an item of the dropped twin
+  out.U32(13);
+  out.U32(0);
+  Trailer(&out, static_cast<uint32_t>(out.size()));
+  Write(dir / "TWIN.DDF", out.Take());
+
+  FMT fmt(Wide(dir / "TWIN.DDF").c_str(), false, nullptr);
+  EXPECT_TRUE(fmt.LoadComplete());
+  ASSERT_NE(fmt.Search_DDF(u"A"), nullptr);
+  EXPECT_EQ(std::u16string(fmt.Search_DDF(u"A")->GetTabID()), u"T");
+  EXPECT_EQ(fmt.Search_DDF(u"A")->GetTotalFieldNum(), 0u);
+  EXPECT_EQ(fmt.GetCount(), 1u);
+  ASSERT_TRUE(fmt.ReWriteDDFFile());
+  EXPECT_EQ(Read(dir / "TWIN.DDF"), SmallFile({"A"}));
+}
+
+TEST(FMT, AShortOrForeignFileLoadsWhatItHoldsAndSaysSo) {
+  TestDir dir;
+  const Bytes stream = SmallStream("A");
+  Write(dir / "CUT.DDF", stream);
+  FMT cut(Wide(dir / "CUT.DDF").c_str(), false, nullptr);
+  EXPECT_FALSE(cut.LoadComplete());
+  EXPECT_NE(cut.Search_DDF(u"A"), nullptr);
+
+  Write(dir / "JUNK.DDF", Bytes(5, std::byte{0x7F}));
+  FMT junk(Wide(dir / "JUNK.DDF").c_str(), false, nullptr);
+  EXPECT_FALSE(junk.LoadComplete());
+  EXPECT_EQ(junk.GetCount(), 0u);
+}
+
+TEST(FMT, AReadOnlyFileLoads) {
+  TestDir dir;
+  Write(dir / "RO.DDF", SmallFile({"A"}));
+  ASSERT_EQ(chmod((dir / "RO.DDF").c_str(), 0444), 0);
+  FMT fmt(Wide(dir / "RO.DDF").c_str(), false, nullptr);
+  EXPECT_TRUE(fmt.LoadComplete());
+  EXPECT_NE(fmt.Search_DDF(u"A"), nullptr);
+}
+
+TEST(FMT, AFailedRewriteReportsFalseAndKeepsTheOldFile) {
+  TestDir dir;
+  const std::string path = dir / "KEEP.DDF";
+  Write(path, SmallFile({"A"}));
+  FMT fmt(Wide(path).c_str(), false, nullptr);
+  // Each file operation of the rewrite fails in turn: the file is either the old one and the
+  // definition refused, or (once the rename happened) the new one and the insert done.
+  for (uint64_t call = 1;; ++call) {
+    DDFFmt* ddf = Small(u"B");
+    platform::os::faults::FailNthCall(call);
+    const bool written = fmt.Insert_DDFFmt_to_File(ddf, true);
+    const uint64_t calls = platform::os::faults::CallCount();
+    platform::os::faults::Disarm();
+    if (written) {
+      EXPECT_EQ(Read(path), SmallFile({"A", "B"})) << call;
+      if (call > calls) break;
+      ASSERT_TRUE(fmt.DeleteDDFFmt_File(u"B", false, true, true));
+      continue;
+    }
+    EXPECT_EQ(Read(path), SmallFile({"A"})) << call;
+    EXPECT_EQ(fmt.Search_DDF(u"B"), nullptr) << call;
+    delete ddf;
+    ASSERT_LT(call, 50u);
+  }
+  std::vector<std::string> entries;
+  ASSERT_EQ(platform::os::ListDirectory(dir.path(), &entries), 0);
+  EXPECT_EQ(entries, std::vector<std::string>{"KEEP.DDF"});
+}
+
+}  // namespace
+}  // namespace merovane
