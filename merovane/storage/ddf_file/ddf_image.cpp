@@ -14,8 +14,8 @@ using platform::os::ByteWriter;
 
 void IndexEntry(ByteWriter* index, const char16_t* class_id, uint32_t offset) {
   bool lost = false;
-  std::string narrow = class_id == nullptr ? std::string()
-                                           : platform::os::cp950::ToNarrow(class_id, &lost);
+  std::string narrow =
+      class_id == nullptr ? std::string() : platform::os::cp950::ToNarrow(class_id, &lost);
   if (lost) narrow.clear();
   index->U32(static_cast<uint32_t>(narrow.size()));
   index->Text(narrow);

@@ -43,8 +43,7 @@ FMT::FMT(const char16_t* pEngineDir, const char* pFileName, bool bUpdateOnly, Qz
 FMT::FMT(const char* pFileName, bool bUpdateOnly, QzMem* pShrMem)
     : FMT(WideName(pFileName).c_str(), bUpdateOnly, pShrMem) {}
 
-FMT::FMT(const char16_t* pEngineDir, const char16_t* pFileName, bool bUpdateOnly,
-         QzMem* pShrMem) {
+FMT::FMT(const char16_t* pEngineDir, const char16_t* pFileName, bool bUpdateOnly, QzMem* pShrMem) {
   Init(pFileName, bUpdateOnly, pShrMem);
   GetAllDDF_FromFile(pEngineDir, pEngineDir == nullptr);
 }
@@ -64,7 +63,7 @@ void FMT::Init(const char16_t* pFileName, bool bUpdateOnly, QzMem* pShrMem) {
   }
   if (pFileName != nullptr) file_name_ = pFileName;
   native_name_ = file_name_.empty() ? std::string() : platform::os::NativePath(file_name_);
-  tree_ = CreateTree(pool_->Pool(), 4096, sizeof(DDFFmt*), 0);
+  tree_ = CreateTree(pool_->Pool(), 4096, sizeof(void*), 0);  // one DDFFmt pointer
 }
 
 FMT::~FMT() {
@@ -88,8 +87,8 @@ void FMT::GetAllDDF_FromFile(const char16_t* pEngineDir, bool bCreateNew) {
   // Missing, or to be made anew: an empty DDF file.
   const std::vector<std::byte> empty = BuildDDFImage({});
   platform::os::File file;
-  const auto mode = bCreateNew ? platform::os::OpenMode::kCreateAlways
-                               : platform::os::OpenMode::kCreateNew;
+  const auto mode =
+      bCreateNew ? platform::os::OpenMode::kCreateAlways : platform::os::OpenMode::kCreateNew;
   if (platform::os::File::Open(native_name_, mode, &file) != platform::os::kOk) return;
   load_complete_ = file.WriteAt(0, empty) == platform::os::kOk && file.Close() == 0;
 }

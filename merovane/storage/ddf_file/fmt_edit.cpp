@@ -94,16 +94,15 @@ bool FMT::CopyData(const uint8_t* pData, uint32_t ulLen, char16_t* pBuf, uint32_
     pBuf[units] = 0;
     return true;
   }
-  const size_t units = platform::os::cp950::ToWideInto(
-      std::string_view(reinterpret_cast<const char*>(pData), ulLen),
-      std::span<char16_t>(pBuf, ulBufSize - 1));
+  const size_t units =
+      platform::os::cp950::ToWideInto(std::string_view(reinterpret_cast<const char*>(pData), ulLen),
+                                      std::span<char16_t>(pBuf, ulBufSize - 1));
   if (units == platform::os::cp950::kTooSmall) return false;
   pBuf[units] = 0;
   return true;
 }
 
-bool FMT::UnStrSetQueryClass(const uint8_t* pBuf, uint32_t ulLen, DDFFmt** ppDDF,
-                             bool bIsUnicode) {
+bool FMT::UnStrSetQueryClass(const uint8_t* pBuf, uint32_t ulLen, DDFFmt** ppDDF, bool bIsUnicode) {
   if (pBuf == nullptr || ulLen == 0 || ppDDF == nullptr) return false;
   auto* ddf = new DDFFmt(pool_);
   PacketReader in(pBuf, ulLen, bIsUnicode);
@@ -143,9 +142,8 @@ bool FMT::UnStrSetQueryClass(const uint8_t* pBuf, uint32_t ulLen, DDFFmt** ppDDF
 DDFFmt* FMT::MakeDDFContent(const uint8_t* pBuf, uint32_t ulLen) {
   if (pBuf == nullptr || ulLen == 0) return nullptr;
   auto* ddf = new DDFFmt(pool_);
-  const ContentEnd end =
-      ReadDDFContent(std::span(reinterpret_cast<const std::byte*>(pBuf), ulLen), ddf,
-                     ContentOthers::kKeepAsReserved);
+  const ContentEnd end = ReadDDFContent(std::span(reinterpret_cast<const std::byte*>(pBuf), ulLen),
+                                        ddf, ContentOthers::kKeepAsReserved);
   if (end == ContentEnd::kNone || ddf->GetRecID() == nullptr) {
     delete ddf;
     return nullptr;
@@ -161,8 +159,7 @@ bool FMT::InsertDDFFmt_File(const uint8_t* pBuf, uint32_t ulLen, bool bIsUnicode
   return false;
 }
 
-bool FMT::InsertDDFFmt_FileEx(const uint8_t* pBuf, uint32_t ulLen, bool bIsUnicode,
-                              bool bFlush) {
+bool FMT::InsertDDFFmt_FileEx(const uint8_t* pBuf, uint32_t ulLen, bool bIsUnicode, bool bFlush) {
   DDFFmt* ddf = MakeDDFContent(pBuf, ulLen);
   if (ddf == nullptr) return false;
   if (InsertBuilt(ddf, bFlush)) return true;

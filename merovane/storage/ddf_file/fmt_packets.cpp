@@ -1,6 +1,6 @@
 // Class-ID packets: the class ID and table ID of one definition, found by class ID, for
 // walking a manager's definitions without handing them out.
-#include <cstring>
+#include <algorithm>
 #include <string>
 
 #include "platform/os/bytes.h"
@@ -68,7 +68,7 @@ uint32_t FMT::PackOne(const DDFFmt* ddf, bool bIsUnicode, bool bTableIdWhenEmpty
   // The 8-bit next-packet leaves out an empty table ID; every other form writes a 0 prefix.
   if ((bIsUnicode || bTableIdWhenEmpty || !table.empty()) && !PutPart(&packet, table)) return 0;
   if (packet.size() > ulBufSize) return 0;
-  std::memcpy(pBuf, packet.data(), packet.size());
+  std::copy(packet.begin(), packet.end(), pBuf);
   return static_cast<uint32_t>(packet.size());
 }
 

@@ -143,6 +143,30 @@ class DDFFmt {
   // True when the class ID, table ID and every column name survive code page 950.
   bool TextsFitCodePage() const;
 
+  // Number and date codecs (number_codec.cpp). A number text is a sign, f front digits and,
+  // with d > 0 decimals, a point and the decimals: f + 1 characters, or f + d + 2. Texts are
+  // written in place, without a terminator.
+  static uint8_t PackNumByte(uint8_t byLeft, uint8_t byRight);
+  static void UnPackNumByte(uint8_t byNum, uint8_t* pbyHigh, uint8_t* pbyLow);
+  // The packed number: a header byte (high nibble 1 for "+" or "0" first, else 0; low nibble
+  // d), then the f + d digits two per byte, after a 0 nibble when f + d is odd.
+  static bool NumToBit(const char16_t* pNum, uint32_t ulFront, uint32_t ulDec, uint8_t* pRtnBuf,
+                       uint32_t* pulRtnLen);
+  static bool BitToNum(const uint8_t* pBit, uint32_t ulLen, char16_t* pRtnNum, uint32_t ulFront,
+                       uint32_t ulDec);
+  static void PackDefNum(char16_t* pBuf, uint32_t ulFront, uint32_t ulDec, bool bPositive);
+  static bool BCDAToNum(const uint8_t* pBCDA, uint32_t ulFront, uint32_t ulDec, char16_t* pNum);
+  static bool BCDAToBCD(uint8_t* pBCDA, uint32_t ulFront, uint32_t ulDec, uint8_t* pRtnBuf);
+  static bool NumToBCDA(const char16_t* pNum, uint32_t ulLen, uint8_t* pRtnBuf);
+  static bool BCDToBCDA(const uint8_t* pBCD, uint32_t ulLen, uint8_t* pRtnBuf);
+  // A date text (YYYYMMDD, then time digits from position 10) with its empty and out-of-range
+  // parts made the low bound 19000101 or the high bound 99991231.
+  static bool ChkCopyDateFmt(const char16_t* pDate, uint32_t ulTxtLen, uint32_t ulBackDec,
+                             char16_t* pRtnDate);
+  // True for a text of more than 8 characters starting with a calendar date YYYYMMDD of the
+  // years 1900 to 9999.
+  static bool IsValidDate(const char16_t* pDate, uint32_t ulLen);
+
   QzMem* GetMem() const { return pool_; }
   DDFTranInfo* GetTranInfo() const { return gate_; }
 

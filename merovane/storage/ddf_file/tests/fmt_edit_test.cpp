@@ -46,10 +46,10 @@ TEST(ClassIdPackets, FindTheNeighboursInClassIdOrder) {
     const char16_t* from;
     Bytes expected;
   } cases[] = {
-      {&FMT::PackNextDDFClsID, u"B", c_next},  {&FMT::PackPrevDDFClsID, u"B", a},
-      {&FMT::PackNextDDFClsID, u"C", {}},      {&FMT::PackNextDDFClsID, u"", a},
-      {&FMT::PackPrevDDFClsID, u"ZZZ", c},     {&FMT::PackPrevDDFClsID, u"A", {}},
-      {&FMT::PackReadDDFClsID, u"C", c},       {&FMT::PackReadDDFClsID, u"B", {}},
+      {&FMT::PackNextDDFClsID, u"B", c_next}, {&FMT::PackPrevDDFClsID, u"B", a},
+      {&FMT::PackNextDDFClsID, u"C", {}},     {&FMT::PackNextDDFClsID, u"", a},
+      {&FMT::PackPrevDDFClsID, u"ZZZ", c},    {&FMT::PackPrevDDFClsID, u"A", {}},
+      {&FMT::PackReadDDFClsID, u"C", c},      {&FMT::PackReadDDFClsID, u"B", {}},
   };
   for (const auto& test : cases) {
     EXPECT_EQ(Packet(fmt, test.pack, test.from, false), test.expected)
@@ -212,8 +212,7 @@ TEST(DDFFileEdits, StreamsInsertReplaceAndRemove) {
   DDFFmt* replaced = fmt.ModifyDDFFmt_FileEx(u"K", changed.data(), changed.size(), false, true);
   ASSERT_NE(replaced, nullptr);
   EXPECT_EQ(fmt.Search_DDF(u"K"), replaced);
-  EXPECT_EQ(fmt.ModifyDDFFmt_FileEx(u"NONE", changed.data(), changed.size(), false, true),
-            nullptr);
+  EXPECT_EQ(fmt.ModifyDDFFmt_FileEx(u"NONE", changed.data(), changed.size(), false, true), nullptr);
   {
     FMT loaded(Wide(path).c_str(), false, nullptr);
     EXPECT_EQ(std::u16string(loaded.Search_DDF(u"K")->GetTabID()), u"NEW");
