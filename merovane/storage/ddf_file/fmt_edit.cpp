@@ -6,9 +6,9 @@
 #include "platform/os/bytes.h"
 #include "platform/os/codepage.h"
 #include "platform/os/file.h"
-#include "storage/ddf_file/ddf_content.h"
 #include "storage/ddf_file/ddf_image.h"
 #include "storage/ddf_file/fmt.h"
+#include "storage/definition/ddf_content.h"
 #include "storage/definition/ddf_stream.h"
 #include "storage/definition/mode_type.h"
 
@@ -84,22 +84,7 @@ bool ReadDescriptor(PacketReader* in, Attributes* out) {
 
 bool FMT::CopyData(const uint8_t* pData, uint32_t ulLen, char16_t* pBuf, uint32_t ulBufSize,
                    bool bIsUnicode) {
-  if (pData == nullptr || pBuf == nullptr || ulBufSize == 0) return false;
-  if (bIsUnicode) {
-    const uint32_t units = ulLen / 2;
-    if (units + 1 > ulBufSize) return false;
-    for (uint32_t i = 0; i < units; ++i) {
-      pBuf[i] = static_cast<char16_t>(pData[2 * i] | pData[2 * i + 1] << 8);
-    }
-    pBuf[units] = 0;
-    return true;
-  }
-  const size_t units =
-      platform::os::cp950::ToWideInto(std::string_view(reinterpret_cast<const char*>(pData), ulLen),
-                                      std::span<char16_t>(pBuf, ulBufSize - 1));
-  if (units == platform::os::cp950::kTooSmall) return false;
-  pBuf[units] = 0;
-  return true;
+  return DDFFmt::CopyData(pData, ulLen, pBuf, ulBufSize, bIsUnicode);
 }
 
 bool FMT::UnStrSetQueryClass(const uint8_t* pBuf, uint32_t ulLen, DDFFmt** ppDDF, bool bIsUnicode) {
@@ -216,6 +201,8 @@ bool FMT::DeleteDDFFmt_File(const char16_t* pClsID, bool bIsUnicode, bool bFlush
                             bool bTranLocked) {
   DDFFmt* ddf = Search_DDF(pClsID);
   if (ddf == nullptr) return false;
+  // The remover holds the definition in a transaction, once its current users have left.
+  const uint32_t right = bTranLocked ? 0 : ddf->GetAccessRight(1, 1, 1, true);
   Leave(pClsID);
   --count_;
   if (!bFlush) return true;  // the definition is the caller's now
@@ -225,6 +212,10 @@ bool FMT::DeleteDDFFmt_File(const char16_t* pClsID, bool bIsUnicode, bool bFlush
   }
   Enter(ddf);
   ++count_;
+  if (right != 0) {  // kept: others may use it again
+    ddf->TranUnlock(1, 1);
+    ddf->FreeAccessRight(right);
+  }
   return false;
 }
 

@@ -42,22 +42,11 @@ bool PutPart(std::string* packet, const std::string& bytes) {
 }  // namespace
 
 uint32_t FMT::PackByteLen(uint8_t* pBuf, uint16_t usLen) {
-  if (usLen < 255) {
-    pBuf[0] = static_cast<uint8_t>(usLen);
-    return 1;
-  }
-  pBuf[0] = 0xFF;
-  platform::os::StoreU16(reinterpret_cast<std::byte*>(pBuf + 1), usLen);
-  return 3;
+  return DDFFmt::PackByteLen(pBuf, usLen);
 }
 
 uint32_t FMT::GetByteLen(const uint8_t* pBuf, uint32_t* pulLen) {
-  if (pBuf[0] != 0xFF) {
-    *pulLen = pBuf[0];
-    return 1;
-  }
-  *pulLen = platform::os::LoadU16(reinterpret_cast<const std::byte*>(pBuf + 1));
-  return 3;
+  return DDFFmt::GetByteLen(pBuf, pulLen);
 }
 
 uint32_t FMT::PackOne(const DDFFmt* ddf, bool bIsUnicode, bool bTableIdWhenEmpty, uint8_t* pBuf,

@@ -67,6 +67,12 @@ struct DDFKEYSET {
   DDFKEYSETINFO* pSortKeyInfo;  // the same entries by field number, after SortKeyInfoArray
 };
 
+// One slot of a record array: a value in its packet form, in the definition's pool.
+struct DDFUNREC {
+  uint8_t* pData;  // null when the slot is empty
+  uint16_t usLen;
+};
+
 struct RESERVFIELD {
   uint32_t DataID;  // the definition-stream tag of the item
   uint32_t ulLen;
@@ -142,6 +148,97 @@ class DDFFmt {
   uint32_t PackDDFFileFormat(uint8_t* pRtnBuf) const;
   // True when the class ID, table ID and every column name survive code page 950.
   bool TextsFitCodePage() const;
+
+  // Packets of layouts and records (query_class.cpp, record_codec.cpp, packet_text.cpp).
+  // Texts travel as UTF-16 little-endian when bIsUnicode is set, else as code page 950. A
+  // length prefix is one byte below 255, else FF and a u16. Every reader checks each length
+  // against its packet and buffer, and passes over field numbers that name no field or slot.
+  static uint32_t PackByteLen(uint8_t* pBuf, uint16_t usLen);
+  static uint32_t GetByteLen(const uint8_t* pBuf, uint32_t* pulLen);
+  // The length of a text without trailing blanks.
+  static uint32_t GetCharLen(const char16_t* pText, uint32_t ulLen);
+  static bool GetFieldLen(const char16_t* pText, uint32_t ulLen, uint32_t* pulLen, bool bIsUnicode);
+  static bool PackData(const char16_t* pText, uint32_t ulLen, uint8_t* pBuf, uint32_t ulBufSize,
+                       uint32_t* pulLen, bool bIsUnicode);
+  // ulLen bytes as a terminated UTF-16 text in a buffer of ulBufSize code units.
+  static bool CopyData(const uint8_t* pData, uint32_t ulLen, char16_t* pBuf, uint32_t ulBufSize,
+                       bool bIsUnicode);
+
+  // Columns and keys: u16 column-section length, per field name length, name and descriptor,
+  // u16 key-info count, per key set its entry count and field numbers.
+  uint32_t GetQueryLength() const;
+  uint32_t GetQueryClass(uint8_t* pBuf, uint32_t ulBufSize, bool bIsUnicode) const;
+  // Table ID, version, build, description, remark, each text after a u16 length.
+  uint32_t GetHeaderInfoLength(bool bIsUnicode) const;
+  uint32_t GetHeaderInfo(uint8_t* pBuf, uint32_t ulBufSize, bool bIsUnicode) const;
+  // Case-insensitive comparison folds ASCII letters.
+  uint32_t GetFieldNo(const char16_t* pColID, bool bCaseSensitive) const;
+  bool IsKeySetColumn(uint32_t ulKeyNo, uint32_t ulFieldNo) const;
+  // True when some key set has exactly these ulNum field numbers, in key order.
+  bool IsKeySet(uint32_t ulNum, const uint8_t* pFieldNos) const;
+  // A copy in the same pool with class ID, table ID, version, fields and key sets only.
+  DDFFmt* GetBackup() const;
+  // Reads a stream's class ID, table ID, version, fields and key sets into pTarget; true once
+  // the end sign is read.
+  static bool MakeDDFContent(DDFFmt* pTarget, const uint8_t* pBuf, uint32_t ulLen);
+
+  // The virtual record: every field's text at its StartPos, RecSize wide characters.
+  bool InitRecBuf(char16_t* pBuf, uint32_t ulSize) const;
+  // The key form: every entry's empty value at its offset in the key.
+  bool InitKeyBuf(uint32_t ulKeyNo, char16_t* pBuf, uint32_t ulSize) const;
+  // The field-value packet of a virtual record, in a pool block whose first ulReserveSize
+  // bytes are left for the caller; the length returned counts them. Free it with
+  // FreePackRecField and that length.
+  uint32_t PackRecField(const char16_t* pRec, uint8_t** ppPacket, bool bIsUnicode,
+                        uint32_t ulReserveSize) const;
+  void FreePackRecField(uint8_t* pPacket, uint32_t ulSize) const;
+  // Fills a virtual record of ulSize characters from a field-value packet; with pBaseRec the
+  // buffer already holds the record to change.
+  bool UnStrRec(const uint8_t* pPacket, uint32_t ulLen, char16_t* pRec, uint32_t ulSize,
+                bool bIsUnicode, const char16_t* pBaseRec) const;
+  // A record array holds one value per slot (slot i for field i + 1) in the packet form it
+  // came in; writing it out again takes the same form.
+  DDFUNREC* Alloc_RecAry(uint32_t ulSlots) const;
+  bool Free_RecAry(DDFUNREC* pAry, uint32_t ulSlots) const;
+  // A field-value packet of the array (ulSlots of them) in a pool block; free it with
+  // FreePackRecField.
+  bool RecAry_To_UnStrRec(const DDFUNREC* pAry, uint32_t ulSlots, uint8_t** ppPacket,
+                          uint32_t* pulLen, bool bIsUnicode) const;
+  // Copies every value of a packet into the slot of its field number; the array is freed and
+  // *ppAry null when nothing was stored.
+  bool UnStrRec_To_RecAry(const uint8_t* pPacket, uint32_t ulLen, uint32_t ulSlots,
+                          DDFUNREC** ppAry) const;
+  // The virtual key of a key set, ended by a zero character (ulSize characters).
+  bool Pack_Key(uint32_t ulKeyNo, const char16_t* pRec, char16_t* pBuf, uint32_t ulSize) const;
+  int32_t GetKeyFormFullRecord(const char16_t* pRec, uint32_t ulKeyNo, char16_t* pBuf,
+                               uint32_t ulBufBytes) const;
+  // The virtual key of a key-value packet; a value length of 65535 stands for the highest
+  // value, one U+FFFF at the field's place.
+  bool UnStrKey(uint32_t ulKeyNo, const uint8_t* pPacket, uint32_t ulLen, char16_t* pBuf,
+                uint32_t ulSize, bool bIsUnicode) const;
+
+  // Virtual tables (virtual_table.cpp): fields that come from physical tables, their links to
+  // other tables' columns, and access rights over the transaction gate.
+  bool SetFieldColIDEx(uint32_t ulFieldNo, const char16_t* pColID, const char16_t* pPhyTabID,
+                       int32_t lPhyTabIndex, int32_t lPhyFieldNo);
+  bool SetVrtTabRelation(uint32_t ulFieldNo, int32_t lTargetTable, int32_t lTargetColumn);
+  bool AddVrtRShip(DDFVRTRSHIP** ppHead, int32_t lTargetTable, int32_t lTargetColumn);
+  static bool LinkVrtRShip(DDFVRTRSHIP* pNew, DDFVRTRSHIP** ppHead);
+  uint32_t GetVrtTableFieldNo(int32_t lTableIndex, int32_t lPhyFieldNo) const;
+  bool SwapVrtTableIdx(int32_t lIndexA, int32_t lIndexB);
+  // 1: key set 1 comes wholly from one table (pFieldNos gets each entry's physical field
+  // number, one byte each); 2: from several; 0: no key set 1 or no entries.
+  int32_t VrtGetPhyPrmyKeyIdx(int32_t* plTableIndex, uint32_t* pulCount, uint8_t* pFieldNos) const;
+  bool PackPhyRec_To_VrtRec(uint32_t ulPhySlots, const uint8_t* pPacket, uint32_t ulLen,
+                            int32_t lTableIndex, DDFUNREC* pVrtAry, bool bReplace) const;
+  // The entries of the fields that table lTableIndex holds, in a buffer of ulBufSize bytes.
+  bool GetPhyRec_From_VrtRec(const DDFUNREC* pVrtAry, int32_t lTableIndex, uint8_t* pBuf,
+                             uint32_t ulBufSize, uint32_t* pulLen) const;
+  // 0 none, 1 read, 2 write; ulAccessType 0 asks to read, 1 to write.
+  uint32_t GetAccessRight(uint32_t ulAddress, uint32_t ulSocket, uint32_t ulAccessType,
+                          bool bTransaction);
+  bool TranUnlock(uint32_t ulAddress, uint32_t ulSocket);
+  void FreeAccessRight(uint32_t ulRight);
 
   // Number and date codecs (number_codec.cpp). A number text is a sign, f front digits and,
   // with d > 0 decimals, a point and the decimals: f + 1 characters, or f + d + 2. Texts are

@@ -1,4 +1,4 @@
-#include "storage/ddf_file/ddf_content.h"
+#include "storage/definition/ddf_content.h"
 
 #include <cstring>
 #include <string>
