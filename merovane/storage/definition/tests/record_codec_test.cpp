@@ -85,9 +85,10 @@ class RecordCodec : public ::testing::Test {
            {u"PER", kModePeriod, 7, 6, 6, 0}},
           {1, 3});
   }
-  std::u16string Record(std::u16string name, std::u16string amount, std::u16string day,
-                        std::u16string period) {
-    return name + amount + day + period;
+  static std::u16string Record(std::u16string_view name, std::u16string_view amount,
+                               std::u16string_view day, std::u16string_view period) {
+    std::u16string record(name);
+    return record.append(amount).append(day).append(period);
   }
   DDFFmt ddf;
 };
