@@ -9,6 +9,7 @@
 #include "platform/os/codepage.h"
 #include "platform/os/file.h"
 #include "platform/os/path.h"
+#include "storage/ddf_file/catalogue_copy.h"
 #include "storage/ddf_file/ddf_image.h"
 #include "storage/definition/ddf_stream.h"
 
@@ -82,7 +83,8 @@ void FMT::GetAllDDF_FromFile(const char16_t* pEngineDir, bool bCreateNew) {
       load_complete_ = MakeDDFNode(image, pEngineDir);
       return;
     }
-    if (error != ENOENT) return;
+    // An import of a missing file fails; a plain load creates it empty.
+    if (error != ENOENT || pEngineDir != nullptr) return;
   }
   // Missing, or to be made anew: an empty DDF file.
   const std::vector<std::byte> empty = BuildDDFImage({});
@@ -99,7 +101,12 @@ bool FMT::MakeDDFNode(std::span<const std::byte> image, const char16_t* pEngineD
     ++count_;
     return true;
   });
-  return ReadDDFStream(image, pool_, &sink) == DDFStreamResult::kEndSign;
+  if (ReadDDFStream(image, pool_, &sink) != DDFStreamResult::kEndSign) return false;
+  if (pEngineDir == nullptr) return true;
+  // Only a file read whole reaches the catalogue.
+  const std::vector<DDFFmt*> held = Walk();
+  const std::vector<const DDFFmt*> all(held.begin(), held.end());
+  return CopyToCatalogue(pEngineDir, all, bUpdateOnly_);
 }
 
 void FMT::DestroyAllDDFFmt() {

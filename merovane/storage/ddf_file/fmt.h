@@ -39,9 +39,11 @@ namespace merovane {
 
 class FMT {
  public:
-  // Loads the DDF file (code page 950 name) and copies it into the catalogue of the engine
-  // directory; with a null engine directory the file is made anew, empty, and the manager
-  // starts with no definitions.
+  // Loads the DDF file (code page 950 name) and, once it has been read whole, copies it into
+  // the catalogue of the engine directory (catalogue_copy.h): replacing every definition, or
+  // with bUpdateOnly adding what the catalogue lacks. A missing, short or foreign file leaves
+  // the catalogue as it was. With a null engine directory the file is made anew, empty, and
+  // the manager starts with no definitions.
   FMT(const char16_t* pEngineDir, const char* pFileName, bool bUpdateOnly, QzMem* pShrMem);
   // Loads the DDF file without catalogue copy; a missing file is created empty.
   FMT(const char* pFileName, bool bUpdateOnly, QzMem* pShrMem);
@@ -62,7 +64,8 @@ class FMT {
   bool ReWriteDDFFile();
 
   // The result of the load that the constructor ran: the image was read to its end sign (or
-  // the file was made empty). A missing, unreadable, short or foreign file gives false.
+  // the file was made empty) and, with an engine directory, copied into the catalogue. A
+  // missing, unreadable, short or foreign file, or a failed copy, gives false.
   bool LoadComplete() const { return load_complete_; }
   // The count of class-ID items read and definitions added, duplicates included.
   uint32_t GetCount() const { return count_; }

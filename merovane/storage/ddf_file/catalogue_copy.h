@@ -1,0 +1,23 @@
+// The copy of a definition file's definitions into the definition tables of an engine
+// directory's catalogue (YELT, YELT_H_D, YELT_DDF, YELT_KEY in <engine>/master).
+//
+// Per definition: a YELT header row (using count 0), a YELT_H_D row per reserved item, a
+// YELT_DDF row per field and a YELT_KEY row per key set. Raw description and reserved bytes
+// longer than their field are stored cut to it, and their length column holds the count
+// stored. A type code that Col_Type cannot hold is stored as 0, which is no type.
+#pragma once
+
+#include <span>
+
+#include "storage/definition/ddf_fmt.h"
+
+namespace merovane {
+
+// Checks first that every row of every definition fits the catalogue, then writes them:
+// replacing what the four tables hold (bUpdateOnly false) or adding the rows whose keys they
+// lack (true). False, with nothing written, when a row does not fit or a table cannot be
+// opened; false also when a write fails.
+bool CopyToCatalogue(const char16_t* pEngineDir, std::span<const DDFFmt* const> definitions,
+                     bool bUpdateOnly);
+
+}  // namespace merovane
