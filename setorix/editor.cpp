@@ -163,15 +163,6 @@ void ChooseMachineType() {
   }
 }
 
-void FollowLogBoxes() {
-  const bool connection = Checked("Form1_CheckBox1"), step = Checked("Form1_CheckBox2");
-  Enable("Form1_Frame5", connection || step);
-  Enable("Form1_Label15", connection);
-  Enable("Con_File_Name", connection);
-  Enable("Form1_Label19", step);
-  Enable("Step_File_Name", step);
-}
-
 void OnKey(const ZkMessage& message) {
   if ((message.wparam & 0xFFFF) != forms::kKeyF1) return;
   const int control = ControlOf(message);

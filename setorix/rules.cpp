@@ -152,6 +152,10 @@ void ApplyDebugMode() {
   }
   Enable("Form1_CheckBox1", true);
   Enable("Form1_CheckBox2", true);
+  FollowLogBoxes();
+}
+
+void FollowLogBoxes() {
   const bool connection = Checked("Form1_CheckBox1"), step = Checked("Form1_CheckBox2");
   Enable("Form1_Frame5", connection || step);
   Enable("Form1_Label15", connection);
