@@ -1,11 +1,6 @@
-// The shared block of a named object lives in a shared-memory file of its own. Two byte locks
-// on that file order its life:
-//   byte 0, held exclusively while a handle opens or closes, so that those steps never overlap;
-//   byte 1, held shared by every open handle.
-// A handle that opens and can take byte 1 exclusively knows that no other handle is open: it
-// makes the block anew, whatever an earlier holder left there, and then turns its lock into a
-// shared one. A handle that closes and can take byte 1 exclusively was the last: it removes the
-// file. The locks are open-file-description locks, so a dead process holds neither.
+// The shared block of a named object lives in a shared-memory file of its own, whose life the
+// holder locks of holders.h order: the handle that finds itself alone makes the block anew,
+// whatever an earlier holder left there, and the last handle to close removes the file.
 #include "platform/os/named.h"
 
 #include <fcntl.h>
@@ -18,6 +13,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <utility>
+
+#include "platform/os/holders.h"
 
 namespace platform::os {
 namespace named_detail {
@@ -65,18 +62,6 @@ std::string ShmName(std::string_view name) {
     for (int shift = 60; shift >= 0; shift -= 4) encoded.push_back(kHex[hash >> shift & 15]);
   }
   return encoded;
-}
-
-int LockByte(int fd, int byte, short type, bool wait) {
-  struct flock lock = {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = byte;
-  lock.l_len = 1;
-  while (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) != 0) {
-    if (errno != EINTR) return errno;
-  }
-  return 0;
 }
 
 void InitBlock(Block* block, uint32_t kind, int32_t count, int32_t maximum, bool manual) {
@@ -181,47 +166,31 @@ Error NamedObject::Attach(std::string_view name, Kind kind, int32_t count, int32
   }
 
   const std::string shm_name = ShmName(name);
-  for (;;) {
-    const int fd = shm_open(shm_name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return errno;
-    auto fail = [&](int error) {
-      close(fd);
-      return error;
-    };
-    if (const int error = LockByte(fd, 0, F_WRLCK, true); error != 0) return fail(error);
-    // A closing handle may have removed the file between our open and our lock: start again.
-    struct stat status = {};
-    if (fstat(fd, &status) != 0) return fail(errno);
-    if (status.st_nlink == 0) {
-      close(fd);
-      continue;
-    }
-    const bool alone = LockByte(fd, 1, F_WRLCK, false) == 0;
-    if (alone && (ftruncate(fd, 0) != 0 || ftruncate(fd, sizeof(Block)) != 0)) {
-      return fail(errno);
-    }
-    if (!alone && static_cast<size_t>(status.st_size) < sizeof(Block)) return fail(EINVAL);
-    void* memory = mmap(nullptr, sizeof(Block), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (memory == MAP_FAILED) return fail(errno);
-    auto* block = static_cast<Block*>(memory);
-    if (alone) {
-      InitBlock(block, static_cast<uint32_t>(kind), count, maximum, manual);
-    } else if (block->magic != named_detail::kMagic || block->kind != static_cast<uint32_t>(kind)) {
-      munmap(memory, sizeof(Block));
-      return fail(EINVAL);
-    }
-    // From exclusive to shared in one step, or from nothing to shared.
-    if (const int error = LockByte(fd, 1, F_RDLCK, true); error != 0) {
-      munmap(memory, sizeof(Block));
-      return fail(error);
-    }
-    LockByte(fd, 0, F_UNLCK, false);
-    block_ = block;
-    fd_ = fd;
-    name_ = shm_name;
-    if (existed != nullptr) *existed = !alone;
-    return kOk;
+  HolderEntry entry;
+  if (const Error error = HolderEntry::Enter(shm_name, true, HolderEntry::Seam::kAround, &entry))
+    return error;
+  const int fd = entry.fd();
+  const bool alone = entry.alone();
+  if (alone && (ftruncate(fd, 0) != 0 || ftruncate(fd, sizeof(Block)) != 0)) return errno;
+  if (!alone && static_cast<size_t>(entry.status().st_size) < sizeof(Block)) return EINVAL;
+  void* memory = mmap(nullptr, sizeof(Block), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (memory == MAP_FAILED) return errno;
+  auto* block = static_cast<Block*>(memory);
+  if (alone) {
+    InitBlock(block, static_cast<uint32_t>(kind), count, maximum, manual);
+  } else if (block->magic != named_detail::kMagic || block->kind != static_cast<uint32_t>(kind)) {
+    munmap(memory, sizeof(Block));
+    return EINVAL;
   }
+  if (const Error error = entry.Hold()) {
+    munmap(memory, sizeof(Block));
+    return error;
+  }
+  block_ = block;
+  fd_ = entry.Finish();
+  name_ = shm_name;
+  if (existed != nullptr) *existed = !alone;
+  return kOk;
 }
 
 void NamedObject::Close() {
@@ -229,20 +198,7 @@ void NamedObject::Close() {
   munmap(block_, sizeof(Block));
   block_ = nullptr;
   if (fd_ < 0) return;
-  if (LockByte(fd_, 0, F_WRLCK, true) == 0 && LockByte(fd_, 1, F_WRLCK, false) == 0) {
-    // The last handle. Remove the name only while it is still this file's.
-    struct stat ours = {}, named = {};
-    const int fd = shm_open(name_.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    if (fd >= 0) {
-      if (fstat(fd_, &ours) == 0 && fstat(fd, &named) == 0 && ours.st_ino == named.st_ino &&
-          ours.st_dev == named.st_dev) {
-        shm_unlink(name_.c_str());
-      }
-      close(fd);
-    }
-  }
-  close(fd_);  // Drops both locks.
-  fd_ = -1;
+  LeaveHolders(std::exchange(fd_, -1), name_);
   name_.clear();
 }
 

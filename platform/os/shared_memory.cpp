@@ -9,7 +9,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/os/faults.h"
+#include "platform/os/holders.h"
 
 namespace platform::os {
 namespace {
@@ -18,57 +18,8 @@ namespace {
 constexpr off_t kNameLengthOffset = 4;
 constexpr off_t kNameOffset = 8;
 
-// Byte-range locks on the object (they need no bytes behind them). The gate is taken
-// exclusively while a cell is opened or closed; every holder keeps a shared lock on kHolders.
-constexpr off_t kGate = 0;
-constexpr off_t kHolders = 1;
-
 // The longest file name in the shared-memory file system.
 constexpr size_t kNameMax = 255;
-
-// Runs a system call that acquires something through the fault seam, retrying when a signal
-// interrupts it.
-template <typename Call>
-Error Checked(Call call) {
-  if (const Error injected = faults::ShouldFail()) return injected;
-  for (;;) {
-    if (call() != -1) return kOk;
-    if (errno != EINTR) return errno;
-  }
-}
-
-// One fcntl lock request on the byte at `offset`, retried when a signal interrupts it.
-Error LockByte(int fd, int command, short type, off_t offset) {
-  struct flock lock = {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = offset;
-  lock.l_len = 1;
-  for (;;) {
-    if (fcntl(fd, command, &lock) != -1) return kOk;
-    if (errno != EINTR) return errno;
-  }
-}
-
-Error RangeLock(int fd, int command, short type, off_t offset) {
-  if (const Error injected = faults::ShouldFail()) return injected;
-  return LockByte(fd, command, type, offset);
-}
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 bool IsPlain(char16_t unit) {
   return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') ||
@@ -118,7 +69,7 @@ Error ReadExact(int fd, void* out, size_t length, off_t offset) {
   auto* bytes = static_cast<char*>(out);
   while (length > 0) {
     ssize_t got = 0;
-    if (const Error error = Checked([&] { return got = pread(fd, bytes, length, offset); })) {
+    if (const Error error = CheckedCall([&] { return got = pread(fd, bytes, length, offset); })) {
       return error;
     }
     if (got == 0) return ENODATA;
@@ -133,7 +84,7 @@ Error WriteExact(int fd, const void* data, size_t length, off_t offset) {
   const auto* bytes = static_cast<const char*>(data);
   while (length > 0) {
     ssize_t put = 0;
-    if (const Error error = Checked([&] { return put = pwrite(fd, bytes, length, offset); })) {
+    if (const Error error = CheckedCall([&] { return put = pwrite(fd, bytes, length, offset); })) {
       return error;
     }
     bytes += put;
@@ -161,7 +112,7 @@ Error CheckName(int fd, std::u16string_view name, bool* same) {
 // Starts the object afresh: a zero cell and the name. Writing the cell's page rather than
 // growing the file over it makes a full file system an error here, not a signal later.
 Error Reset(int fd, std::u16string_view name) {
-  if (const Error error = Checked([&] { return ftruncate(fd, 0); })) return error;
+  if (const Error error = CheckedCall([&] { return ftruncate(fd, 0); })) return error;
   std::string content(kNameOffset + name.size() * sizeof(char16_t), '\0');
   const auto length = static_cast<uint32_t>(name.size());
   std::memcpy(content.data() + kNameLengthOffset, &length, sizeof length);
@@ -172,7 +123,7 @@ Error Reset(int fd, std::u16string_view name) {
 Error MapCell(int fd, int32_t** value) {
   void* address = MAP_FAILED;
   const int flags = fd < 0 ? MAP_SHARED | MAP_ANONYMOUS : MAP_SHARED;
-  const Error error = Checked([&] {
+  const Error error = CheckedCall([&] {
     address = mmap(nullptr, sizeof(int32_t), PROT_READ | PROT_WRITE, flags, fd, 0);
     return address == MAP_FAILED ? -1 : 0;
   });
@@ -180,55 +131,36 @@ Error MapCell(int fd, int32_t** value) {
   return error;
 }
 
-// One attempt at opening a named cell. *again is set when the name was removed while this
-// opener waited for the gate: the object it holds is no longer the name's, so it must start
-// over.
 Error OpenNamed(const std::string& object, std::u16string_view name, CellOpening how, int* fd_out,
-                int32_t** value, bool* again) {
-  *again = false;
-  const int flags = how == CellOpening::kOpenExisting ? O_RDWR : O_RDWR | O_CREAT;
-  int fd = -1;
-  Error error = Checked([&] { return fd = shm_open(object.c_str(), flags, 0600); });
+                int32_t** value) {
+  HolderEntry entry;
+  Error error = HolderEntry::Enter(object, how != CellOpening::kOpenExisting,
+                                   HolderEntry::Seam::kThrough, &entry);
   if (error != kOk) return error;
-  Descriptor descriptor(fd);
-
-  if ((error = RangeLock(fd, F_OFD_SETLKW, F_WRLCK, kGate)) != kOk) return error;
-  struct stat status = {};
-  if ((error = Checked([&] { return fstat(fd, &status); })) != kOk) return error;
-  if (status.st_nlink == 0) {
-    *again = true;
-    return kOk;
-  }
   // The name is the user's own: a look-alike from someone else is refused, never shared.
+  const struct stat& status = entry.status();
   if (!S_ISREG(status.st_mode) || status.st_uid != geteuid() || (status.st_mode & 077) != 0) {
     return EACCES;
   }
-
-  error = RangeLock(fd, F_OFD_SETLK, F_WRLCK, kHolders);
-  const bool held = error == EAGAIN || error == EACCES;
-  if (error != kOk && !held) return error;
-  if (held) {
+  const int fd = entry.fd();
+  if (!entry.alone()) {
     if (how == CellOpening::kCreateNew) return EEXIST;
     bool same = false;
     if ((error = CheckName(fd, name, &same)) != kOk) return error;
     if (!same) return EEXIST;
   } else if (how == CellOpening::kOpenExisting) {
-    shm_unlink(object.c_str());  // Its last holder died without removing it.
+    entry.Remove();  // Its last holder died without removing it.
     return ENOENT;
   } else {
     error = Reset(fd, name);
   }
-  // Holding the gate, nobody else holds kHolders exclusively: this never waits. For a fresh
-  // cell it turns the exclusive lock into a shared one in a single step.
-  if (error == kOk) error = RangeLock(fd, F_OFD_SETLK, F_RDLCK, kHolders);
+  if (error == kOk) error = entry.Hold();
   if (error == kOk) error = MapCell(fd, value);
   if (error != kOk) {
-    if (!held) shm_unlink(object.c_str());
+    if (entry.alone()) entry.Remove();
     return error;
   }
-  // Releasing goes around the fault seam: a cell must never stay locked.
-  LockByte(fd, F_OFD_SETLK, F_UNLCK, kGate);
-  *fd_out = descriptor.Release();
+  *fd_out = entry.Finish();
   return kOk;
 }
 
@@ -258,34 +190,18 @@ Error SharedCell::Open(std::u16string_view name, CellOpening how, SharedCell* ce
     return MapCell(-1, &cell->value_);
   }
   std::string object = ObjectName(name);
-  for (;;) {
-    bool again = false;
-    const Error error = OpenNamed(object, name, how, &cell->fd_, &cell->value_, &again);
-    if (!again) {
-      if (error == kOk) cell->object_name_ = std::move(object);
-      return error;
-    }
-  }
+  const Error error = OpenNamed(object, name, how, &cell->fd_, &cell->value_);
+  if (error == kOk) cell->object_name_ = std::move(object);
+  return error;
 }
 
 Error SharedCell::Close() {
   if (!IsOpen()) return kOk;
   munmap(std::exchange(value_, nullptr), sizeof(int32_t));
   if (fd_ < 0) return kOk;
-  Descriptor descriptor(std::exchange(fd_, -1));
   const std::string object = std::move(object_name_);
   object_name_.clear();
-
-  // Closing the descriptor lets go of the cell whatever happens here; the gate only decides
-  // who removes the name. Without it the object stays behind, dead, for the next opener.
-  const int fd = descriptor.get();
-  if (const Error error = LockByte(fd, F_OFD_SETLKW, F_WRLCK, kGate)) return error;
-  struct stat status = {};
-  if (fstat(fd, &status) == -1) return errno;
-  if (status.st_nlink > 0 && LockByte(fd, F_OFD_SETLK, F_WRLCK, kHolders) == kOk) {
-    shm_unlink(object.c_str());
-  }
-  return kOk;
+  return LeaveHolders(std::exchange(fd_, -1), object);
 }
 
 }  // namespace platform::os
