@@ -1,5 +1,6 @@
 #include "setorix/config.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
@@ -10,11 +11,11 @@
 #include "platform/os/file.h"
 #include "platform/os/ini.h"
 #include "platform/os/path.h"
+#include "setorix/config_keys.h"
 #include "setorix/credentials.h"
 #include "setorix/form.h"
 #include "setorix/rules.h"
 #include "setorix/strings.h"
-#include "setorix/version.h"
 
 namespace setorix {
 namespace {
@@ -22,104 +23,7 @@ namespace {
 namespace forms = platform::forms;
 namespace os = platform::os;
 
-constexpr char kMain[] = "Main";
-constexpr char kSqlInfo[] = "SQL Info";
-constexpr char kChecking[] = "Checking";
-constexpr char kReplication[] = "Replication";
-constexpr char kDebug[] = "Debug";
 constexpr char16_t kCredentialsFile[] = u"yelt.pwd";
-constexpr size_t kLong = 4096, kShort = 1024;
-
-enum class Load { kText, kUpper, kSelect, kTrimmed, kDefaultWhenEmpty, kDefaultWhenZero };
-enum class Save { kText, kFixed, kItem, kEdit };
-
-// A key whose load and save follow one of the common patterns.
-struct Entry {
-  const char* id;
-  const char* section;
-  const char* key;
-  const char* control;
-  Load load;
-  Save save;
-  const char* value = nullptr;  // the default shown, or the fixed value saved
-  size_t size = kLong;          // the read buffer, on load and save
-};
-
-const Entry kEntries[] = {
-    {"M1", kMain, "Version", "ed_ver", Load::kText, Save::kFixed, kVersion},
-    {"M2", kMain, "Accept Port Number", "ed_acc_port", Load::kText, Save::kFixed, "6101"},
-    {"M3", kMain, "Pipe Name", "Form1_EditBox16", Load::kText, Save::kText},
-    {"M4", kMain, "External Local IP Address", "ed_ext_ip", Load::kText, Save::kText},
-    {"M5", kMain, "External Port Number", "ed_user_port", Load::kText, Save::kText},
-    {"M6", kMain, "Internal Local IP Address", "ed_in_ip", Load::kText, Save::kText},
-    {"M7", kMain, "Internal Port Number", "ed_in_port", Load::kText, Save::kFixed, "6002"},
-    {"M9", kMain, "Backup Type", "com_bp_typ", Load::kSelect, Save::kItem},
-    {"M10", kMain, "WT Update TL", "com_tlwt", Load::kSelect, Save::kItem},
-    {"M11", kMain, "Write Through Mode", "com_wri_through", Load::kSelect, Save::kFixed, "True"},
-    {"M12", kMain, "Force Restart", "com_restart_mode", Load::kSelect, Save::kItem},
-    {"M13", kMain, "Compress Cached Record", "Form1_ComboBox3", Load::kSelect, Save::kItem},
-    {"M14", kMain, "TL Update Mode", "TLUpdate", Load::kSelect, Save::kItem},
-    {"M15", kMain, "Total Zip File", "ed_num_zip", Load::kText, Save::kText},
-    {"M16", kMain, "Log File Max Size", "ed_size_log", Load::kText, Save::kText},
-    {"M17", kMain, "Compress Table List", "Form1_EditBox7", Load::kText, Save::kText, nullptr,
-     kShort},
-    {"M18", kMain, "Cached Table List", "Form1_EditBox5", Load::kText, Save::kText, nullptr,
-     kShort},
-    {"M19", kMain, "Specified Cached Table Max Size", "Form1_EditBox6", Load::kText, Save::kText,
-     nullptr, kShort},
-    {"M20", kMain, "Delay Startup", "Form1_EditBox12", Load::kText, Save::kText, nullptr, kShort},
-    {"M21", kMain, "No Caching Class ID", "Form1_EditBox11", Load::kText, Save::kText, nullptr,
-     kShort},
-    {"M22", kMain, "Compress Min Size Per Record", "Form1_EditBox4", Load::kText, Save::kText},
-    {"M23", kMain, "MS IP Address", "ed_ms", Load::kText, Save::kText},
-    {"M24", kMain, "MBS IP Address", "ed_mbs", Load::kText, Save::kText},
-    {"S4", kSqlInfo, "Query Hint", "Form1_ComboBox5", Load::kSelect, Save::kEdit},
-    {"S6", kSqlInfo, "Optimizer Index Cost Adjust", "Form1_EditBox14", Load::kUpper, Save::kText},
-    {"S7", kSqlInfo, "Optimizer Index Caching", "Form1_EditBox15", Load::kUpper, Save::kText},
-    {"S8", kSqlInfo, "ServerName", "ed_ser_nam", Load::kText, Save::kText},
-    {"S9", kSqlInfo, "ApplicationName", "ed_appname", Load::kDefaultWhenEmpty, Save::kText,
-     "VornAccount"},
-    {"S10", kSqlInfo, "Range Row Count", "ed_rang_row", Load::kDefaultWhenZero, Save::kText, "100"},
-    {"S11", kSqlInfo, "Number Of Connection to DB", "Form1_EditBox17", Load::kDefaultWhenZero,
-     Save::kText, "5"},
-    {"S12", kSqlInfo, "Common Ledger Code", "ed_com_ledg", Load::kDefaultWhenEmpty, Save::kText,
-     "COM"},
-    {"C1", kChecking, "System Max Memory Allow", "ed_max_mem", Load::kText, Save::kText},
-    {"C2", kChecking, "Table Max Memory Allow", "ed_max_cache", Load::kText, Save::kText},
-    {"C3", kChecking, "Check Table Memory Time Interval", "ed_chk_mem_time", Load::kText,
-     Save::kText},
-    {"C4", kChecking, "Check System Memory Time Interval", "chk_sys_mem_time_int", Load::kText,
-     Save::kText},
-    {"C5", kChecking, "System Flush Period", "Form1_EditBox2", Load::kTrimmed, Save::kText,
-     "000000"},
-    {"C6", kChecking, "Shutdown Time", "ed_restart_time", Load::kDefaultWhenEmpty, Save::kText,
-     "00:00:00"},
-    {"C7", kChecking, "Startup Time", "Form1_EditBox3", Load::kDefaultWhenEmpty, Save::kText,
-     "00:00:00"},
-    {"C8", kChecking, "Reorganize Time", "ed_reo_time", Load::kText, Save::kText},
-    {"C9", kChecking, "Max Table Handle", "ed_max_table_handle", Load::kText, Save::kText},
-    {"R2", kReplication, "Unique ID", "Form1_EditBox8", Load::kText, Save::kText},
-    {"R3", kReplication, "Log File Max Size", "Form1_EditBox9", Load::kText, Save::kText},
-    {"R4", kReplication, "Log File Path", "Form1_EditBox10", Load::kText, Save::kText},
-    {"R5", kReplication, "No Transaction Log Class ID", "Form1_EditBox13", Load::kText,
-     Save::kText},
-    {"D1", kDebug, "Log File Save Path", "Form1_EditBox1", Load::kText, Save::kText},
-    {"D2", kDebug, "Max Size of Debug Error File", "ed_max_size_deb", Load::kText, Save::kText},
-    {"D3", kDebug, "Run Debug Mode", "run_debug_mode", Load::kSelect, Save::kItem},
-    {"D4", kDebug, "Show Debug Monitor", "Form1_ComboBox2", Load::kSelect, Save::kItem},
-    {"D7", kDebug, "Debug IP", "Log_IP", Load::kText, Save::kText},
-    {"D8", kDebug, "Connection Debug Port", "Log_Con_Port", Load::kText, Save::kText},
-    {"D9", kDebug, "Connection Debug File Name", "Con_File_Name", Load::kText, Save::kText},
-    {"D10", kDebug, "Step Debug Port", "Log_Step_Port", Load::kText, Save::kText},
-    {"D11", kDebug, "Step Debug File Name", "Step_File_Name", Load::kText, Save::kText},
-    {"D12", kDebug, "Debug File Access Mode", "Form1_ComboBox1", Load::kSelect, Save::kItem},
-};
-
-const Entry& E(std::string_view id) {
-  for (const Entry& entry : kEntries)
-    if (id == entry.id) return entry;
-  std::abort();  // Every id used below is in the table.
-}
 
 // Cuts a text to at most `limit` bytes without splitting a double-byte character.
 std::string Cut(std::string text, size_t limit) {
@@ -150,14 +54,22 @@ class Reader {
   std::string Value(const Entry& entry) const {
     return Value(entry.section, entry.key, entry.size);
   }
-  size_t KeyCount(const char* section) const { return ini_.KeyNames(section).size(); }
+  // The largest key "N" of a numbered section, 0 when it has none: no key after it has a value.
+  long LastNumberedKey(const char* section) const {
+    long last = 0;
+    for (const std::string& key : ini_.KeyNames(section))
+      if (!key.empty() && key.size() < 10 &&
+          key.find_first_not_of("0123456789") == std::string::npos)
+        last = std::max(last, LeadingNumber(key));
+    return last;
+  }
 
  private:
   os::IniFile ini_;
 };
 
 void LoadEntry(const Reader& file, std::string_view id) {
-  const Entry& entry = E(id);
+  const Entry& entry = ConfigEntry(id);
   std::string value = file.Value(entry);
   switch (entry.load) {
     case Load::kText: break;
@@ -187,10 +99,11 @@ void LoadEntries(const Reader& file, std::initializer_list<const char*> ids) {
   for (const char* id : ids) LoadEntry(file, id);
 }
 
-// The number of keys "1" to "N" to read from a numbered section: no more than it holds.
+// The number of keys "1" to "N" to read from a numbered section: the count that the file
+// gives, but none past the section's last key, so that a wild count reads nothing more.
 int NumberedCount(const Reader& file, const char* count_key, const char* section) {
   const long count = LeadingNumber(file.Value(kMain, count_key));
-  return static_cast<int>(std::min<long>(count, static_cast<long>(file.KeyCount(section))));
+  return static_cast<int>(std::min(count, file.LastNumberedKey(section)));
 }
 
 void LoadNumbered(const Reader& file, const char* count_key, const char* section,
@@ -200,7 +113,7 @@ void LoadNumbered(const Reader& file, const char* count_key, const char* section
 }
 
 void LoadMachines(const Reader& file) {
-  const std::string ms = file.Value(E("M23")), mbs = file.Value(E("M24"));
+  const std::string ms = file.Value(ConfigEntry("M23")), mbs = file.Value(ConfigEntry("M24"));
   const int count = NumberedCount(file, "Total Machine", "All Machine IP");
   for (int k = 1; k <= count; ++k) {
     const std::string machine = file.Value("All Machine IP", std::to_string(k).c_str());
@@ -271,7 +184,7 @@ class Writer {
 std::string ControlText(const Entry& entry) { return Cut(Text(entry.control), entry.size - 1); }
 
 void SaveEntry(Writer& file, std::string_view id) {
-  const Entry& entry = E(id);
+  const Entry& entry = ConfigEntry(id);
   std::string value;
   switch (entry.save) {
     case Save::kText:
@@ -328,7 +241,7 @@ void LoadConfig(const std::string& path) {
   SetCheck(mode.empty() || mode == "ALL_TABLES" ? "Form1_RadioButton1" : "Form1_RadioButton2",
            true);
   LoadEntries(file, {"M9", "M10", "M11", "M12", "M13"});
-  ApplyCompressRecord(Upper(file.Value(E("M13"))) == "TRUE");
+  ApplyCompressRecord(Upper(file.Value(ConfigEntry("M13"))) == "TRUE");
   LoadEntries(file, {"M14", "M15", "M16", "M17", "M18", "M19", "M20", "M21"});
   LoadCredentials();
   LoadServer(file);
@@ -346,7 +259,7 @@ void LoadConfig(const std::string& path) {
   LoadNumbered(file, "Total SS", "Internal SS IP", "lst_ss");
   LoadNumbered(file, "Total BS", "BS IP", "lst_bs");
   LoadMachines(file);
-  SelectText("com_in_ip", file.Value(E("M6")));
+  SelectText("com_in_ip", file.Value(ConfigEntry("M6")));
 }
 
 void LoadAgentConfig(const std::string& path) {

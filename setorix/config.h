@@ -18,10 +18,6 @@ void LoadAgentConfig(const std::string& path);
 // been shown and that file is as it was.
 bool SaveConfig();
 
-}  // namespace setorix
-
-namespace setorix {
-
 // Writes yelt.pwd in the current folder from the login name and password boxes.
 bool WriteCredentials();
 

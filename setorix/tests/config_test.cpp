@@ -89,6 +89,17 @@ TEST_F(EditorTest, KeepsMachineListsAndSavesThemForSeveralMachines) {
     EXPECT_NE(saved.find(line), std::string::npos) << line;
 }
 
+// A numbered section with a gap keeps its later keys; a count far past its last key reads no
+// more than the section holds.
+TEST_F(EditorTest, NumberedSectionsReadUpToTheirCountOrLastKey) {
+  Start(
+      "[Main]\nTotal SS=3\nTotal BS=1000000000\n"
+      "[Internal SS IP]\n1=10.0.0.5\n3=10.0.0.7\n"
+      "[BS IP]\n1=10.0.0.6\n2=10.0.0.8\n");
+  EXPECT_EQ(Items("lst_ss"), (std::vector<std::string>{"10.0.0.5", "", "10.0.0.7"}));
+  EXPECT_EQ(Items("lst_bs"), (std::vector<std::string>{"10.0.0.6", "10.0.0.8"}));
+}
+
 TEST_F(EditorTest, OneMachineWritesNoMachineLists) {
   StartWithFixture("machines.cfg");
   Press("save");
