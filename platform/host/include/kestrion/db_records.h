@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,5 +49,30 @@ struct DDFStruct {
   std::vector<Kestrion::ByteArray> ColumnDescription;  // one per column
   std::vector<std::vector<std::u16string>> KeyList;    // each key set: its column names
 };
+
+// A table cursor's description: what a clone of it starts from.
+struct CloneTableInfo {
+  DataBaseType Mode{};
+  std::u16string DBName;
+  std::u16string TBName;
+  std::u16string ClassID;
+  std::vector<DataTableColumn> TableColumnList;
+  std::vector<DataTableColumn> TableKeyList;  // the columns of key 1
+  std::vector<Kestrion::ByteArray> KeyList;   // per key set: its field numbers in key order
+  std::vector<Kestrion::Value> RecordBuffer;
+  std::vector<Kestrion::Value> OrgBuffer;
+  std::map<std::u16string, int32_t> TableColumnHash;
+  std::u16string ZEPLQuery;
+};
+
+// The records of the server-monitor interface. A local connector has no server, so it fills
+// none of them.
+enum class LoadFile : int32_t {};
+enum class ServerType : int32_t { Local = 0 };
+struct MemoryStatusStruct {};
+struct QGMemoryStatusStruct {};
+struct RangeInfo {};
+struct ClientInfo {};
+struct ConnectionInfo {};
 
 }  // namespace AbstractConnector::DBConnection

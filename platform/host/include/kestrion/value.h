@@ -50,6 +50,8 @@ class KESTRION_EXPORT Value {
     return std::get_if<T>(&value_);
   }
   const Variant& variant() const { return value_; }
+  // For filling a value in place: assigning a text of the same kind reuses its storage.
+  Variant& variant() { return value_; }
 
   // True for the integer kinds, float, double and Decimal.
   bool IsNumber() const;

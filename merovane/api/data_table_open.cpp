@@ -1,0 +1,351 @@
+// DataTable: construction, the three opens, closing and destruction.
+#include <stdexcept>
+
+#include "api/data_table_state.h"
+#include "api/names.h"
+#include "api/table_match.h"
+#include "api/record_codec.h"
+#include "merovane/connector.h"
+#include "platform/os/file.h"
+#include "platform/os/path.h"
+#include "platform/xbase/context_setup.h"
+#include "storage/catalogue/codebase_db.h"
+#include "storage/catalogue/catalogue_layouts.h"
+
+namespace merovane {
+
+namespace dbc = AbstractConnector::DBConnection;
+using cursor::Log;
+using cursor::LogOn;
+
+CodeBaseDB* DataTable::State::LiveCatalogue() const {
+  if (!catalogue || !connection || connection->State() != dbc::ConnectionState::Open) {
+    return nullptr;
+  }
+  return connection->CodeBaseDBHandle() == catalogue ? catalogue : nullptr;
+}
+
+void DataTable::State::ReleaseDefinition() {
+  if (!counted_class.empty()) {
+    if (CodeBaseDB* db = LiveCatalogue()) db->DecrementUsingCount(counted_class.c_str());
+    counted_class.clear();
+  }
+  ddf.reset();
+}
+
+void DataTable::State::FreeTable() {
+  tb = nullptr;
+  table_tb.reset();  // before the context it works in
+  platform::xbase::UnInitCode4(code4);
+  code4 = nullptr;
+  path.clear();
+}
+
+namespace {
+
+// Columns, key list and buffer from the definition; a failing step skips the later ones.
+void BuildLists(DataTable::State& s, DataTable& table) {
+  s.key_columns.clear();
+  s.has_key_list = false;
+  if (!record::InitColumnLists(*s.ddf, &s.columns, &s.column_hash)) return;
+  s.key_columns = record::KeyColumns(*s.ddf, s.columns, 1);
+  s.has_key_list = s.ddf->GetTotalKeyNum() > 0;
+  s.buffer.assign(s.columns.size(), Value());
+  s.org.assign(s.columns.size(), Value());
+  table.InitializeBuffer();
+}
+
+}  // namespace
+
+DataTable::DataTable(QzZWConnector* connection, DataBaseType mode)
+    : s_(std::make_unique<State>()) {
+  s_->log_found = table_log::SetUp();
+  s_->mode = mode;
+  s_->connection = connection;
+}
+
+DataTable::DataTable(QzZWConnector* connection, std::u16string database, std::u16string table,
+                     std::u16string classId, DataBaseType mode)
+    : DataTable(connection, mode) {
+  s_->db_name = std::move(database);
+  s_->table_name = std::move(table);
+  s_->class_id = std::move(classId);
+}
+
+DataTable::~DataTable() {
+  State& s = *s_;
+  if (LogOn()) {
+    Log(u"Destructor Start--DBName:" + cursor::Names(s) + u"; ClassId:" + s.class_id);
+  }
+  // A cursor destroyed while open gives back the use it counted.
+  if (!s.closed || s.ddf) s.ReleaseDefinition();
+  s.FreeTable();
+  if (LogOn()) Log(u"Destructor End");
+}
+
+QzAccess DataTable::OpenTable(const Names& data) {
+  State& s = *s_;
+  if (LogOn()) Log(u"OpenTable Start");
+  s.status = QzAccess::OpenFailed;
+  const bool named = data.size() == 3;
+  auto finish = [&] {
+    if (LogOn()) {
+      Log(u"OpenTable End--Status:" + cursor::StatusName(s.status) + u" ; DBName:" +
+          cursor::Names(s) + u" ; ClassId:" + s.class_id);
+    }
+    return s.status;
+  };
+  if (!s.connection || s.connection->State() != dbc::ConnectionState::Open) {
+    s.status = QzAccess::NotConnected;
+    return finish();
+  }
+  if (!data.empty() && !named) {
+    s.status = QzAccess::WrongArgument;
+    return s.status;
+  }
+  if (!s.closed) CloseTable(true);
+  if (named) {
+    s.db_name = data[0];
+    s.table_name = data[1];
+    s.class_id = data[2];
+  }
+  if (!IsDatabaseName(s.db_name) || !IsTableName(s.table_name) || !IsClassIDText(s.class_id)) {
+    return finish();
+  }
+  const std::u16string& engine = s.connection->EngineDirectory();
+  std::u16string path = api::TablePath(engine, s.db_name, s.table_name, u".dbf");
+  if (!s.code4) s.code4 = platform::xbase::InitTBCode4(false, true, 0);
+  // The names may have changed since a close that kept the table object and definition.
+  if (s.table_tb && s.path != path) {
+    s.tb = nullptr;
+    s.table_tb.reset();
+  }
+  if (!s.table_tb) {
+    s.table_tb = std::make_unique<CodeBaseTB>(s.code4, path.c_str());
+    s.path = path;
+  }
+  s.tb = s.table_tb.get();
+  if (!s.catalogue) s.catalogue = s.connection->CodeBaseDBHandle();
+  if (s.ddf && (s.counted_class != s.class_id || !s.LiveCatalogue())) s.ReleaseDefinition();
+  if (!s.ddf) {
+    if (CodeBaseDB* db = s.LiveCatalogue()) {
+      s.ddf.reset(db->GetDDFFmt(s.class_id.c_str(), true, true));
+      if (s.ddf) s.counted_class = s.class_id;
+    }
+  }
+  if (s.ddf) {
+    BuildLists(s, *this);
+    CodeBaseDB* db = s.LiveCatalogue();
+    std::u16string folder = engine + u"/" + s.db_name;
+    std::string native = platform::os::NativePath(folder);
+    if (!platform::os::IsDirectory(native)) {
+      platform::os::MakeDirectories(native);
+      if (db) db->SetSysDatabase(1, s.db_name.c_str());
+    }
+    int result = s.tb->Open(s.ddf.get());
+    if (result == 0 && !api::MatchesDefinition(*s.tb, *s.ddf)) {
+      s.tb->Close(false);
+      result = 1;
+    }
+    if (result == 0) {
+      s.closed = false;
+      s.status = QzAccess::Success;
+      s.selected_key = 1;
+      s.consecutive = false;
+      if (db) db->SetSysClassID(1, s.db_name.c_str(), s.table_name.c_str(), s.class_id.c_str());
+    } else if (LogOn()) {
+      Log(u"codebaseTB Open Fail. The error code is " + cursor::Number(result));
+    }
+  } else if (LogOn()) {
+    Log(u"Init codebaseTB or Get DDF  Fail");
+  }
+  if (s.ddf && s.status != QzAccess::Success) s.ReleaseDefinition();
+  return finish();
+}
+
+QzAccess DataTable::OpenTableInput(const Names& data) {
+  State& s = *s_;
+  if (LogOn()) Log(u"OpenTableInput Start");
+  s.status = QzAccess::OpenFailed;
+  const bool named = data.size() == 3;
+  auto finish = [&] {
+    if (LogOn()) {
+      Log(u"OpenTableInput End--Status:" + cursor::StatusName(s.status) + u" ; DBName:" +
+          cursor::Names(s) + u" ; ClassId:" + s.class_id);
+    }
+    return s.status;
+  };
+  if (!s.connection || s.connection->State() != dbc::ConnectionState::Open) {
+    s.status = QzAccess::NotConnected;
+    return finish();
+  }
+  if (!data.empty() && !named) {
+    s.status = QzAccess::WrongArgument;
+    return s.status;
+  }
+  if (!s.closed) CloseTable(true);
+  if (named) {
+    s.db_name = data[0];
+    s.table_name = data[1];
+    s.class_id = data[2];
+  }
+  if (!IsDatabaseName(s.db_name) || !IsTableName(s.table_name) || !IsClassIDText(s.class_id)) {
+    return finish();
+  }
+  std::u16string path =
+      api::TablePath(s.connection->EngineDirectory(), s.db_name, s.table_name, u"");
+  if (!s.code4) s.code4 = platform::xbase::InitTBCode4(false, true, 0);
+  if (s.table_tb && s.path != path) {
+    s.tb = nullptr;
+    s.table_tb.reset();
+  }
+  if (!s.table_tb) {
+    s.table_tb = std::make_unique<CodeBaseTB>(s.code4, path.c_str());
+    s.path = path;
+  }
+  s.tb = s.table_tb.get();
+  if (!s.catalogue) s.catalogue = s.connection->CodeBaseDBHandle();
+  if (s.ddf && (s.counted_class != s.class_id || !s.LiveCatalogue())) s.ReleaseDefinition();
+  if (!s.ddf) {
+    if (CodeBaseDB* db = s.LiveCatalogue()) {
+      s.ddf.reset(db->GetDDFFmt(s.class_id.c_str(), true, true));
+      if (s.ddf) s.counted_class = s.class_id;
+    }
+  }
+  if (s.ddf) {
+    BuildLists(s, *this);
+    int result = s.tb->Open(nullptr);
+    if (result == 0 && !api::MatchesDefinition(*s.tb, *s.ddf)) {
+      s.tb->Close(false);
+      result = 1;
+    }
+    if (result == 0) {
+      s.closed = false;
+      s.status = QzAccess::Success;
+      s.selected_key = 1;
+      s.consecutive = false;
+      CodeBaseDB* db = s.LiveCatalogue();
+      if (db && db->CheckSysClassID(s.db_name.c_str(), s.table_name.c_str()) != 0) {
+        db->SetSysClassID(1, s.db_name.c_str(), s.table_name.c_str(), s.class_id.c_str());
+      }
+    } else if (LogOn()) {
+      Log(u"codebaseTB Open Fail. The error code is " + cursor::Number(result));
+    }
+  } else if (LogOn()) {
+    Log(u"Init codebaseTB or Get DDF  Fail");
+  }
+  if (s.ddf && s.status != QzAccess::Success) s.ReleaseDefinition();
+  return finish();
+}
+
+QzAccess DataTable::OpenSystemTable(int32_t tableType) {
+  State& s = *s_;
+  if (LogOn()) Log(u"OpenSystemTable Start");
+  s.status = QzAccess::OpenFailed;
+  if (!s.closed || !s.connection) {
+    s.status = QzAccess::NotAllowed;
+    if (LogOn()) Log(u"OpenSystemTable End");
+    return s.status;
+  }
+  s.ReleaseDefinition();
+  static const struct {
+    const char16_t* table;
+    const char16_t* class_id;
+    DDFFmt* (*layout)();
+  } kTables[] = {
+      {u"SYSCLASSID", u"CBSYSCLASSID", CreateSysTableDDF},
+      {u"SYSDATABASE", u"CBSYSDATABASE", CreateSysDBDDF},
+      {u"YELT", u"YELT", CreateHeaderDDF},
+      {u"YELT_H_D", u"YELT_H_D", CreateHeaderDetailDDF},
+      {u"YELT_DDF", u"YELT_DDF", CreateBodyDDF},
+      {u"YELT_KEY", u"YELT_KEY", CreateKeyDDF},
+  };
+  if (tableType >= 1 && tableType <= 6) {
+    const auto& t = kTables[tableType - 1];
+    s.db_name = u"master";
+    s.table_name = t.table;
+    s.class_id = t.class_id;
+    s.ddf.reset(t.layout());
+  }
+  std::u16string path =
+      api::TablePath(s.connection->EngineDirectory(), u"master", s.table_name, u".dbf");
+  if (!s.code4) s.code4 = platform::xbase::InitTBCode4(false, true, 0);
+  s.tb = nullptr;
+  s.table_tb = std::make_unique<CodeBaseTB>(s.code4, path.c_str());
+  s.path = path;
+  s.tb = s.table_tb.get();
+  s.catalogue = nullptr;  // a system table neither counts uses nor registers
+  if (s.ddf) {
+    BuildLists(s, *this);
+    int result = s.tb->Open(nullptr);
+    if (result == 0 && !api::MatchesDefinition(*s.tb, *s.ddf)) {
+      s.tb->Close(false);
+      result = 1;
+    }
+    if (result == 0) {
+      s.closed = false;
+      s.status = QzAccess::Success;
+      s.selected_key = 1;
+      s.consecutive = false;
+    }
+  }
+  if (s.ddf && s.status != QzAccess::Success) s.ddf.reset();
+  if (LogOn()) Log(u"OpenSystemTable End");
+  return s.status;
+}
+
+QzAccess DataTable::CloseTable(bool isClearInfo) {
+  State& s = *s_;
+  if (LogOn()) {
+    Log(u"CloseTable Start--DBName:" + cursor::Names(s) + u" ; ClassId:" + s.class_id +
+        u"; IsClearInfo:" + (isClearInfo ? u"True" : u"False"));
+  }
+  if (s.closed) {
+    s.status = QzAccess::AlreadyClosed;
+  } else {
+    if (s.table_mode == TableMode::QueryView) ClearQuery();
+    if (isClearInfo) {
+      s.ReleaseDefinition();
+      s.FreeTable();
+      s.catalogue = nullptr;
+    } else if (s.table_tb) {
+      s.table_tb->Close(false);
+    }
+    s.closed = true;
+    s.consecutive = false;
+    s.status = QzAccess::Success;
+  }
+  if (LogOn()) Log(u"CloseTable End--Status:" + cursor::StatusName(s.status));
+  return s.status;
+}
+
+// --- Properties ---
+
+TableMode DataTable::TableStatus() const { return s_->table_mode; }
+int32_t DataTable::KeyIndexCount() const {
+  return s_->ddf ? static_cast<int32_t>(s_->ddf->GetTotalKeyNum()) : 0;
+}
+QzAccess DataTable::Status() const { return s_->status; }
+QzAccess DataTable::LockedStatus() const { return s_->locked_status; }
+bool DataTable::OpenTableStatus() const { return !s_->closed; }
+std::u16string DataTable::TableName() const { return s_->table_name; }
+void DataTable::SetTableName(const std::u16string& name) { s_->table_name = name; }
+std::u16string DataTable::DataBaseName() const { return s_->db_name; }
+std::u16string DataTable::ClassID() const { return s_->class_id; }
+void DataTable::SetClassID(const std::u16string& classId) { s_->class_id = classId; }
+std::u16string DataTable::ZEPLQuery() const { return s_->zepl_query; }
+bool DataTable::ReadByCursor() const { return s_->use_cursor; }
+void DataTable::SetReadByCursor(bool on) { s_->use_cursor = on; }
+QzZWConnector* DataTable::Connection() const { return s_->connection; }
+
+Value DataTable::Item(int32_t columnIndex) const {
+  if (columnIndex < 0 || static_cast<size_t>(columnIndex) >= s_->buffer.size()) return Value();
+  return s_->buffer[static_cast<size_t>(columnIndex)];
+}
+
+Value DataTable::Item(const std::u16string& columnName) const {
+  auto found = s_->column_hash.find(columnName);
+  return found == s_->column_hash.end() ? Value() : Item(found->second);
+}
+
+}  // namespace merovane

@@ -1,0 +1,80 @@
+// What a DataTable keeps, and the helpers its parts share.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/table_log.h"
+#include "merovane/data_table.h"
+#include "platform/xbase/engine.h"
+#include "storage/definition/ddf_fmt.h"
+#include "storage/table/codebase_tb.h"
+
+namespace merovane {
+
+struct DataTable::State {
+  QzZWConnector* connection = nullptr;  // not owned
+  DataBaseType mode{};
+
+  std::vector<DataTableColumn> columns;
+  std::vector<DataTableColumn> key_columns;  // key 1's
+  bool has_key_list = false;
+  std::vector<Value> buffer;
+  std::vector<Value> org;
+  std::map<std::u16string, int32_t> column_hash;
+
+  std::u16string db_name, table_name, class_id;
+  std::u16string path;  // of the table object held
+  std::u16string zepl_query;
+  bool closed = true;
+  QzAccess status = QzAccess::Failed;
+  QzAccess locked_status = QzAccess::Success;
+  TableMode table_mode = TableMode::Table;
+  bool log_found = false;
+  bool field_edit = true;
+  bool use_cursor = true;
+  bool consecutive = false;  // the storage position is on the buffer's record
+  int32_t selected_key = 1;
+
+  CodeBaseDB* catalogue = nullptr;  // the connection's, not owned
+  platform::xbase::CODE4* code4 = nullptr;
+  std::unique_ptr<CodeBaseTB> table_tb;
+  CodeBaseTB* tb = nullptr;  // the table object in use
+  std::unique_ptr<DDFFmt> ddf;
+  // The class whose using count this cursor raised, empty when it raised none.
+  std::u16string counted_class;
+
+  // Work areas kept between calls, so that reading a row allocates nothing.
+  std::vector<uint8_t> raw;
+  std::vector<uint8_t> key;
+  std::vector<uint8_t> check_key;
+  std::vector<Value> scratch;
+
+  // The catalogue when the connection is still open on the one this cursor attached to.
+  CodeBaseDB* LiveCatalogue() const;
+  // Lowers the using count raised at open and frees the definition.
+  void ReleaseDefinition();
+  void FreeTable();
+  bool Ready() const { return ddf && tb && !closed; }
+};
+
+namespace cursor {
+
+inline bool LogOn() { return table_log::On(); }
+void Log(std::u16string_view text);
+void Log(std::string_view text);
+// "<db> ; TableName:<table>" and its kin, built only when the log is on.
+std::u16string Names(const DataTable::State& s);
+std::u16string StatusName(QzAccess status);
+std::u16string Number(int64_t n);
+// The key text of the log lines: each key column's value in quotes.
+std::u16string KeyStringDebug(const DataTable::State& s, int32_t keyIndex);
+
+// Storage codes of a write or lock to statuses.
+QzAccess FromWriteCode(int code);
+
+}  // namespace cursor
+}  // namespace merovane

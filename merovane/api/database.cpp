@@ -1,0 +1,521 @@
+// QGDataBase: the definition buffer, definitions in the catalogue, tables and databases.
+#include "merovane/database.h"
+
+#include <memory>
+
+#include "api/database_rows.h"
+#include "api/names.h"
+#include "api/table_match.h"
+#include "merovane/connector.h"
+#include "platform/os/file.h"
+#include "platform/os/path.h"
+#include "platform/xbase/context_setup.h"
+#include "storage/catalogue/codebase_db.h"
+#include "storage/definition/ddf_fmt.h"
+#include "storage/definition/mode_type.h"
+#include "storage/table/codebase_tb.h"
+
+namespace merovane {
+
+namespace dbc = AbstractConnector::DBConnection;
+
+namespace {
+
+std::u16string Copy(const char16_t* text) { return text ? std::u16string(text) : u""; }
+
+// A catalogue list "a,b,c" (new[], freed here) as names.
+std::vector<std::u16string> SplitList(char16_t* list) {
+  std::vector<std::u16string> names;
+  if (!list) return names;
+  std::u16string_view rest(list);
+  while (true) {
+    size_t comma = rest.find(u',');
+    names.emplace_back(rest.substr(0, comma));
+    if (comma == std::u16string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  delete[] list;
+  return names;
+}
+
+// A context and a table object for one short task, released in the right order.
+struct KitTable {
+  platform::xbase::CODE4* code4;
+  std::unique_ptr<CodeBaseTB> tb;
+  KitTable(bool exclusive, const std::u16string& path)
+      : code4(platform::xbase::InitTBCode4(exclusive, true, 0)),
+        tb(std::make_unique<CodeBaseTB>(code4, path.c_str())) {}
+  ~KitTable() {
+    tb.reset();
+    platform::xbase::UnInitCode4(code4);
+  }
+  KitTable(const KitTable&) = delete;
+  KitTable& operator=(const KitTable&) = delete;
+};
+
+platform::os::Error RemoveTree(const std::string& path) {
+  if (!platform::os::IsDirectory(path)) return platform::os::Remove(path);
+  std::vector<std::string> names;
+  if (platform::os::Error e = platform::os::ListDirectory(path, &names)) return e;
+  for (const std::string& name : names) {
+    if (platform::os::Error e = RemoveTree(platform::os::JoinPath(path, name))) return e;
+  }
+  return platform::os::RemoveDirectory(path);
+}
+
+}  // namespace
+
+QGDataBase::QGDataBase(QzZWConnector* connector) : connector_(connector) {
+  if (connector_ && connector_->State() == dbc::ConnectionState::Open) {
+    catalogue_ = connector_->CodeBaseDBHandle();
+  }
+}
+
+QGDataBase::~QGDataBase() = default;
+
+// The catalogue taken at construction while its connection is still open on it.
+CodeBaseDB* QGDataBase::Catalogue() const {
+  if (!catalogue_ || !connector_ || connector_->State() != dbc::ConnectionState::Open ||
+      connector_->CodeBaseDBHandle() != catalogue_) {
+    return nullptr;
+  }
+  return catalogue_;
+}
+
+// --- The buffer ---
+
+void QGDataBase::Initialize() { buffer_ = DDFStruct(); }
+
+DDFStruct QGDataBase::GetCurrentDDF() const { return buffer_; }
+
+QzAccess QGDataBase::SetDDFHeader(const std::u16string& classId, const std::u16string& tableId,
+                                  int32_t version, const std::u16string& build,
+                                  const std::u16string& fileDescription,
+                                  const std::u16string& remarks) {
+  if (version < 0) return QzAccess::WrongArgument;
+  buffer_.ClassID = classId;
+  buffer_.TableID = tableId;
+  buffer_.Version = version;
+  buffer_.Build = build;
+  buffer_.FileDescription = fileDescription;
+  buffer_.Remarks = remarks;
+  return QzAccess::Success;
+}
+
+int32_t QGDataBase::SearchColumnIndex(const std::u16string& name) const {
+  for (size_t i = 0; i < buffer_.ColumnList.size(); ++i) {
+    if (buffer_.ColumnList[i].columnName == name) return static_cast<int32_t>(i + 1);
+  }
+  return -1;
+}
+
+QzAccess QGDataBase::AddColumn(const DataTableColumn& column) {
+  if (SearchColumnIndex(column.columnName) > 0) return QzAccess::Duplicate;
+  buffer_.ColumnList.push_back(column);
+  return QzAccess::Success;
+}
+
+QzAccess QGDataBase::AddColumn(const std::u16string& name, ColumnType type, int32_t fontDecimal,
+                               int32_t backDecimal) {
+  if (SearchColumnIndex(name) > 0) return QzAccess::Duplicate;
+  if (fontDecimal <= 0 || backDecimal < 0) return QzAccess::WrongArgument;
+  DataTableColumn column;
+  column.columnName = name;
+  column.type = type;
+  column.length = fontDecimal;
+  column.backDecimal = backDecimal;
+  buffer_.ColumnList.push_back(std::move(column));
+  return QzAccess::Success;
+}
+
+QzAccess QGDataBase::AddColumn(const std::u16string& name, ColumnType type, int32_t length) {
+  if (SearchColumnIndex(name) > 0) return QzAccess::Duplicate;
+  if (length <= 0) return QzAccess::WrongArgument;
+  DataTableColumn column;
+  column.columnName = name;
+  column.type = type;
+  column.length = length;
+  buffer_.ColumnList.push_back(std::move(column));
+  return QzAccess::Success;
+}
+
+QzAccess QGDataBase::DeleteColumn(const std::u16string& name) {
+  for (const auto& key : buffer_.KeyList) {
+    for (const auto& column : key) {
+      if (column == name) return QzAccess::NotAllowed;
+    }
+  }
+  int32_t place = SearchColumnIndex(name);
+  if (place < 0) return QzAccess::NotFound;
+  const size_t at = static_cast<size_t>(place - 1);
+  buffer_.ColumnList.erase(buffer_.ColumnList.begin() + static_cast<std::ptrdiff_t>(at));
+  if (at < buffer_.ColumnDescription.size()) {
+    buffer_.ColumnDescription.erase(buffer_.ColumnDescription.begin() +
+                                    static_cast<std::ptrdiff_t>(at));
+  }
+  return QzAccess::Success;
+}
+
+QzAccess QGDataBase::SetKey(const Names& columnNames) {
+  if (columnNames.empty()) return QzAccess::WrongArgument;
+  for (const auto& key : buffer_.KeyList) {
+    if (key == columnNames) return QzAccess::Duplicate;
+  }
+  buffer_.KeyList.push_back(columnNames);
+  return QzAccess::Success;
+}
+
+QzAccess QGDataBase::DeleteKey(int32_t keyPlace) {
+  if (keyPlace < 1 || static_cast<size_t>(keyPlace) > buffer_.KeyList.size()) {
+    return QzAccess::NotFound;
+  }
+  buffer_.KeyList.erase(buffer_.KeyList.begin() + keyPlace - 1);
+  return QzAccess::Success;
+}
+
+QzAccess QGDataBase::InitKey() {
+  buffer_.KeyList.clear();
+  return QzAccess::Success;
+}
+
+void QGDataBase::Dispose() {
+  buffer_ = DDFStruct();
+  encode_.clear();
+}
+
+QzAccess QGDataBase::WriteDataBase(const std::u16string&) { return QzAccess::NotSupported; }
+QzAccess QGDataBase::RewriteDataBase() { return QzAccess::NotSupported; }
+QzAccess QGDataBase::DeleteAllDDF() { return QzAccess::NotSupported; }
+QzAccess QGDataBase::ExecuteCommand(const std::u16string&) { return QzAccess::NotSupported; }
+
+// --- Definitions ---
+
+// Definition to buffer; Failed (buffer emptied) at a field type the buffer cannot show.
+QzAccess QGDataBase::ReadInto(const std::u16string& classId) {
+  CodeBaseDB* db = Catalogue();
+  if (!db) return QzAccess::NotConnected;
+  std::unique_ptr<DDFFmt> ddf(db->GetDDFFmt(classId.c_str(), false, false));
+  if (!ddf) return QzAccess::Failed;
+  Initialize();
+  buffer_.ClassID = classId;
+  buffer_.TableID = Copy(ddf->GetTabID());
+  buffer_.Version = static_cast<int32_t>(ddf->GetDDFVersion());
+  buffer_.Build = Copy(ddf->GetBuild());
+  buffer_.FileDescription = Copy(ddf->GetDescription());
+  buffer_.Remarks = Copy(ddf->GetRemark());
+  for (uint32_t i = 1; i <= ddf->GetTotalFieldNum(); ++i) {
+    const DDFFIELD* f = ddf->GetDDFField(i);
+    buffer_.ColumnDescription.emplace_back(f->pDesp, f->pDesp + (f->pDesp ? f->ulDespLen : 0));
+    DataTableColumn column;
+    column.columnName = Copy(f->ColID);
+    if (f->ModeType == kModeText) {
+      column.type = ColumnType::String;
+      column.length = static_cast<int32_t>(f->ActLen);
+    } else if (f->ModeType == kModePeriod) {
+      column.type = ColumnType::Period;
+      column.length = static_cast<int32_t>(f->StorLen);
+    } else if (IsNumericMode(f->ModeType)) {
+      column.type = ColumnType::Numeric;
+      column.length = static_cast<int32_t>(f->TxtLen);
+      column.backDecimal = static_cast<int32_t>(f->BackDec);
+    } else if (f->ModeType == kModeDate) {
+      column.type = ColumnType::Date;
+      column.length = 8;
+      column.backDecimal = static_cast<int32_t>(f->BackDec);
+    } else if (f->ModeType == kModeBinary) {
+      column.type = ColumnType::Binary;
+      column.length = static_cast<int32_t>(f->ActLen);
+    } else {
+      buffer_.ColumnList.clear();
+      buffer_.KeyList.clear();
+      buffer_.TableID.clear();
+      buffer_.Build.clear();
+      buffer_.FileDescription.clear();
+      buffer_.Remarks.clear();
+      buffer_.Version = 0;
+      return QzAccess::Failed;
+    }
+    buffer_.ColumnList.push_back(std::move(column));
+  }
+  for (uint32_t k = 1; k <= ddf->GetTotalKeyNum(); ++k) {
+    const DDFKEYSET* key = ddf->GetDDFKeySet(k);
+    std::vector<std::u16string> names;
+    for (uint32_t i = 0; key && i < key->ulFieldNum; ++i) {
+      uint32_t field = key->pKeyInfo[i].ulFieldNo;
+      if (field < 1 || field > buffer_.ColumnList.size()) break;
+      names.push_back(buffer_.ColumnList[field - 1].columnName);
+    }
+    buffer_.KeyList.push_back(std::move(names));
+  }
+  return QzAccess::Success;
+}
+
+QzAccess QGDataBase::ReadDDF(const std::u16string& classId) {
+  try {
+    return ReadInto(classId);
+  } catch (...) {
+    return QzAccess::ErrorCaught;
+  }
+}
+
+namespace {
+std::optional<std::u16string> Walked(const char16_t* id) {
+  if (!id) return std::nullopt;
+  return std::u16string(id);
+}
+}  // namespace
+
+QzAccess QGDataBase::ReadFirstDDF() {
+  CodeBaseDB* db = Catalogue();
+  if (!db) return QzAccess::NotConnected;
+  std::optional<std::u16string> id = Walked(db->GetFirstClassID());
+  return id ? ReadDDF(*id) : QzAccess::Failed;
+}
+
+QzAccess QGDataBase::ReadLastDDF() {
+  CodeBaseDB* db = Catalogue();
+  if (!db) return QzAccess::NotConnected;
+  std::optional<std::u16string> id = Walked(db->GetLastClassID());
+  return id ? ReadDDF(*id) : QzAccess::Failed;
+}
+
+QzAccess QGDataBase::ReadNextDDF(const std::u16string& classId) {
+  CodeBaseDB* db = Catalogue();
+  if (!db) return QzAccess::NotConnected;
+  std::optional<std::u16string> id = Walked(db->GetNextClassID(classId.c_str()));
+  return id ? ReadDDF(*id) : QzAccess::Failed;
+}
+
+QzAccess QGDataBase::ReadPreviousDDF(const std::u16string& classId) {
+  CodeBaseDB* db = Catalogue();
+  if (!db) return QzAccess::NotConnected;
+  std::optional<std::u16string> id = Walked(db->GetPrevClassID(classId.c_str()));
+  return id ? ReadDDF(*id) : QzAccess::Failed;
+}
+
+std::optional<std::u16string> QGDataBase::GetFirstClassID() {
+  CodeBaseDB* db = Catalogue();
+  return db ? Walked(db->GetFirstClassID()) : std::nullopt;
+}
+std::optional<std::u16string> QGDataBase::GetLastClassID() {
+  CodeBaseDB* db = Catalogue();
+  return db ? Walked(db->GetLastClassID()) : std::nullopt;
+}
+std::optional<std::u16string> QGDataBase::GetNextClassID(const std::u16string& classId) {
+  CodeBaseDB* db = Catalogue();
+  return db ? Walked(db->GetNextClassID(classId.c_str())) : std::nullopt;
+}
+std::optional<std::u16string> QGDataBase::GetPrevClassID(const std::u16string& classId) {
+  CodeBaseDB* db = Catalogue();
+  return db ? Walked(db->GetPrevClassID(classId.c_str())) : std::nullopt;
+}
+
+QzAccess QGDataBase::GetTableID(const std::u16string& classId, std::u16string* tableId) {
+  try {
+    if (buffer_.ClassID == classId) {
+      if (tableId) *tableId = buffer_.ClassID;
+      return QzAccess::Success;
+    }
+    if (ReadInto(classId) != QzAccess::Success) return QzAccess::Failed;
+    if (tableId) *tableId = buffer_.ClassID;
+    return QzAccess::Success;
+  } catch (...) {
+    return QzAccess::ErrorCaught;
+  }
+}
+
+// Appends the buffer's rows: the header (left locked, so that no reader takes half a
+// definition), the columns, the keys; then the header lock goes when isUnlock.
+bool QGDataBase::CreateISAMDDF(bool isUnlock) {
+  CodeBaseDB* db = Catalogue();
+  if (!db || api::WriteProblem(buffer_)) return false;
+  CatalogueRow header = api::HeaderRow(buffer_);
+  bool ok = db->WriteDDFRec(header.data(), header.size(), kPartHeader, false) == kDbOk;
+  for (size_t i = 0; ok && i < buffer_.ColumnList.size(); ++i) {
+    CatalogueRow row = api::ColumnRowOfPlace(buffer_, i);
+    ok = db->WriteDDFRec(row.data(), row.size(), kPartBody, true) == kDbOk;
+  }
+  for (size_t k = 0; ok && k < buffer_.KeyList.size(); ++k) {
+    CatalogueRow row = api::KeyRowOfPlace(buffer_, k);
+    ok = db->WriteDDFRec(row.data(), row.size(), kPartKey, true) == kDbOk;
+  }
+  if (isUnlock) db->UnlockClassID();
+  return ok;
+}
+
+QzAccess QGDataBase::WriteDDF() {
+  try {
+    CodeBaseDB* db = Catalogue();
+    if (!db) return QzAccess::NotConnected;
+    // Checked before anything is written: a class ID that exists, or a buffer that cannot
+    // make a sound definition, leaves the catalogue as it was.
+    int32_t count = 0;
+    if (api::WriteProblem(buffer_) || db->GetUsingCount(buffer_.ClassID.c_str(), &count) == kDbOk) {
+      return QzAccess::Failed;
+    }
+    return CreateISAMDDF(true) ? QzAccess::Success : QzAccess::Failed;
+  } catch (...) {
+    return QzAccess::ErrorCaught;
+  }
+}
+
+QzAccess QGDataBase::DeleteDDF(const std::u16string& classId) {
+  try {
+    CodeBaseDB* db = Catalogue();
+    if (!db) return QzAccess::NotConnected;
+    return db->DeleteDDF(classId.c_str(), true, true) == kDbOk ? QzAccess::Success
+                                                                : QzAccess::Failed;
+  } catch (...) {
+    return QzAccess::Failed;
+  }
+}
+
+// --- Tables and databases ---
+
+QzAccess QGDataBase::GetClassID(const std::u16string& dbName, const std::u16string& tbName,
+                                std::optional<std::u16string>* classId) {
+  try {
+    if (classId) classId->reset();
+    CodeBaseDB* db = Catalogue();
+    if (!db) return QzAccess::NotConnected;
+    char16_t* id = db->GetClassIDOfTable(dbName.c_str(), tbName.c_str());
+    if (!id) return QzAccess::NotFound;
+    if (classId) *classId = std::u16string(id);
+    delete[] id;
+    return QzAccess::Success;
+  } catch (...) {
+    return QzAccess::ErrorCaught;
+  }
+}
+
+QzAccess QGDataBase::GetAllTable(const std::u16string& dbName, Names* tables) {
+  try {
+    CodeBaseDB* db = Catalogue();
+    if (!db) return QzAccess::NotConnected;
+    char16_t* list = nullptr;
+    uint32_t count = 0;
+    if (db->GetAllTable(dbName.c_str(), &list, &count) != kDbOk) {
+      delete[] list;
+      return QzAccess::Failed;
+    }
+    if (tables) {
+      *tables = SplitList(list);
+    } else {
+      delete[] list;
+    }
+    return QzAccess::Success;
+  } catch (...) {
+    return QzAccess::ErrorCaught;
+  }
+}
+
+QzAccess QGDataBase::GetAllDataBase(Names* databases) {
+  try {
+    CodeBaseDB* db = Catalogue();
+    if (!db) return QzAccess::NotConnected;
+    char16_t* list = nullptr;
+    uint32_t count = 0;
+    if (db->GetAllDataBase(&list, &count) != kDbOk) {
+      delete[] list;
+      return QzAccess::Failed;
+    }
+    if (databases) {
+      *databases = SplitList(list);
+    } else {
+      delete[] list;
+    }
+    return QzAccess::Success;
+  } catch (...) {
+    return QzAccess::ErrorCaught;
+  }
+}
+
+QzAccess QGDataBase::ReadTable(const std::u16string& dbName, const std::u16string& tbName) {
+  try {
+    CodeBaseDB* db = Catalogue();
+    if (!db) return QzAccess::NotConnected;
+    char16_t* id = db->GetClassIDOfTable(dbName.c_str(), tbName.c_str());
+    if (!id) return QzAccess::Failed;
+    std::u16string classId(id);
+    delete[] id;
+    return ReadInto(classId);
+  } catch (...) {
+    return QzAccess::Failed;
+  }
+}
+
+QzAccess QGDataBase::WriteTable(const std::u16string& dbName, const std::u16string& tbName,
+                                const std::u16string& classId) {
+  if (!connector_ || connector_->State() != dbc::ConnectionState::Open) {
+    return QzAccess::NotConnected;
+  }
+  CodeBaseDB* db = Catalogue();
+  if (!db || !IsDatabaseName(dbName) || !IsTableName(tbName) || !IsClassIDText(classId)) {
+    return QzAccess::Failed;
+  }
+  const std::u16string& engine = connector_->EngineDirectory();
+  if (!platform::os::IsDirectory(platform::os::NativePath(engine + u"/" + dbName))) {
+    return QzAccess::Failed;
+  }
+  KitTable kit(false, api::TablePath(engine, dbName, tbName, u".dbf"));
+  std::unique_ptr<DDFFmt> ddf(db->GetDDFFmt(classId.c_str(), true, false));
+  if (!ddf) return QzAccess::Failed;
+  QzAccess status = QzAccess::Failed;
+  if (kit.tb->Open(ddf.get()) == 0) {
+    if (api::MatchesDefinition(*kit.tb, *ddf)) status = QzAccess::Success;
+    kit.tb->Close(false);
+  }
+  // Registered while the count still keeps the definition from being changed.
+  if (status == QzAccess::Success) {
+    db->SetSysClassID(kRegisterAdd, dbName.c_str(), tbName.c_str(), classId.c_str());
+  }
+  db->DecrementUsingCount(classId.c_str());
+  return status;
+}
+
+QzAccess QGDataBase::DeleteTable(const std::u16string& dbName, const std::u16string& tbName,
+                                 const std::u16string& classId) {
+  CodeBaseDB* db = Catalogue();
+  if (!db) return QzAccess::NotConnected;
+  if (!IsDatabaseName(dbName) || !IsTableName(tbName)) return QzAccess::Failed;
+  if (db->CheckSysClassID(dbName.c_str(), tbName.c_str()) != kDbOk) return QzAccess::Failed;
+  KitTable kit(true, api::TablePath(connector_->EngineDirectory(), dbName, tbName, u".dbf"));
+  if (kit.tb->Open(nullptr) != 0) return QzAccess::Failed;  // open elsewhere, or missing
+  // The registration goes only with the files.
+  if (kit.tb->Drop() != 0) return QzAccess::Failed;
+  db->SetSysClassID(kRegisterRemove, dbName.c_str(), tbName.c_str(), classId.c_str());
+  return QzAccess::Success;
+}
+
+QzAccess QGDataBase::DeleteDataBase(const std::u16string& dbName) {
+  try {
+    CodeBaseDB* db = Catalogue();
+    if (!db) return QzAccess::NotConnected;
+    if (!IsDatabaseName(dbName) || dbName == u"master") return QzAccess::Failed;
+    std::string folder =
+        platform::os::NativePath(connector_->EngineDirectory() + u"/" + dbName);
+    if (!platform::os::IsDirectory(folder)) return QzAccess::Failed;
+    // Every table of the folder is held exclusively while the folder goes, so that none is
+    // removed from under a user.
+    std::vector<std::string> names;
+    if (platform::os::ListDirectory(folder, &names) != platform::os::kOk) return QzAccess::Failed;
+    std::vector<std::unique_ptr<KitTable>> held;
+    for (const std::string& name : names) {
+      if (name.size() < 4) continue;
+      std::string extension = name.substr(name.size() - 4);
+      for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (extension != ".dbf") continue;
+      std::u16string path = platform::os::Utf8ToUtf16(platform::os::JoinPath(folder, name));
+      auto kit = std::make_unique<KitTable>(true, path);
+      if (kit->tb->Open(nullptr) != 0) return QzAccess::Failed;
+      held.push_back(std::move(kit));
+    }
+    if (RemoveTree(folder) != platform::os::kOk) return QzAccess::Failed;
+    held.clear();
+    return db->DropDatabase(dbName.c_str()) == kDbOk ? QzAccess::Success : QzAccess::Failed;
+  } catch (...) {
+    return QzAccess::ErrorCaught;
+  }
+}
+
+}  // namespace merovane

@@ -1,0 +1,362 @@
+#include "api/record_codec.h"
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+
+#include "storage/definition/mode_type.h"
+
+namespace merovane::record {
+namespace {
+
+using AbstractConnector::DBConnection::ColumnType;
+using Kestrion::ByteArray;
+using Kestrion::DateTime;
+using Kestrion::Decimal;
+using Kestrion::Period;
+
+constexpr uint32_t kMaxNumericWidth = 95;
+
+void PutWide(std::vector<uint8_t>* out, char16_t c) {
+  out->push_back(static_cast<uint8_t>(c & 0xFF));
+  out->push_back(static_cast<uint8_t>(c >> 8));
+}
+
+char16_t GetWide(const uint8_t* p) { return static_cast<char16_t>(p[0] | (p[1] << 8)); }
+
+// A text field: `width` characters, the text first, blanks after.
+void PutText(std::vector<uint8_t>* out, std::u16string_view text, uint32_t width) {
+  for (uint32_t i = 0; i < width; ++i) PutWide(out, i < text.size() ? text[i] : u' ');
+}
+
+void PutDigits(std::vector<uint8_t>* out, int value, int count) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%0*d", count, value);
+  out->insert(out->end(), digits, digits + count);
+}
+
+// YYYYMMDD, then the time digits BackDec asks for; '0' for any digit no rule reaches.
+void PutDate(std::vector<uint8_t>* out, const DateTime& value, uint32_t back_dec) {
+  const size_t start = out->size();
+  DateTime date = value.Year() < 1900 ? DateTime(1900, 1, 1) : value;
+  PutDigits(out, date.Year(), 4);
+  PutDigits(out, date.Month(), 2);
+  PutDigits(out, date.Day(), 2);
+  if (back_dec >= 4) {
+    PutDigits(out, date.Hour(), 2);
+    PutDigits(out, date.Minute(), 2);
+  }
+  if (back_dec >= 6) PutDigits(out, date.Second(), 2);
+  if (back_dec == 8) PutDigits(out, date.Millisecond() / 10, 2);
+  if (back_dec >= 9) PutDigits(out, date.Millisecond(), 3);
+  out->resize(start + 8 + back_dec, '0');
+}
+
+void PutPeriod(std::vector<uint8_t>* out, const Period& value) {
+  char digits[8];
+  if (value == Period::MinValue()) {
+    std::memcpy(digits, "000000", 6);
+  } else {
+    std::snprintf(digits, sizeof digits, "%04d%02d", value.Year(), value.PP());
+  }
+  for (int i = 0; i < 6; ++i) PutWide(out, static_cast<char16_t>(digits[i]));
+}
+
+int Digits(const uint8_t* p, int count) {
+  int value = 0;
+  for (int i = 0; i < count; ++i) {
+    if (p[i] < '0' || p[i] > '9') return -1;
+    value = value * 10 + (p[i] - '0');
+  }
+  return value;
+}
+
+DateTime ReadDate(const uint8_t* p, uint32_t back_dec) {
+  int year = Digits(p, 4), month = Digits(p + 4, 2), day = Digits(p + 6, 2);
+  int hour = 0, minute = 0, second = 0, ms = 0;
+  if (back_dec >= 4) {
+    hour = Digits(p + 8, 2);
+    minute = Digits(p + 10, 2);
+  }
+  if (back_dec >= 6) second = Digits(p + 12, 2);
+  if (back_dec == 8) {
+    int two = Digits(p + 14, 2);
+    ms = two < 0 ? -1 : two * 10;
+  }
+  if (back_dec >= 9) ms = Digits(p + 14, 3);
+  DateTime value;
+  if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || ms < 0 ||
+      !DateTime::TryMake(year, month, day, hour, minute, second, ms, &value)) {
+    return DateTime();
+  }
+  return value;
+}
+
+// Splits a decimal's text into its sign, integer digits and decimal digits, the decimals cut
+// to `back_dec`.
+struct NumberText {
+  bool negative = false;
+  std::string integer;
+  std::string decimals;
+};
+
+NumberText SplitNumber(const Decimal& value, uint32_t back_dec) {
+  NumberText out;
+  std::string text = value.Truncate(static_cast<int>(back_dec)).ToString();
+  std::string_view rest = text;
+  if (!rest.empty() && rest.front() == '-') {
+    out.negative = true;
+    rest.remove_prefix(1);
+  }
+  size_t point = rest.find('.');
+  out.integer = std::string(rest.substr(0, point));
+  if (point != std::string_view::npos) out.decimals = std::string(rest.substr(point + 1));
+  // -0.001 cut to two decimals is zero: no sign for it.
+  if (out.negative && out.integer.find_first_not_of('0') == std::string::npos &&
+      out.decimals.find_first_not_of('0') == std::string::npos) {
+    out.negative = false;
+  }
+  return out;
+}
+
+template <typename T>
+T& Fill(Value* value) {
+  auto& v = value->variant();
+  if (!std::holds_alternative<T>(v)) v.template emplace<T>();
+  return std::get<T>(v);
+}
+
+}  // namespace
+
+bool InitColumnLists(const DDFFmt& ddf, std::vector<DataTableColumn>* columns,
+                     std::map<std::u16string, int32_t>* names) {
+  columns->clear();
+  names->clear();
+  for (uint32_t i = 1; i <= ddf.GetTotalFieldNum(); ++i) {
+    const DDFFIELD* f = ddf.GetDDFField(i);
+    DataTableColumn column;
+    column.columnName = f && f->ColID ? std::u16string(f->ColID) : std::u16string();
+    bool known = true;
+    if (!f) {
+      known = false;
+    } else if (f->ModeType == kModeText) {
+      column.type = ColumnType::String;
+      column.length = static_cast<int32_t>(f->ActLen);
+    } else if (f->ModeType == kModePeriod) {
+      column.type = ColumnType::Period;
+      column.length = static_cast<int32_t>(f->StorLen);
+    } else if (IsNumericMode(f->ModeType)) {
+      column.type = ColumnType::Numeric;
+      column.length = static_cast<int32_t>(f->TxtLen);
+      column.backDecimal = static_cast<int32_t>(f->BackDec);
+    } else if (f->ModeType == kModeDate) {
+      column.type = ColumnType::Date;
+      column.length = 8;
+      column.backDecimal = static_cast<int32_t>(f->BackDec);
+    } else if (f->ModeType == kModeBinary) {
+      column.type = ColumnType::Binary;
+      column.length = static_cast<int32_t>(f->ActLen);
+    } else {
+      known = false;
+    }
+    if (!names->emplace(column.columnName, static_cast<int32_t>(columns->size())).second) {
+      throw std::invalid_argument("a column name appears twice in the definition");
+    }
+    columns->push_back(std::move(column));
+    if (!known) return false;
+  }
+  return true;
+}
+
+std::vector<DataTableColumn> KeyColumns(const DDFFmt& ddf,
+                                        const std::vector<DataTableColumn>& columns,
+                                        uint32_t keyNo) {
+  std::vector<DataTableColumn> out;
+  const DDFKEYSET* key = keyNo >= 1 ? ddf.GetDDFKeySet(keyNo) : nullptr;
+  if (!key) return out;
+  for (uint32_t i = 0; i < key->ulFieldNum; ++i) {
+    uint32_t field = key->pKeyInfo[i].ulFieldNo;
+    if (field >= 1 && field <= columns.size()) out.push_back(columns[field - 1]);
+  }
+  return out;
+}
+
+Value InitialValue(const DataTableColumn& column) {
+  switch (column.type) {
+    case ColumnType::String: return Value(std::u16string());
+    case ColumnType::Numeric: return Value(Decimal());
+    case ColumnType::Date: return Value(DateTime());
+    case ColumnType::Period: return Value(Period::MinValue());
+    case ColumnType::Binary:
+      return Value(ByteArray(static_cast<size_t>(std::max(column.length, 0)), 0));
+    default: return Value();
+  }
+}
+
+QzAccess ReadRecord(const DDFFmt& ddf, const uint8_t* raw, size_t length,
+                    std::vector<Value>* buffer) {
+  const uint32_t count = ddf.GetTotalFieldNum();
+  buffer->resize(count);
+  size_t at = 0;
+  for (uint32_t i = 1; i <= count; ++i) {
+    const DDFFIELD* f = ddf.GetDDFField(i);
+    if (!f) return QzAccess::NotAllowed;
+    Value& slot = (*buffer)[i - 1];
+    size_t width = 0;
+    switch (f->ModeType) {
+      case kModeText: width = 2 * size_t{f->ActLen}; break;
+      case kModePeriod: width = 12; break;
+      case kModeDate: width = 8 + size_t{f->BackDec}; break;
+      case kModeBinary: width = 2 * size_t{f->StorLen}; break;
+      default:
+        if (!IsNumericMode(f->ModeType)) return QzAccess::NotAllowed;
+        width = f->ActLen;
+    }
+    if (at + width > length) return QzAccess::Failed;
+    const uint8_t* p = raw + at;
+    at += width;
+    if (f->ModeType == kModeText) {
+      // Only the padding blanks go: a text may end in a tab or an ideographic space and
+      // must still match its key.
+      size_t n = f->ActLen;
+      while (n > 0 && GetWide(p + 2 * (n - 1)) == u' ') --n;
+      std::u16string& text = Fill<std::u16string>(&slot);
+      text.resize(n);
+      for (size_t k = 0; k < n; ++k) text[k] = GetWide(p + 2 * k);
+    } else if (f->ModeType == kModePeriod) {
+      int digits[6];
+      bool ok = true;
+      for (int k = 0; k < 6; ++k) {
+        digits[k] = p[2 * k] - '0';
+        ok = ok && digits[k] >= 0 && digits[k] <= 9;
+      }
+      Period value;
+      if (!ok || !Period::TryMake(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3],
+                                  digits[4] * 10 + digits[5], &value)) {
+        value = Period::MinValue();
+      }
+      Fill<Period>(&slot) = value;
+    } else if (f->ModeType == kModeDate) {
+      Fill<DateTime>(&slot) = ReadDate(p, f->BackDec);
+    } else if (f->ModeType == kModeBinary) {
+      ByteArray& bytes = Fill<ByteArray>(&slot);
+      size_t n = std::min<size_t>(f->ActLen, width);
+      bytes.assign(p, p + n);
+    } else {
+      Decimal value;
+      if (!Decimal::TryParse(std::string_view(reinterpret_cast<const char*>(p), width), &value)) {
+        value = Decimal();
+      }
+      Fill<Decimal>(&slot) = value;
+    }
+  }
+  return QzAccess::Success;
+}
+
+QzAccess WriteRecord(const DDFFmt& ddf, const std::vector<Value>& buffer,
+                     std::vector<uint8_t>* raw) {
+  raw->clear();
+  if (buffer.size() != ddf.GetTotalFieldNum()) return QzAccess::Failed;
+  for (uint32_t i = 1; i <= ddf.GetTotalFieldNum(); ++i) {
+    const DDFFIELD* f = ddf.GetDDFField(i);
+    const Value& value = buffer[i - 1];
+    if (!f) return QzAccess::Failed;
+    if (f->ModeType == kModeText) {
+      const std::u16string* text = value.Get<std::u16string>();
+      if (!text) return QzAccess::Failed;
+      PutText(raw, *text, f->ActLen);
+    } else if (f->ModeType == kModePeriod) {
+      const Period* period = value.Get<Period>();
+      if (!period) return QzAccess::Failed;
+      PutPeriod(raw, *period);
+      raw->resize(raw->size() + 2 * (size_t{f->StorLen} - std::min<size_t>(f->StorLen, 6)), 0);
+    } else if (f->ModeType == kModeDate) {
+      const DateTime* date = value.Get<DateTime>();
+      if (!date) return QzAccess::Failed;
+      PutDate(raw, *date, f->BackDec);
+    } else if (f->ModeType == kModeBinary) {
+      const ByteArray* bytes = value.Get<ByteArray>();
+      if (!bytes) return QzAccess::Failed;
+      size_t width = 2 * size_t{f->StorLen};
+      size_t n = std::min(width, bytes->size());
+      raw->insert(raw->end(), bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(n));
+      raw->resize(raw->size() + width - n, 0);
+    } else if (IsNumericMode(f->ModeType)) {
+      if (f->ActLen >= kMaxNumericWidth || f->ActLen == 0) return QzAccess::Failed;
+      const Decimal* number = value.Get<Decimal>();
+      if (!number) return QzAccess::Failed;
+      NumberText parts = SplitNumber(*number, f->BackDec);
+      size_t body = parts.integer.size() + (parts.decimals.empty() ? 0 : 1 + parts.decimals.size());
+      if (parts.integer.size() > f->TxtLen || body + 1 > f->ActLen) {
+        return QzAccess::ValueTooLong;
+      }
+      raw->push_back(parts.negative ? '-' : '+');
+      raw->insert(raw->end(), f->ActLen - 1 - body, '0');
+      raw->insert(raw->end(), parts.integer.begin(), parts.integer.end());
+      if (!parts.decimals.empty()) {
+        raw->push_back('.');
+        raw->insert(raw->end(), parts.decimals.begin(), parts.decimals.end());
+      }
+    } else {
+      return QzAccess::Failed;
+    }
+  }
+  return QzAccess::Success;
+}
+
+bool PackKey(const DDFFmt& ddf, uint32_t keyNo, const std::vector<Value>& buffer,
+             std::vector<uint8_t>* key) {
+  key->clear();
+  const DDFKEYSET* set = keyNo >= 1 ? ddf.GetDDFKeySet(keyNo) : nullptr;
+  if (!set || set->ulFieldNum == 0) return false;
+  for (uint32_t i = 0; i < set->ulFieldNum; ++i) {
+    uint32_t field_no = set->pKeyInfo[i].ulFieldNo;
+    const DDFFIELD* f = ddf.GetDDFField(field_no);
+    if (!f || field_no > buffer.size()) {
+      key->clear();
+      return false;
+    }
+    const Value& value = buffer[field_no - 1];
+    bool ok = true;
+    if (f->ModeType == kModeText) {
+      const std::u16string* text = value.Get<std::u16string>();
+      if ((ok = text != nullptr)) PutText(key, *text, f->ActLen);
+    } else if (f->ModeType == kModePeriod) {
+      // As the record stores it, so that a record read can be found again.
+      const Period* period = value.Get<Period>();
+      if ((ok = period != nullptr)) PutPeriod(key, *period);
+    } else if (f->ModeType == kModeDate) {
+      const DateTime* date = value.Get<DateTime>();
+      if ((ok = date != nullptr)) PutDate(key, *date, f->BackDec);
+    } else if (IsNumericMode(f->ModeType)) {
+      const Decimal* number = value.Get<Decimal>();
+      ok = number != nullptr && f->ActLen < kMaxNumericWidth;
+      if (ok) {
+        // The index's zero-filled form: exactly BackDec decimals, '-' before the first digit.
+        NumberText parts = SplitNumber(*number, f->BackDec);
+        std::string text = parts.integer.empty() ? "0" : parts.integer;
+        if (f->BackDec > 0) {
+          text += '.';
+          text += parts.decimals;
+          text.append(f->BackDec - parts.decimals.size(), '0');
+        }
+        if (parts.negative) text.insert(text.begin(), '-');
+        ok = text.size() <= f->ActLen;
+        if (ok) {
+          key->insert(key->end(), f->ActLen - text.size(), '0');
+          key->insert(key->end(), text.begin(), text.end());
+        }
+      }
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      key->clear();
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace merovane::record

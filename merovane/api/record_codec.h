@@ -1,0 +1,63 @@
+// The record value buffer and its stored forms: a cursor's columns from a definition, the
+// buffer's initial values, and the three byte forms that cross into storage: the raw record
+// read (every field's stored bytes back to back), the raw record written, and the bytes of a
+// key that a seek looks for.
+//
+//   text     ActLen UTF-16LE characters, blank-padded; read back without the padding blanks
+//   period   six UTF-16 digits YYYYPP; the empty period is 000000, in records and keys alike
+//   numeric  ActLen 8-bit characters: a sign, then digits and point right-aligned, '0'-filled
+//            on the left; keys hold the index's zero-filled form with exactly BackDec decimals
+//   date     8 + BackDec 8-bit digits YYYYMMDD[HHMM[SS[mmm]]]; before 1900: 1900-01-01
+//   binary   2 x StorLen bytes, zero-filled; never part of a positioning key
+//
+// Reading fills the buffer's values in place, so a steady scan allocates nothing.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kestrion/db_records.h"
+#include "kestrion/qz_access.h"
+#include "kestrion/value.h"
+#include "storage/definition/ddf_fmt.h"
+
+namespace merovane::record {
+
+using AbstractConnector::DBConnection::DataTableColumn;
+using Kestrion::QzAccess;
+using Kestrion::Value;
+
+// One column per field, in field order, and the name map. A field of a type that no column
+// shows is added with type None and ends the build: false. Throws std::invalid_argument for a
+// repeated column name.
+bool InitColumnLists(const DDFFmt& ddf, std::vector<DataTableColumn>* columns,
+                     std::map<std::u16string, int32_t>* names);
+
+// The columns of a key set in key order; empty for a key number that is no key set.
+std::vector<DataTableColumn> KeyColumns(const DDFFmt& ddf,
+                                        const std::vector<DataTableColumn>& columns,
+                                        uint32_t keyNo);
+
+// "", 0, DateTime::MinValue(), Period::MinValue(), `length` zero bytes; no value for None.
+Value InitialValue(const DataTableColumn& column);
+
+// Fills `buffer` (one value per field) from a raw record. Success, NotAllowed (19) for a field
+// type no column shows, Failed when the record is shorter than the definition's fields.
+QzAccess ReadRecord(const DDFFmt& ddf, const uint8_t* raw, size_t length,
+                    std::vector<Value>* buffer);
+
+// Builds the raw record of `buffer` into *raw. Failed for a buffer of another length than the
+// fields, a value of another kind than its field's, or a numeric field of 95 characters or
+// more; ValueTooLong (20) for a number whose integer part is wider than its field. Decimals
+// beyond the field's are cut.
+QzAccess WriteRecord(const DDFFmt& ddf, const std::vector<Value>& buffer,
+                     std::vector<uint8_t>* raw);
+
+// The key bytes of key set `keyNo` from the buffer; false (and *key emptied) without that key
+// set, for a binary or unknown part, or a value that does not pack.
+bool PackKey(const DDFFmt& ddf, uint32_t keyNo, const std::vector<Value>& buffer,
+             std::vector<uint8_t>* key);
+
+}  // namespace merovane::record

@@ -1,0 +1,96 @@
+#include "api/table_log.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <span>
+#include <stdexcept>
+
+#include "platform/os/clock.h"
+#include "platform/os/file.h"
+#include "platform/os/path.h"
+#include "platform/os/process.h"
+#include "platform/os/registry.h"
+#include "platform/os/utf.h"
+
+namespace merovane::table_log {
+namespace {
+
+constexpr std::string_view kKey = "Software\\Kestrion\\DataTable";
+constexpr std::string_view kValue = "Log Path";
+
+struct Writer {
+  std::mutex lock;
+  platform::os::File file;
+  std::atomic<bool> open{false};
+};
+
+Writer& TheWriter() {
+  static Writer* writer = new Writer();  // lives to the end of the process, as the file does
+  return *writer;
+}
+
+void WriteLine(Writer& writer, std::string_view text) {
+  platform::os::SystemTime now = platform::os::LocalNow();
+  char head[96];
+  int n = std::snprintf(head, sizeof head, "%04d/%02d/%02d %02d:%02d:%02d--%u--%u--",
+                        now.date.year, now.date.month, now.date.day, now.hour, now.minute,
+                        now.second, platform::os::ProcessId(), platform::os::ThreadId());
+  std::string line(head, n > 0 ? static_cast<size_t>(n) : 0);
+  line.append(text);
+  line.append("\r\n");
+  std::lock_guard<std::mutex> guard(writer.lock);
+  if (!writer.open.load()) return;
+  // The whole-file lock keeps lines of other processes whole too.
+  if (writer.file.LockWhole() != platform::os::kOk) return;
+  uint64_t size = 0;
+  if (writer.file.Size(&size) == platform::os::kOk) {
+    writer.file.WriteAt(size, std::as_bytes(std::span(line.data(), line.size())));
+  }
+  writer.file.UnlockWhole();
+}
+
+}  // namespace
+
+bool SetUp() {
+  platform::os::registry::Value value;
+  if (platform::os::registry::ReadValue(kKey, kValue, &value) !=
+      platform::os::registry::Lookup::kFound) {
+    return false;
+  }
+  if (value.type != platform::os::registry::ValueType::kString) {
+    throw std::runtime_error("the registry value Log Path is not a string");
+  }
+  Writer& writer = TheWriter();
+  std::lock_guard<std::mutex> guard(writer.lock);
+  if (!writer.open.load()) {
+    std::string path = platform::os::NativePath(value.data + "\\D_Datatable.txt");
+    if (platform::os::File::Open(path, platform::os::OpenMode::kOpenOrCreate, &writer.file) ==
+        platform::os::kOk) {
+      writer.open.store(true);
+    }
+  }
+  return true;
+}
+
+bool On() { return TheWriter().open.load(std::memory_order_relaxed); }
+
+void DebugLog(std::string_view utf8_text) {
+  Writer& writer = TheWriter();
+  if (!writer.open.load(std::memory_order_relaxed)) return;
+  WriteLine(writer, utf8_text);
+}
+
+void DebugLog(std::u16string_view text) {
+  if (!On()) return;
+  DebugLog(std::string_view(platform::os::Utf16ToUtf8(text)));
+}
+
+void Shut() {
+  Writer& writer = TheWriter();
+  std::lock_guard<std::mutex> guard(writer.lock);
+  writer.open.store(false);
+  writer.file.Close();
+}
+
+}  // namespace merovane::table_log

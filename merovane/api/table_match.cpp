@@ -1,0 +1,40 @@
+#include "api/table_match.h"
+
+#include "platform/xbase/engine.h"
+#include "storage/definition/mode_type.h"
+
+namespace merovane::api {
+
+bool MatchesDefinition(CodeBaseTB& tb, const DDFFmt& ddf) {
+  if (tb.GetColumnCount() != ddf.GetTotalFieldNum()) return false;
+  if (tb.GetIndexCount() < ddf.GetTotalKeyNum()) return false;
+  platform::xbase::DATA4* data = tb.GetDATA4();
+  uint32_t length = 0;
+  for (uint32_t i = 1; i <= ddf.GetTotalFieldNum(); ++i) {
+    const DDFFIELD* f = ddf.GetDDFField(i);
+    platform::xbase::FIELD4* field = platform::xbase::d4fieldJ(data, static_cast<int>(i));
+    if (!f || !field) return false;
+    uint32_t width = 0;
+    int kind = 'Z';
+    switch (f->ModeType) {
+      case kModeText: width = 2 * f->ActLen; break;
+      case kModePeriod:
+      case kModeBinary: width = 2 * f->StorLen; break;
+      case kModeDate:
+        width = f->TxtLen + f->BackDec;
+        kind = 'C';
+        break;
+      default:
+        if (!IsNumericMode(f->ModeType)) return false;
+        width = f->ActLen;
+        kind = 'N';
+    }
+    if (platform::xbase::f4len(field) != width || platform::xbase::f4type(field) != kind) {
+      return false;
+    }
+    length += width;
+  }
+  return length == tb.GetRecLen();
+}
+
+}  // namespace merovane::api

@@ -1,0 +1,55 @@
+// Builds small definitions for the tests: fields by type, keys by field numbers.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "storage/definition/ddf_fmt.h"
+#include "storage/definition/mode_type.h"
+
+namespace merovane::testing {
+
+struct FieldSpec {
+  const char16_t* name;
+  uint32_t mode;
+  uint32_t act_len, stor_len, txt_len, back_dec;
+};
+
+// The lengths a definition carries for each column type, as the catalogue writes them.
+inline FieldSpec Text(const char16_t* name, uint32_t length) {
+  return {name, kModeText, length, length, length, 0};
+}
+inline FieldSpec Numeric(const char16_t* name, uint32_t front, uint32_t back) {
+  return {name, kModeNumeric, front + 1 + (back > 0 ? back + 1 : 0), front + back, front, back};
+}
+inline FieldSpec Date(const char16_t* name, uint32_t back) {
+  return {name, kModeDate, 8 + back, 8 + back, 8, back};
+}
+inline FieldSpec PeriodField(const char16_t* name) { return {name, kModePeriod, 6, 6, 6, 0}; }
+inline FieldSpec Binary(const char16_t* name, uint32_t length) {
+  return {name, kModeBinary, length, (length + 1) / 2, length, 0};
+}
+
+inline std::unique_ptr<DDFFmt> MakeDDF(
+    std::initializer_list<FieldSpec> fields,
+    std::initializer_list<std::initializer_list<uint32_t>> keys) {
+  auto ddf = std::make_unique<DDFFmt>();
+  ddf->SetRecID(u"TEST");
+  ddf->SetTabID(u"TEST");
+  for (const FieldSpec& f : fields) {
+    uint32_t no = ddf->CreateField();
+    ddf->SetFieldColID(no, f.name);
+    ddf->SetFieldAttribute(no, f.mode, f.act_len, f.stor_len, f.txt_len, f.back_dec);
+  }
+  for (const auto& key : keys) {
+    uint32_t no = ddf->CreateKeySet();
+    ddf->SetKeyColNum(no, static_cast<uint32_t>(key.size()));
+    uint32_t place = 1;
+    for (uint32_t field : key) ddf->SetKeyInfo(no, place++, field, 1, 1);
+  }
+  ddf->SortKeyInfoArray();
+  return ddf;
+}
+
+}  // namespace merovane::testing
