@@ -10,6 +10,10 @@ namespace xb = platform::xbase;
 
 namespace {
 
+const char* KeyBytes(const DataTable::State& s) {
+  return reinterpret_cast<const char*>(s.key.data());
+}
+
 enum class Op { kFirst, kLast, kNext, kPrevious, kRead };
 
 const char16_t* OpName(Op op) {
@@ -25,9 +29,8 @@ const char16_t* OpName(Op op) {
 
 // The row at the storage position into the buffer, and the buffer into the record as read.
 QzAccess LoadRecord(DataTable::State& s) {
-  uint8_t* raw = nullptr;
   s.raw.resize(s.tb->GetRecLen() + 2);
-  raw = s.raw.data();
+  char* raw = reinterpret_cast<char*>(s.raw.data());
   if (s.tb->ReadRec(&raw) != 0) return QzAccess::ConversionFailed;
   QzAccess result = record::ReadRecord(*s.ddf, s.raw.data(), s.tb->GetRecLen(), &s.buffer);
   if (result == QzAccess::Failed) result = QzAccess::ConversionFailed;
@@ -55,9 +58,8 @@ QzAccess LockRowOfKey(DataTable::State& s, uint32_t keyNo, const std::vector<uin
   xb::DATA4* data = s.tb->GetDATA4();
   bool same = data && !xb::d4deleted(data);
   if (same) {
-    uint8_t* raw = nullptr;
     s.raw.resize(s.tb->GetRecLen() + 2);
-    raw = s.raw.data();
+    char* raw = reinterpret_cast<char*>(s.raw.data());
     same = s.tb->ReadRec(&raw) == 0 &&
            record::ReadRecord(*s.ddf, s.raw.data(), s.tb->GetRecLen(), &s.scratch) ==
                QzAccess::Success &&
@@ -74,7 +76,7 @@ QzAccess LockRowOfKey(DataTable::State& s, uint32_t keyNo, const std::vector<uin
 // found changed before the lock was granted.
 QzAccess FindAndLock(DataTable::State& s, uint32_t keyNo) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    int found = s.tb->FindRec(s.key.data(), static_cast<int32_t>(s.key.size()));
+    int found = s.tb->FindRec(KeyBytes(s), static_cast<int32_t>(s.key.size()));
     if (found == 3) return QzAccess::NotFound;
     if (found != 0) return QzAccess::Failed;
     QzAccess locked = LockRowOfKey(s, keyNo, s.key);
@@ -133,9 +135,9 @@ static QzAccess ReadBody(DataTable& table, DataTable::State& s, Op op, int32_t k
       }
     } else {
       const int32_t length = static_cast<int32_t>(s.key.size());
-      code = op == Op::kNext       ? s.tb->FindNext(s.key.data(), length)
-             : op == Op::kPrevious ? s.tb->FindPrev(s.key.data(), length)
-                                   : s.tb->FindRec(s.key.data(), length);
+      code = op == Op::kNext       ? s.tb->FindNext(KeyBytes(s), length)
+             : op == Op::kPrevious ? s.tb->FindPrev(KeyBytes(s), length)
+                                   : s.tb->FindRec(KeyBytes(s), length);
     }
     if (!packed) {
       s.consecutive = false;
@@ -194,7 +196,7 @@ QzAccess DataTable::Write() {
     s.status = record::WriteRecord(*s.ddf, s.buffer, &s.raw);
     if (s.status == QzAccess::Success) {
       s.status = cursor::FromWriteCode(
-          s.tb->WriteRec(s.raw.data(), static_cast<uint32_t>(s.raw.size()), true));
+          s.tb->WriteRec(reinterpret_cast<const char*>(s.raw.data()), static_cast<uint32_t>(s.raw.size()), true));
     }
     s.consecutive = false;
   }
@@ -227,7 +229,7 @@ static QzAccess ChangeByKey1(DataTable::State& s, bool rewrite) {
       if (rewrite) row = s.raw;  // LockRowOfKey reuses the work area
       s.status = FindAndLock(s, 1);
       if (s.status == QzAccess::Success) {
-        int code = rewrite ? s.tb->WriteRec(row.data(), static_cast<uint32_t>(row.size()), false)
+        int code = rewrite ? s.tb->WriteRec(reinterpret_cast<const char*>(row.data()), static_cast<uint32_t>(row.size()), false)
                            : s.tb->DeleteCurrentRec();
         s.tb->UnlockCurrentRecord(true);
         s.status = cursor::FromWriteCode(code);
@@ -271,7 +273,7 @@ QzAccess DataTable::UnLock() {
     } else {
       bool on_row = s.consecutive;
       if (!on_row) {
-        int found = s.tb->FindRec(s.key.data(), static_cast<int32_t>(s.key.size()));
+        int found = s.tb->FindRec(KeyBytes(s), static_cast<int32_t>(s.key.size()));
         if (found == 3) s.locked_status = QzAccess::NotFound;
         on_row = found == 0;
       }

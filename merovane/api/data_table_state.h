@@ -11,6 +11,7 @@
 #include "merovane/data_table.h"
 #include "platform/xbase/engine.h"
 #include "storage/definition/ddf_fmt.h"
+#include "storage/catalogue/codebase_db.h"
 #include "storage/table/codebase_tb.h"
 
 namespace merovane {

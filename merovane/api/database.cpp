@@ -9,6 +9,7 @@
 #include "merovane/connector.h"
 #include "platform/os/file.h"
 #include "platform/os/path.h"
+#include "platform/os/utf.h"
 #include "platform/xbase/context_setup.h"
 #include "storage/catalogue/codebase_db.h"
 #include "storage/definition/ddf_fmt.h"

@@ -8,11 +8,10 @@ namespace merovane::api {
 bool MatchesDefinition(CodeBaseTB& tb, const DDFFmt& ddf) {
   if (tb.GetColumnCount() != ddf.GetTotalFieldNum()) return false;
   if (tb.GetIndexCount() < ddf.GetTotalKeyNum()) return false;
-  platform::xbase::DATA4* data = tb.GetDATA4();
   uint32_t length = 0;
   for (uint32_t i = 1; i <= ddf.GetTotalFieldNum(); ++i) {
     const DDFFIELD* f = ddf.GetDDFField(i);
-    platform::xbase::FIELD4* field = platform::xbase::d4fieldJ(data, static_cast<int>(i));
+    platform::xbase::FIELD4* field = tb.GetField(i);
     if (!f || !field) return false;
     uint32_t width = 0;
     int kind = 'Z';

@@ -113,7 +113,7 @@ TEST(RecordCodec, UnreadableStoredValuesFallBack) {
                       testing::Date(u"D", 4)},
                      {{1}});
   std::vector<uint8_t> raw = Wide(u"2024x1");
-  for (char c : std::string("+ab") + "        " + "0000") raw.push_back(c);
+  for (char c : std::string("+ab ") + "        0000") raw.push_back(c);
   std::vector<Value> back;
   ASSERT_EQ(ReadRecord(*ddf, raw.data(), raw.size(), &back), QzAccess::Success);
   EXPECT_EQ(back[0], Value(Period::MinValue()));
