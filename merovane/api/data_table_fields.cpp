@@ -271,9 +271,7 @@ static void KeyBounds(DataTable::State& s, int32_t keyIndex, Bound bound, const 
   if (LogOn()) Log(std::u16string(name) + u" End");
 }
 
-void DataTable::InitKey(int32_t keyIndex) {
-  KeyBounds(*s_, keyIndex, Bound::kInitial, u"InitKey");
-}
+void DataTable::InitKey(int32_t keyIndex) { KeyBounds(*s_, keyIndex, Bound::kInitial, u"InitKey"); }
 void DataTable::MaxKeyValue(int32_t keyIndex) {
   KeyBounds(*s_, keyIndex, Bound::kHighest, u"MaxKeyValue");
 }

@@ -150,14 +150,14 @@ float DataTable::GetFloat(const std::u16string& columnName) {
   return GetFloat(IndexOf(*s_, columnName));
 }
 
-#define MEROVANE_INTEGER_GETTER(Name, Type)                          \
-  Type DataTable::Name(int32_t columnIndex) {                        \
-    Traced t(u## #Name);                                             \
-    return Integer<Type>(*s_, columnIndex);                          \
-  }                                                                  \
-  Type DataTable::Name(const std::u16string& columnName) {           \
-    Traced t(u## #Name);                                             \
-    return Integer<Type>(*s_, IndexOf(*s_, columnName));             \
+#define MEROVANE_INTEGER_GETTER(Name, Type)                \
+  Type DataTable::Name(int32_t columnIndex) {              \
+    Traced t(u## #Name);                                   \
+    return Integer<Type>(*s_, columnIndex);                \
+  }                                                        \
+  Type DataTable::Name(const std::u16string& columnName) { \
+    Traced t(u## #Name);                                   \
+    return Integer<Type>(*s_, IndexOf(*s_, columnName));   \
   }
 
 MEROVANE_INTEGER_GETTER(GetLong, int64_t)

@@ -3,14 +3,14 @@
 
 #include "api/data_table_state.h"
 #include "api/names.h"
-#include "api/table_match.h"
 #include "api/record_codec.h"
+#include "api/table_match.h"
 #include "merovane/connector.h"
 #include "platform/os/file.h"
 #include "platform/os/path.h"
 #include "platform/xbase/context_setup.h"
-#include "storage/catalogue/codebase_db.h"
 #include "storage/catalogue/catalogue_layouts.h"
+#include "storage/catalogue/codebase_db.h"
 
 namespace merovane {
 
@@ -57,8 +57,7 @@ void BuildLists(DataTable::State& s, DataTable& table) {
 
 }  // namespace
 
-DataTable::DataTable(QzZWConnector* connection, DataBaseType mode)
-    : s_(std::make_unique<State>()) {
+DataTable::DataTable(QzZWConnector* connection, DataBaseType mode) : s_(std::make_unique<State>()) {
   s_->log_found = table_log::SetUp();
   s_->mode = mode;
   s_->connection = connection;

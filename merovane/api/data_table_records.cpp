@@ -129,9 +129,9 @@ static QzAccess ReadBody(DataTable& table, DataTable::State& s, Op op, int32_t k
     } else if (!record::PackKey(*s.ddf, static_cast<uint32_t>(keyIndex), s.buffer, &s.key)) {
       packed = false;
       if (LogOn()) {
-        Log(logKeyIndex ? u"Pack Key Fail.May be can't find the keyIndex--" +
-                              cursor::Number(keyIndex)
-                        : std::u16string(u"Pack Key Fail."));
+        Log(logKeyIndex
+                ? u"Pack Key Fail.May be can't find the keyIndex--" + cursor::Number(keyIndex)
+                : std::u16string(u"Pack Key Fail."));
       }
     } else {
       const int32_t length = static_cast<int32_t>(s.key.size());
@@ -156,8 +156,8 @@ static QzAccess ReadBody(DataTable& table, DataTable::State& s, Op op, int32_t k
     }
   }
   if (LogOn()) {
-    std::u16string line = std::u16string(OpName(op)) + u" End--Status:" +
-                          cursor::StatusName(s.status);
+    std::u16string line =
+        std::u16string(OpName(op)) + u" End--Status:" + cursor::StatusName(s.status);
     if (s.status != QzAccess::Success && s.ddf &&
         (op == Op::kNext || op == Op::kPrevious || op == Op::kRead)) {
       std::u16string key = cursor::KeyStringDebug(s, keyIndex);
@@ -195,8 +195,8 @@ QzAccess DataTable::Write() {
   } else {
     s.status = record::WriteRecord(*s.ddf, s.buffer, &s.raw);
     if (s.status == QzAccess::Success) {
-      s.status = cursor::FromWriteCode(
-          s.tb->WriteRec(reinterpret_cast<const char*>(s.raw.data()), static_cast<uint32_t>(s.raw.size()), true));
+      s.status = cursor::FromWriteCode(s.tb->WriteRec(reinterpret_cast<const char*>(s.raw.data()),
+                                                      static_cast<uint32_t>(s.raw.size()), true));
     }
     s.consecutive = false;
   }
@@ -229,7 +229,8 @@ static QzAccess ChangeByKey1(DataTable::State& s, bool rewrite) {
       if (rewrite) row = s.raw;  // LockRowOfKey reuses the work area
       s.status = FindAndLock(s, 1);
       if (s.status == QzAccess::Success) {
-        int code = rewrite ? s.tb->WriteRec(reinterpret_cast<const char*>(row.data()), static_cast<uint32_t>(row.size()), false)
+        int code = rewrite ? s.tb->WriteRec(reinterpret_cast<const char*>(row.data()),
+                                            static_cast<uint32_t>(row.size()), false)
                            : s.tb->DeleteCurrentRec();
         s.tb->UnlockCurrentRecord(true);
         s.status = cursor::FromWriteCode(code);

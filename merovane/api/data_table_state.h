@@ -10,8 +10,8 @@
 #include "api/table_log.h"
 #include "merovane/data_table.h"
 #include "platform/xbase/engine.h"
-#include "storage/definition/ddf_fmt.h"
 #include "storage/catalogue/codebase_db.h"
+#include "storage/definition/ddf_fmt.h"
 #include "storage/table/codebase_tb.h"
 
 namespace merovane {

@@ -36,8 +36,8 @@ std::u16string Number(int64_t n) {
 
 std::u16string KeyStringDebug(const DataTable::State& s, int32_t keyIndex) {
   std::u16string out;
-  const DDFKEYSET* key = keyIndex >= 1 ? s.ddf->GetDDFKeySet(static_cast<uint32_t>(keyIndex))
-                                       : nullptr;
+  const DDFKEYSET* key =
+      keyIndex >= 1 ? s.ddf->GetDDFKeySet(static_cast<uint32_t>(keyIndex)) : nullptr;
   for (uint32_t i = 0; key && i < key->ulFieldNum; ++i) {
     size_t column = key->pKeyInfo[i].ulFieldNo - 1;
     out += u"'";
@@ -70,8 +70,8 @@ bool CobolString(const DataTableColumn& column, const Value& value, std::u16stri
     }
     case ColumnType::Numeric: {
       const Decimal* v = value.Get<Decimal>();
-      *text += TypeConverter::DecToCobolString(v ? *v : Decimal(), column.length,
-                                               column.backDecimal);
+      *text +=
+          TypeConverter::DecToCobolString(v ? *v : Decimal(), column.length, column.backDecimal);
       *initial += TypeConverter::DecToCobolString(Decimal(), column.length, column.backDecimal);
       return true;
     }
@@ -106,9 +106,8 @@ std::u16string TextOf(const DataTable::State& s, const std::vector<int32_t>& col
 
 std::vector<int32_t> KeyColumnIndexes(const DataTable::State& s, int32_t keyIndex) {
   std::vector<int32_t> out;
-  const DDFKEYSET* key = s.ddf && keyIndex >= 1
-                             ? s.ddf->GetDDFKeySet(static_cast<uint32_t>(keyIndex))
-                             : nullptr;
+  const DDFKEYSET* key =
+      s.ddf && keyIndex >= 1 ? s.ddf->GetDDFKeySet(static_cast<uint32_t>(keyIndex)) : nullptr;
   for (uint32_t i = 0; key && i < key->ulFieldNum; ++i) {
     out.push_back(static_cast<int32_t>(key->pKeyInfo[i].ulFieldNo) - 1);
   }
@@ -126,7 +125,7 @@ std::vector<Value> Split(const std::vector<DataTableColumn>& columns, std::u16st
       case ColumnType::Date:
       case ColumnType::Period: width = static_cast<size_t>(column.length); break;
       case ColumnType::Numeric:
-        width = static_cast<size_t>(column.length + column.backDecimal);
+        width = static_cast<size_t>(column.length) + static_cast<size_t>(column.backDecimal);
         break;
       default: continue;
     }
@@ -142,15 +141,14 @@ std::vector<Value> Split(const std::vector<DataTableColumn>& columns, std::u16st
     std::u16string_view part = whole ? rest.substr(0, width) : std::u16string_view();
     switch (column.type) {
       case ColumnType::Numeric:
-        out.emplace_back(whole ? TypeConverter::CobolStringToDec(part, column.length,
-                                                                 column.backDecimal)
-                               : Decimal());
+        out.emplace_back(
+            whole ? TypeConverter::CobolStringToDec(part, column.length, column.backDecimal)
+                  : Decimal());
         break;
       case ColumnType::Date:
         out.emplace_back(whole ? TypeConverter::StringToDate(part) : DateTime());
         break;
-      default:
-        out.emplace_back(whole ? TypeConverter::StringToPeriod(part) : Period::MinValue());
+      default: out.emplace_back(whole ? TypeConverter::StringToPeriod(part) : Period::MinValue());
     }
     at += whole ? width : rest.size();
   }
@@ -184,6 +182,7 @@ QzAccess DataTable::SetKeyString(int32_t keyIndex, const std::u16string& text) {
   if (s_->ddf && keyIndex >= 1 && keyIndex <= KeyIndexCount()) {
     std::vector<int32_t> indexes = KeyColumnIndexes(*s_, keyIndex);
     std::vector<DataTableColumn> columns;
+    columns.reserve(indexes.size());
     for (int32_t c : indexes) columns.push_back(s_->columns.at(static_cast<size_t>(c)));
     std::vector<Value> values = Split(columns, text);
     if (values.size() == indexes.size()) {

@@ -365,7 +365,7 @@ QzAccess QGDataBase::DeleteDDF(const std::u16string& classId) {
     CodeBaseDB* db = Catalogue();
     if (!db) return QzAccess::NotConnected;
     return db->DeleteDDF(classId.c_str(), true, true) == kDbOk ? QzAccess::Success
-                                                                : QzAccess::Failed;
+                                                               : QzAccess::Failed;
   } catch (...) {
     return QzAccess::Failed;
   }
@@ -493,8 +493,7 @@ QzAccess QGDataBase::DeleteDataBase(const std::u16string& dbName) {
     CodeBaseDB* db = Catalogue();
     if (!db) return QzAccess::NotConnected;
     if (!IsDatabaseName(dbName) || dbName == u"master") return QzAccess::Failed;
-    std::string folder =
-        platform::os::NativePath(connector_->EngineDirectory() + u"/" + dbName);
+    std::string folder = platform::os::NativePath(connector_->EngineDirectory() + u"/" + dbName);
     if (!platform::os::IsDirectory(folder)) return QzAccess::Failed;
     // Every table of the folder is held exclusively while the folder goes, so that none is
     // removed from under a user.

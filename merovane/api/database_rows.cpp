@@ -52,12 +52,14 @@ std::span<const uint8_t> DescriptionAt(const DDFStruct& ddf, size_t place) {
 bool ColumnRowOf(const DataTableColumn& c, ColumnRow* row) {
   const int32_t length = c.length, back = c.backDecimal;
   switch (c.type) {
-    case ColumnType::String:
-      *row = {12, length, length, length, 0, length};
-      return length > 0;
+    case ColumnType::String: *row = {12, length, length, length, 0, length}; return length > 0;
     case ColumnType::Numeric:
-      *row = {18, (length > 0 ? length + 1 : 0) + (back > 0 ? back + 1 : 0), length + back, length,
-              back, length + back};
+      *row = {18,
+              (length > 0 ? length + 1 : 0) + (back > 0 ? back + 1 : 0),
+              length + back,
+              length,
+              back,
+              length + back};
       return length > 0 && back >= 0 && row->actual_len < 95;
     case ColumnType::Date:
       *row = {16, 8 + back, 8 + back, 8, back, 8 + back};
@@ -76,9 +78,8 @@ const char* WriteProblem(const DDFStruct& ddf) {
   if (ddf.KeyList.empty()) return "no key";
   // Every row is built once here: a setter refuses what its field cannot hold.
   CatalogueRow header(CatalogueTable::kYelt);
-  if (!header.SetText(cf::kRecordID, ddf.ClassID) ||
-      !header.SetText(cf::kTableID, ddf.TableID) || !header.SetText(cf::kBuild, ddf.Build) ||
-      !header.SetNumber(cf::kVersion, ddf.Version) ||
+  if (!header.SetText(cf::kRecordID, ddf.ClassID) || !header.SetText(cf::kTableID, ddf.TableID) ||
+      !header.SetText(cf::kBuild, ddf.Build) || !header.SetNumber(cf::kVersion, ddf.Version) ||
       !header.SetText(cf::kRemark, ddf.Remarks) ||
       !header.SetText(cf::kHeaderDspt, ddf.FileDescription)) {
     return "header text too long";

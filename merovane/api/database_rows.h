@@ -24,8 +24,7 @@ const char* WriteProblem(const AbstractConnector::DBConnection::DDFStruct& ddf);
 // The rows of a buffer that WriteProblem passed: its header, the column row of column `place`
 // and the key row of key set `place` (0-based).
 CatalogueRow HeaderRow(const AbstractConnector::DBConnection::DDFStruct& ddf);
-CatalogueRow ColumnRowOfPlace(const AbstractConnector::DBConnection::DDFStruct& ddf,
-                              size_t place);
+CatalogueRow ColumnRowOfPlace(const AbstractConnector::DBConnection::DDFStruct& ddf, size_t place);
 CatalogueRow KeyRowOfPlace(const AbstractConnector::DBConnection::DDFStruct& ddf, size_t place);
 
 }  // namespace merovane::api

@@ -56,7 +56,7 @@ void PutDate(std::vector<uint8_t>* out, const DateTime& value, uint32_t back_dec
 void PutPeriod(std::vector<uint8_t>* out, const Period& value) {
   char digits[16];
   if (value == Period::MinValue()) {
-    std::memcpy(digits, "000000", 6);
+    std::snprintf(digits, sizeof digits, "000000");
   } else {
     std::snprintf(digits, sizeof digits, "%04d%02d", value.Year(), value.PP());
   }

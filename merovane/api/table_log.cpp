@@ -33,9 +33,9 @@ Writer& TheWriter() {
 void WriteLine(Writer& writer, std::string_view text) {
   platform::os::SystemTime now = platform::os::LocalNow();
   char head[96];
-  int n = std::snprintf(head, sizeof head, "%04d/%02d/%02d %02d:%02d:%02d--%u--%u--",
-                        now.date.year, now.date.month, now.date.day, now.hour, now.minute,
-                        now.second, platform::os::ProcessId(), platform::os::ThreadId());
+  int n = std::snprintf(head, sizeof head, "%04d/%02d/%02d %02d:%02d:%02d--%u--%u--", now.date.year,
+                        now.date.month, now.date.day, now.hour, now.minute, now.second,
+                        platform::os::ProcessId(), platform::os::ThreadId());
   std::string line(head, n > 0 ? static_cast<size_t>(n) : 0);
   line.append(text);
   line.append("\r\n");

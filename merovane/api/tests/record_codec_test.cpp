@@ -58,10 +58,10 @@ TEST(RecordCodec, NumberWiderThanItsColumnFailsTheWrite) {
 }
 
 TEST(RecordCodec, EveryTypeRoundTrips) {
-  auto ddf = MakeDDF({testing::Text(u"NAME", 6), testing::PeriodField(u"PP"),
-                      testing::Numeric(u"AMT", 7, 2), testing::Date(u"AT", 9),
-                      testing::Binary(u"RAW", 5)},
-                     {{1}});
+  auto ddf =
+      MakeDDF({testing::Text(u"NAME", 6), testing::PeriodField(u"PP"),
+               testing::Numeric(u"AMT", 7, 2), testing::Date(u"AT", 9), testing::Binary(u"RAW", 5)},
+              {{1}});
   const std::vector<Value> rows[] = {
       {Value(u"帳本\t"), Value(Period(2024, 3)), Value(Decimal::Parse("-1234.5")),
        Value(DateTime(2024, 2, 29, 23, 59, 58, 123)), Value(ByteArray{1, 2, 3, 4, 5})},
@@ -109,9 +109,8 @@ TEST(RecordCodec, StoredFormsOfTextPeriodAndDate) {
 }
 
 TEST(RecordCodec, UnreadableStoredValuesFallBack) {
-  auto ddf = MakeDDF({testing::PeriodField(u"P"), testing::Numeric(u"N", 3, 0),
-                      testing::Date(u"D", 4)},
-                     {{1}});
+  auto ddf = MakeDDF(
+      {testing::PeriodField(u"P"), testing::Numeric(u"N", 3, 0), testing::Date(u"D", 4)}, {{1}});
   std::vector<uint8_t> raw = Wide(u"2024x1");
   for (char c : std::string("+ab ") + "        0000") raw.push_back(c);
   std::vector<Value> back;
@@ -144,7 +143,10 @@ TEST(RecordCodec, ColumnsFollowTheFields) {
   const struct {
     CT type;
     int32_t length, back;
-  } expected[] = {{CT::String, 10, 0}, {CT::Numeric, 7, 2}, {CT::Date, 8, 4}, {CT::Period, 6, 0},
+  } expected[] = {{CT::String, 10, 0},
+                  {CT::Numeric, 7, 2},
+                  {CT::Date, 8, 4},
+                  {CT::Period, 6, 0},
                   {CT::Binary, 7, 0}};
   ASSERT_EQ(columns.size(), 5u);
   for (size_t i = 0; i < 5; ++i) {
@@ -157,7 +159,8 @@ TEST(RecordCodec, ColumnsFollowTheFields) {
   ASSERT_EQ(key.size(), 2u);
   EXPECT_EQ(key[0].columnName, u"N");
 
-  auto encrypted = MakeDDF({testing::Text(u"A", 2), {u"S", kModeText | kModeEncrypted, 2, 2, 2, 0},
+  auto encrypted = MakeDDF({testing::Text(u"A", 2),
+                            {u"S", kModeText | kModeEncrypted, 2, 2, 2, 0},
                             testing::Text(u"C", 2)},
                            {{1}});
   EXPECT_FALSE(InitColumnLists(*encrypted, &columns, &names));

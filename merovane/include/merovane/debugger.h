@@ -51,16 +51,15 @@ class KESTRION_EXPORT QGDebugger : public AbstractConnector::DBConnection::DBDeb
   QzAccess GetNextRange(const std::u16string& dbName, const std::u16string& tbName,
                         int32_t keyIndex, const std::u16string& key, RangeInfo* range) override;
   QzAccess GetPreviousRange(const std::u16string& dbName, const std::u16string& tbName,
-                            int32_t keyIndex, const std::u16string& key,
-                            RangeInfo* range) override;
+                            int32_t keyIndex, const std::u16string& key, RangeInfo* range) override;
   QzAccess GetLastRange(const std::u16string& dbName, const std::u16string& tbName,
                         int32_t keyIndex, RangeInfo* range) override;
   QzAccess GetDataSourceConnectorInfo(std::vector<int32_t>* first,
                                       std::vector<int32_t>* second) override;
   QzAccess GetClientInfo(uint32_t threadId,
                          AbstractConnector::DBConnection::ClientInfo* info) override;
-  QzAccess GetClientConnectionInfo(
-      uint32_t threadId, AbstractConnector::DBConnection::ConnectionInfo* info) override;
+  QzAccess GetClientConnectionInfo(uint32_t threadId,
+                                   AbstractConnector::DBConnection::ConnectionInfo* info) override;
   QzAccess GetCachedTableID(uint32_t handle, List* tables) override;
 
  private:
