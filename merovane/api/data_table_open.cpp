@@ -74,7 +74,7 @@ DataTable::DataTable(QzZWConnector* connection, std::u16string database, std::u1
 DataTable::~DataTable() {
   State& s = *s_;
   if (LogOn()) {
-    Log(u"Destructor Start--DBName:" + cursor::Names(s) + u"; ClassId:" + s.class_id);
+    Log(u"Destructor Start--DBName:" + cursor::Names(s) + u" ; ClassId:" + s.class_id);
   }
   // A cursor destroyed while open gives back the use it counted.
   if (!s.closed || s.ddf) s.ReleaseDefinition();

@@ -47,9 +47,10 @@ bool KeyInRange(const DataTable::State& s, int32_t keyIndex) {
 // locked (automatic unlocking off), NotFound, Locked or Failed with nothing held.
 QzAccess LockRowOfKey(DataTable::State& s, uint32_t keyNo, const std::vector<uint8_t>& key) {
   int code = s.tb->LockCurrentRecord(true);
-  if (code == 31) {
+  if (code == 31 || code == 3) {
+    // 3: storage saw the row found change before the lock was granted.
     s.tb->UnlockCurrentRecord(true);
-    return QzAccess::Locked;
+    return code == 31 ? QzAccess::Locked : QzAccess::NotFound;
   }
   if (code != 0) {
     s.tb->UnlockCurrentRecord(true);
@@ -93,6 +94,7 @@ QzAccess FromWriteCode(int code) {
     case 0: return QzAccess::Success;
     case 31: return QzAccess::Locked;
     case 7: return QzAccess::Duplicate;
+    case 3: return QzAccess::NotFound;  // the row changed before its lock was granted
     default: return QzAccess::Failed;
   }
 }
