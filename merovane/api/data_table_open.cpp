@@ -25,6 +25,10 @@ CodeBaseDB* DataTable::State::LiveCatalogue() const {
   return connection->CodeBaseDBHandle() == catalogue ? catalogue : nullptr;
 }
 
+bool DataTable::State::Ready() const {
+  return ddf && tb && !closed && connection && connection->State() == dbc::ConnectionState::Open;
+}
+
 void DataTable::State::ReleaseDefinition() {
   if (!counted_class.empty()) {
     if (CodeBaseDB* db = LiveCatalogue()) db->DecrementUsingCount(counted_class.c_str());

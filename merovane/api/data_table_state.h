@@ -59,7 +59,8 @@ struct DataTable::State {
   // Lowers the using count raised at open and frees the definition.
   void ReleaseDefinition();
   void FreeTable();
-  bool Ready() const { return ddf && tb && !closed; }
+  // Open, with its connection still open.
+  bool Ready() const;
 };
 
 namespace cursor {

@@ -38,6 +38,8 @@ class KESTRION_EXPORT Value {
   Value(unsigned long long value) : value_(static_cast<uint64_t>(value)) {}  // NOLINT
   Value(const char16_t* text) : value_(std::u16string(text)) {}              // NOLINT
   Value(std::u16string_view text) : value_(std::u16string(text)) {}          // NOLINT
+  Value(const std::u16string& text) : value_(text) {}                        // NOLINT
+  Value(std::u16string&& text) : value_(std::move(text)) {}                  // NOLINT
 
   bool IsEmpty() const { return std::holds_alternative<std::monostate>(value_); }
   template <typename T>

@@ -1,0 +1,352 @@
+// The table cursor through the public headers, on real files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ledger_fixture.h"
+
+namespace merovane {
+namespace {
+
+using testing::LedgerTest;
+using testing::Wide;
+
+std::vector<int> ScanEntries(DataTable& t, int key, bool backward) {
+  std::vector<int> entries;
+  QzAccess s = backward ? t.ReadLast(key) : t.ReadFirst(key);
+  for (; s == QzAccess::Success; s = backward ? t.ReadPrevious(key) : t.ReadNext(key)) {
+    entries.push_back(t.GetInt(u"ENTRY"));
+  }
+  EXPECT_EQ(s, QzAccess::NotFound);
+  return entries;
+}
+
+TEST_F(LedgerTest, EveryColumnTypeRoundTripsThroughTheFile) {
+  const struct {
+    const char16_t* acct;
+    Period period;
+    int entry;
+    DateTime posted;
+    const char16_t* memo;
+    const char* amount;
+    ByteArray voucher;
+  } rows[] = {
+      {u"1100",
+       Period(2024, 3),
+       1,
+       DateTime(2024, 3, 1, 9, 30),
+       u"期初現金",
+       "25000.5",
+       {1, 2, 3, 4}},
+      {u"帳\t", Period::MinValue(), 2, DateTime(1999, 12, 31, 23, 59), u"tab\t", "-0.01", {0xFF}},
+      {u"X\u3000", Period(9999, 99), 999999, DateTime(1900, 1, 1), u"", "-9999999.99", {}},
+  };
+  {
+    auto t = Open();
+    for (const auto& r : rows) {
+      t->InitializeBuffer();
+      ASSERT_EQ(t->Set(u"ACCT", r.acct), QzAccess::Success);
+      ASSERT_EQ(t->Set(u"PERIOD", r.period), QzAccess::Success);
+      ASSERT_EQ(t->Set(u"ENTRY", r.entry), QzAccess::Success);
+      ASSERT_EQ(t->Set(u"POSTED", r.posted), QzAccess::Success);
+      ASSERT_EQ(t->Set(u"MEMO", r.memo), QzAccess::Success);
+      ASSERT_EQ(t->Set(u"AMOUNT", Decimal::Parse(r.amount)), QzAccess::Success);
+      ASSERT_EQ(t->Set(u"VOUCHER", r.voucher), QzAccess::Success);
+      ASSERT_EQ(t->Write(), QzAccess::Success) << r.entry;
+    }
+  }
+  auto t = Open();
+  for (const auto& r : rows) {
+    t->InitializeBuffer();
+    ASSERT_EQ(t->SetByKey(1, {r.acct, r.period, r.entry}), QzAccess::Success);
+    ASSERT_EQ(t->Read(), QzAccess::Success) << r.entry;
+    EXPECT_EQ(t->GetString(u"ACCT"), r.acct);
+    EXPECT_EQ(t->GetPeriod(u"PERIOD"), r.period);
+    EXPECT_EQ(t->GetInt(u"ENTRY"), r.entry);
+    EXPECT_EQ(t->GetDateTime(u"POSTED"), r.posted);
+    EXPECT_EQ(t->GetString(u"MEMO"), r.memo);
+    EXPECT_EQ(t->GetDecimal(u"AMOUNT"), Decimal::Parse(r.amount));
+    ByteArray voucher = r.voucher;
+    voucher.resize(4, 0);
+    EXPECT_EQ(t->GetByteArray(u"VOUCHER"), voucher);
+    // A record read is found again by the key it holds, whatever its texts end with.
+    ASSERT_EQ(t->Read(), QzAccess::Success) << r.entry;
+    EXPECT_EQ(t->Lock(), QzAccess::Success);
+    EXPECT_EQ(t->Rewrite(), QzAccess::Success);
+  }
+  EXPECT_EQ(t->RecordCount(), 3);
+}
+
+TEST_F(LedgerTest, ReadsBothWaysOnBothKeys) {
+  auto t = Open();
+  // Key 2 orders by the posting time: day 1 + entry % 28, hour entry % 24, in the period.
+  ASSERT_EQ(Post(*t, u"2000", 3, 5, "1"), QzAccess::Success);
+  ASSERT_EQ(Post(*t, u"1000", 3, 7, "-2"), QzAccess::Success);
+  ASSERT_EQ(Post(*t, u"1000", 2, 9, "3"), QzAccess::Success);
+  ASSERT_EQ(Post(*t, u"1000", 3, 1, "4"), QzAccess::Success);
+  EXPECT_EQ(ScanEntries(*t, 1, false), (std::vector<int>{9, 1, 7, 5}));
+  EXPECT_EQ(ScanEntries(*t, 1, true), (std::vector<int>{5, 7, 1, 9}));
+  EXPECT_EQ(ScanEntries(*t, 2, false), (std::vector<int>{9, 1, 5, 7}));
+  EXPECT_EQ(ScanEntries(*t, 2, true), (std::vector<int>{7, 5, 1, 9}));
+
+  // After the last record: 4, and again 4 from the buffer's key.
+  ASSERT_EQ(t->ReadLast(1), QzAccess::Success);
+  EXPECT_EQ(t->ReadNext(), QzAccess::NotFound);
+  EXPECT_EQ(t->ReadNext(), QzAccess::NotFound);
+
+  // From the buffer's key: after the initial values comes the first record; a key above all
+  // gives the last one before it, a key below all nothing.
+  t->InitializeBuffer();
+  ASSERT_EQ(t->ReadNext(), QzAccess::Success);
+  EXPECT_EQ(t->GetInt(u"ENTRY"), 9);
+  t->MaxKeyValue();
+  ASSERT_EQ(t->ReadPrevious(), QzAccess::Success);
+  EXPECT_EQ(t->GetInt(u"ENTRY"), 5);
+  t->MinKeyValue();
+  EXPECT_EQ(t->ReadPrevious(), QzAccess::NotFound);
+
+  // Between two keys, and a switch of key in the middle of a scan.
+  t->InitKey();
+  t->SetByKey(1, {u"1000", Period(2024, 3), 2});
+  ASSERT_EQ(t->ReadNext(), QzAccess::Success);
+  EXPECT_EQ(t->GetInt(u"ENTRY"), 7);
+  t->SetByKey(1, {u"1000", Period(2024, 3), 0});
+  ASSERT_EQ(t->ReadNext(), QzAccess::Success);
+  EXPECT_EQ(t->GetInt(u"ENTRY"), 1);
+  ASSERT_EQ(t->ReadNext(2), QzAccess::Success);
+  EXPECT_EQ(t->GetInt(u"ENTRY"), 5) << "re-seeks after entry 1 in key 2's order";
+
+  for (int bad : {0, 3, -1}) {
+    EXPECT_EQ(t->ReadFirst(bad), QzAccess::Failed) << bad;
+    EXPECT_EQ(t->ReadNext(bad), QzAccess::Failed) << bad;
+    EXPECT_EQ(t->Read(bad), QzAccess::Failed) << bad;
+  }
+}
+
+TEST_F(LedgerTest, RecordOperationsReportWhatHappened) {
+  auto t = Open();
+  ASSERT_EQ(Post(*t, u"1000", 3, 1, "10"), QzAccess::Success);
+  ASSERT_EQ(Post(*t, u"1000", 3, 2, "20"), QzAccess::Success);
+  EXPECT_EQ(Post(*t, u"1000", 3, 2, "30"), QzAccess::Duplicate);
+  EXPECT_EQ(t->RecordCount(), 2);
+
+  // Rewrite finds the record by the buffer's key 1.
+  t->InitializeBuffer();
+  t->SetByKey(1, {u"1000", Period(2024, 3), 2});
+  ASSERT_EQ(t->Read(), QzAccess::Success);
+  ASSERT_EQ(t->AddValue(u"AMOUNT", 5), QzAccess::Success);
+  EXPECT_EQ(t->Rewrite(), QzAccess::Success);
+  t->Set(u"ENTRY", 3);
+  EXPECT_EQ(t->Rewrite(), QzAccess::NotFound);
+  EXPECT_EQ(t->Delete(), QzAccess::NotFound);
+
+  // A sum that outgrows its column fails the write and changes nothing.
+  t->Set(u"ENTRY", 2);
+  ASSERT_EQ(t->Read(), QzAccess::Success);
+  EXPECT_EQ(t->GetDecimal(u"AMOUNT"), Decimal(25));
+  ASSERT_EQ(t->AddValue(u"AMOUNT", Decimal::Parse("999999999")), QzAccess::Success);
+  EXPECT_EQ(t->Rewrite(), QzAccess::ValueTooLong);
+  ASSERT_EQ(t->Read(), QzAccess::Success);
+  EXPECT_EQ(t->GetDecimal(u"AMOUNT"), Decimal(25));
+
+  // Key 2 (time and entry) is unique too: a copy under another account is refused.
+  t->SetByKey(1, {u"1000", Period(2024, 3), 1});
+  ASSERT_EQ(t->Read(), QzAccess::Success);
+  t->Set(u"ACCT", u"2000");
+  EXPECT_EQ(t->Write(), QzAccess::Duplicate);
+  // A rewrite that would give it another record's key 2 changes nothing.
+  ASSERT_EQ(Post(*t, u"3000", 4, 1, "1"), QzAccess::Success);
+  t->Set(u"POSTED", DateTime(2024, 3, 2, 1, 0));  // as 1000/03/1's
+  EXPECT_EQ(t->Rewrite(), QzAccess::Duplicate);
+  ASSERT_EQ(t->Read(), QzAccess::Success);
+  EXPECT_EQ(t->GetDateTime(u"POSTED"), DateTime(2024, 4, 2, 1, 0));
+  t->SetByKey(1, {u"1000", Period(2024, 3), 1});
+  EXPECT_EQ(t->Delete(), QzAccess::Success);
+  EXPECT_EQ(t->Read(), QzAccess::NotFound);
+  EXPECT_EQ(t->RecordCount(), 2);
+  EXPECT_EQ(t->DeleteAllRecord(), QzAccess::Success);
+  EXPECT_EQ(t->ReadNext(), QzAccess::NotFound) << "the buffer's record is gone";
+  EXPECT_EQ(t->ReadFirst(), QzAccess::NotFound);
+  EXPECT_EQ(t->RecordCount(), 0);
+}
+
+TEST_F(LedgerTest, SetChecksEachValueAgainstItsColumn) {
+  auto t = Open();
+  t->InitializeBuffer();
+  const struct {
+    const char16_t* column;
+    Value value;
+    QzAccess status;
+    Value stored;
+  } cases[] = {
+      {u"ENTRY", Value(123456), QzAccess::Success, Value(Decimal(123456))},
+      {u"ENTRY", Value(1234567), QzAccess::ValueTooLong, Value(Decimal())},
+      {u"ENTRY", Value(-123456), QzAccess::Success, Value(Decimal(-123456))},
+      {u"AMOUNT", Value(Decimal::Parse("1.239")), QzAccess::Success, Value(Decimal::Parse("1.23"))},
+      {u"AMOUNT", Value(-2.5), QzAccess::Success, Value(Decimal::Parse("-2.5"))},
+      {u"AMOUNT", Value(1.5f), QzAccess::WrongArgument, Value(Decimal::Parse("-2.5"))},
+      {u"AMOUNT", Value(u"12"), QzAccess::WrongArgument, Value(Decimal::Parse("-2.5"))},
+      {u"ACCT", Value(u"0123456789"), QzAccess::Success, Value(u"0123456789")},
+      {u"ACCT", Value(u"0123456789A"), QzAccess::ValueTooLong, Value(u"")},
+      {u"ACCT", Value(), QzAccess::Success, Value(u"")},
+      {u"ACCT", Value(true), QzAccess::WrongArgument, Value(u"")},
+      {u"POSTED", Value(DateTime(2024, 5, 6, 7, 8, 9)), QzAccess::Success,
+       Value(DateTime(2024, 5, 6, 7, 8, 9))},
+      {u"PERIOD", Value(Period(2024, 13)), QzAccess::Success, Value(Period(2024, 13))},
+      {u"VOUCHER", Value(ByteArray{1, 2, 3, 4, 5}), QzAccess::ValueTooLong, Value(ByteArray(4, 0))},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(t->Set(c.column, c.value), c.status) << static_cast<int>(c.status);
+    EXPECT_EQ(t->Item(c.column), c.stored);
+  }
+  EXPECT_EQ(t->Set(u"NOPE", 1), QzAccess::ErrorCaught);
+  EXPECT_EQ(t->Set(99, 1), QzAccess::Failed);
+  EXPECT_EQ(t->AddValue(u"AMOUNT", 1.5f), QzAccess::Success);
+  EXPECT_EQ(t->AddValue(u"AMOUNT", int64_t{1}), QzAccess::WrongArgument);
+  EXPECT_EQ(t->AddValue(u"ACCT", 1), QzAccess::WrongArgument);
+  t->Set(u"AMOUNT", Decimal::Parse("3.99"));
+  EXPECT_EQ(t->GetInt(u"AMOUNT"), 3);
+  EXPECT_EQ(t->GetInt(u"ACCT"), 0);
+  EXPECT_THROW(t->GetInt(u"NOPE"), std::out_of_range);
+  t->InitializeField(u"ACCT");
+  EXPECT_EQ(t->GetString(u"ACCT"), u" ");
+  t->MaxKeyValue(2);
+  EXPECT_EQ(t->GetDateTime(u"POSTED"), DateTime::MaxValue());
+  EXPECT_EQ(t->GetDecimal(u"ENTRY"), Decimal(999999));
+  EXPECT_EQ(t->GetString(u"ACCT"), u" ") << "not a column of key 2";
+  t->InitKey(0);
+  EXPECT_EQ(t->GetDecimal(u"ENTRY"), Decimal(999999));
+}
+
+TEST_F(LedgerTest, KeyTextsAndColumnInformation) {
+  auto t = Open();
+  t->InitializeBuffer();
+  EXPECT_EQ(t->GetKeyString(1), u"");
+  ASSERT_EQ(t->SetKeyString(1, u"1100      202403"), QzAccess::Success);
+  EXPECT_EQ(t->GetString(u"ACCT"), u"1100");
+  EXPECT_EQ(t->GetPeriod(u"PERIOD"), Period(2024, 3));
+  EXPECT_EQ(t->GetDecimal(u"ENTRY"), Decimal()) << "beyond the text: the initial value";
+  EXPECT_EQ(t->GetKeyString(1), u"1100      202403000000");
+  EXPECT_EQ(t->SetByKey(1, {u"1", Period(), 1, 2}), QzAccess::OutOfRange);
+  EXPECT_EQ(t->SetKeyString(3, u"x"), QzAccess::OutOfRange);
+
+  DataTableColumn column;
+  column.columnName = u"x";
+  EXPECT_EQ(t->GetColumnInfo(-1, &column), QzAccess::NotFound);
+  EXPECT_EQ(column.type, ColumnType::String);
+  EXPECT_EQ(column.columnName, u"");
+  ASSERT_EQ(t->GetColumnInfo(u"AMOUNT", &column), QzAccess::Success);
+  EXPECT_EQ(column.length, 9);
+  EXPECT_EQ(column.backDecimal, 2);
+  DataTable::Columns key;
+  ASSERT_EQ(t->GetKeyIndexInformation(2, &key), QzAccess::Success);
+  ASSERT_EQ(key.size(), 2u);
+  EXPECT_EQ(key[0].columnName, u"POSTED");
+  EXPECT_EQ(t->GetKeyIndexInformation(3, &key), QzAccess::OutOfRange);
+  EXPECT_EQ(t->KeyIndexCount(), 2);
+
+  auto clone = t->CloneTable();
+  EXPECT_FALSE(clone->OpenTableStatus());
+  EXPECT_EQ(clone->TableName(), u"LEDGER");
+  EXPECT_EQ(clone->GetCurrentRecord(), t->GetCurrentRecord());
+  EXPECT_EQ(t->SetQuery(u"ACCT = 1100", true), QzAccess::QueryViewFailed);
+  EXPECT_EQ(t->ClearQuery(), QzAccess::Failed);
+}
+
+TEST_F(LedgerTest, OpensCountsAndCloses) {
+  {
+    DataTable t(connection_.get());
+    EXPECT_EQ(t.OpenTable({u"books", u"LEDGER"}), QzAccess::WrongArgument);
+    EXPECT_EQ(t.OpenTableInput({u"books", u"MISSING", u"LEDGER"}), QzAccess::OpenFailed);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "books"));
+    EXPECT_EQ(t.CloseTable(), QzAccess::AlreadyClosed);
+    // Names are one path component each; anything else opens and creates nothing.
+    for (const char16_t* bad : {u"", u".", u"..", u"a/b", u"a\\b", u"../x"}) {
+      EXPECT_EQ(t.OpenTable({u"books", bad, u"LEDGER"}), QzAccess::OpenFailed);
+      EXPECT_EQ(t.OpenTable({bad, u"LEDGER", u"LEDGER"}), QzAccess::OpenFailed);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "books"));
+    ASSERT_EQ(t.OpenTable({u"books", u"LEDGER", u"LEDGER"}), QzAccess::Success);
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "books/LEDGER.dbf"));
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "books/LEDGER.cdx"));
+    EXPECT_EQ(UsingCount(u"LEDGER"), 1);
+    auto second = Open();
+    EXPECT_EQ(UsingCount(u"LEDGER"), 2);
+    second.reset();  // destroyed open: its use is given back
+    EXPECT_EQ(UsingCount(u"LEDGER"), 1);
+    EXPECT_EQ(t.OpenTable({}), QzAccess::Success) << "reopens, counting once";
+    EXPECT_EQ(UsingCount(u"LEDGER"), 1);
+    ASSERT_EQ(Post(t, u"1", 1, 1, "1"), QzAccess::Success);
+    ASSERT_EQ(t.CloseTable(false), QzAccess::Success);
+    EXPECT_EQ(t.ReadFirst(), QzAccess::Failed);
+    EXPECT_EQ(t.Write(), QzAccess::Failed);
+    ASSERT_EQ(t.OpenTable({}), QzAccess::Success);
+    EXPECT_EQ(t.ReadFirst(), QzAccess::Success);
+    // A reopen follows the names as they are now.
+    t.CloseTable(false);
+    t.SetTableName(u"OTHER");
+    ASSERT_EQ(t.OpenTable({}), QzAccess::Success);
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "books/OTHER.dbf"));
+    EXPECT_EQ(t.ReadFirst(), QzAccess::NotFound);
+    EXPECT_EQ(t.CloseTable(), QzAccess::Success);
+    EXPECT_EQ(UsingCount(u"LEDGER"), 0);
+  }
+  // A file laid out otherwise than the definition does not open.
+  QGDataBase catalogue(connection_.get());
+  catalogue.Initialize();
+  catalogue.SetDDFHeader(u"NARROW", u"NARROW", 1, u"", u"", u"");
+  catalogue.AddColumn(u"ACCT", ColumnType::String, 4);
+  catalogue.SetKey({u"ACCT"});
+  ASSERT_EQ(catalogue.WriteDDF(), QzAccess::Success);
+  DataTable wrong(connection_.get(), u"books", u"LEDGER", u"NARROW");
+  EXPECT_EQ(wrong.OpenTable({}), QzAccess::OpenFailed);
+  EXPECT_EQ(UsingCount(u"NARROW"), 0);
+
+  DataTable system(connection_.get());
+  EXPECT_EQ(system.OpenSystemTable(7), QzAccess::OpenFailed);
+  for (int type = 1; type <= 6; ++type) {
+    ASSERT_EQ(system.OpenSystemTable(type), QzAccess::Success) << type;
+    EXPECT_EQ(system.DataBaseName(), u"master");
+    EXPECT_EQ(system.OpenSystemTable(type), QzAccess::NotAllowed);
+    system.CloseTable();
+  }
+}
+
+TEST_F(LedgerTest, ACursorOutlivingItsConnectionFailsCleanly) {
+  auto t = Open();
+  ASSERT_EQ(Post(*t, u"1", 1, 1, "1"), QzAccess::Success);
+  QGDataBase catalogue(connection_.get());
+  connection_->Close();
+  EXPECT_EQ(catalogue.ReadDDF(u"LEDGER"), QzAccess::NotConnected);
+  EXPECT_EQ(catalogue.WriteTable(u"books", u"X", u"LEDGER"), QzAccess::NotConnected);
+  EXPECT_EQ(t->OpenTable({}), QzAccess::NotConnected);
+  EXPECT_EQ(t->ReadFirst(), QzAccess::Failed);
+  EXPECT_EQ(t->Write(), QzAccess::Failed);
+  EXPECT_EQ(t->CloseTable(), QzAccess::Success);
+  connection_->Open();
+  EXPECT_EQ(catalogue.ReadDDF(u"LEDGER"), QzAccess::NotConnected) << "took the old catalogue";
+}
+
+TEST_F(LedgerTest, LockedRecordsAreNotChangedByOthers) {
+  auto a = Open();
+  auto b = Open();
+  ASSERT_EQ(Post(*a, u"1", 1, 1, "1"), QzAccess::Success);
+  ASSERT_EQ(Post(*a, u"1", 1, 2, "2"), QzAccess::Success);
+  ASSERT_EQ(a->ReadFirst(), QzAccess::Success);
+  ASSERT_EQ(a->Lock(), QzAccess::Success);
+  ASSERT_EQ(b->ReadFirst(), QzAccess::Success);
+  EXPECT_EQ(b->Lock(), QzAccess::Locked);
+  EXPECT_EQ(b->Rewrite(), QzAccess::Locked);
+  EXPECT_EQ(b->Delete(), QzAccess::Locked);
+  ASSERT_EQ(a->UnLock(), QzAccess::Success);
+  // b's record is deleted by a before b locks it: b's lock touches nothing else.
+  ASSERT_EQ(b->ReadFirst(), QzAccess::Success);
+  ASSERT_EQ(a->ReadFirst(), QzAccess::Success);
+  ASSERT_EQ(a->Delete(), QzAccess::Success);
+  EXPECT_EQ(b->Lock(), QzAccess::NotFound);
+  EXPECT_EQ(b->Rewrite(), QzAccess::NotFound);
+  EXPECT_EQ(a->RecordCount(), 1);
+}
+
+}  // namespace
+}  // namespace merovane

@@ -1,0 +1,236 @@
+// The catalogue API through the public headers: the definition buffer, definitions and their
+// catalogue rows byte for byte, tables and databases.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "ledger_fixture.h"
+
+namespace merovane {
+namespace {
+
+using testing::LedgerTest;
+
+// The live rows of a .dbf file, each without its deletion mark.
+std::vector<std::string> Rows(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto u16 = [&](size_t at) {
+    return static_cast<size_t>(static_cast<uint8_t>(file[at]) |
+                               (static_cast<uint8_t>(file[at + 1]) << 8));
+  };
+  size_t header = u16(8), length = u16(10);
+  std::vector<std::string> rows;
+  for (size_t at = header; at + length <= file.size(); at += length) {
+    if (file[at] == ' ') rows.push_back(file.substr(at + 1, length - 1));
+  }
+  return rows;
+}
+
+std::string Text(std::u16string_view text, size_t chars) {
+  std::string out;
+  for (size_t i = 0; i < chars; ++i) {
+    char16_t c = i < text.size() ? text[i] : u' ';
+    out += static_cast<char>(c & 0xFF);
+    out += static_cast<char>(c >> 8);
+  }
+  return out;
+}
+
+TEST(QGDataBaseBuffer, EditsTheBufferColumnByColumn) {
+  QzZWConnector closed(u"/nowhere");
+  QGDataBase db(&closed);
+  DDFStruct empty = db.GetCurrentDDF();
+  EXPECT_TRUE(empty.ClassID.empty() && empty.ColumnList.empty() && empty.KeyList.empty());
+  EXPECT_EQ(db.AddColumn(u"A", ColumnType::String, 4), QzAccess::Success);
+  EXPECT_EQ(db.AddColumn(u"A", ColumnType::String, 4), QzAccess::Duplicate);
+  EXPECT_EQ(db.AddColumn(u"a", ColumnType::String, 4), QzAccess::Success);
+  EXPECT_EQ(db.AddColumn(u"B", ColumnType::Numeric, 0, 0), QzAccess::WrongArgument);
+  EXPECT_EQ(db.AddColumn(u"B", ColumnType::Numeric, 5, -1), QzAccess::WrongArgument);
+  EXPECT_EQ(db.AddColumn(u"B", ColumnType::Numeric, 5, 2), QzAccess::Success);
+  EXPECT_EQ(db.SetKey({u"A", u"B"}), QzAccess::Success);
+  EXPECT_EQ(db.SetKey({u"A", u"B"}), QzAccess::Duplicate);
+  EXPECT_EQ(db.SetKey({u"B", u"A"}), QzAccess::Success);
+  EXPECT_EQ(db.SetKey({}), QzAccess::WrongArgument);
+  EXPECT_EQ(db.DeleteColumn(u"B"), QzAccess::NotAllowed);
+  EXPECT_EQ(db.DeleteColumn(u"Z"), QzAccess::NotFound);
+  EXPECT_EQ(db.DeleteColumn(u"a"), QzAccess::Success);
+  EXPECT_EQ(db.DeleteKey(0), QzAccess::NotFound);
+  EXPECT_EQ(db.DeleteKey(3), QzAccess::NotFound);
+  EXPECT_EQ(db.DeleteKey(1), QzAccess::Success);
+  EXPECT_EQ(db.GetCurrentDDF().KeyList, (std::vector<std::vector<std::u16string>>{{u"B", u"A"}}));
+  EXPECT_EQ(db.SetDDFHeader(u"X", u"T", -1, u"", u"", u""), QzAccess::WrongArgument);
+  EXPECT_EQ(db.GetCurrentDDF().ClassID, u"");
+  EXPECT_EQ(db.RecordCountDDF(), 0);
+  EXPECT_EQ(db.GetLastErrorString(), u"Error");
+  EXPECT_EQ(db.ReadDDF(u"X"), QzAccess::NotConnected);
+  EXPECT_EQ(db.WriteDataBase(u"x"), QzAccess::NotSupported);
+}
+
+TEST_F(LedgerTest, WritesCatalogueRowsByteForByte) {
+  QGDataBase db(connection_.get());
+  db.Initialize();
+  db.SetDDFHeader(u"X", u"TX", 3, u"b7", u"desc", u"rem");
+  db.AddColumn(u"S1", ColumnType::String, 10);
+  db.AddColumn(u"S2", ColumnType::String, 20);
+  db.AddColumn(u"N", ColumnType::Numeric, 7, 2);
+  db.SetKey({u"S2"});
+  db.SetKey({u"N", u"S1"});
+  ASSERT_EQ(db.WriteDDF(), QzAccess::Success);
+
+  auto header = Rows(dir_ / "master/YELT.dbf");
+  std::string expected = Text(u"X", 50) + Text(u"TX", 60) + Text(u"b7", 16) + "+0000000003" +
+                         Text(u"rem", 50) + Text(u"desc", 200) + "+0000000000";
+  EXPECT_EQ(std::count(header.begin(), header.end(), expected), 1);
+
+  auto columns = Rows(dir_ / "master/YELT_DDF.dbf");
+  std::string numeric = Text(u"X", 50) + "+0000000003" + Text(u"N", 60) + "+18" + "+0000000011" +
+                        "+0000000009" + "+0000000007" + "+0000000002" + Text(u"", 50) +
+                        "+0000000000";
+  EXPECT_EQ(std::count(columns.begin(), columns.end(), numeric), 1);
+
+  auto keys = Rows(dir_ / "master/YELT_KEY.dbf");
+  std::string key1 =
+      Text(u"X", 50) + "+0000000001" + Text(u"2", 50) + Text(u"11", 50) + Text(u"20", 50);
+  std::string key2 =
+      Text(u"X", 50) + "+0000000002" + Text(u"3+1", 50) + Text(u"31+1", 50) + Text(u"9+10", 50);
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), key1), 1);
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), key2), 1);
+
+  ASSERT_EQ(db.ReadDDF(u"X"), QzAccess::Success);
+  DDFStruct read = db.GetCurrentDDF();
+  EXPECT_EQ(read.TableID, u"TX");
+  EXPECT_EQ(read.Version, 3);
+  ASSERT_EQ(read.ColumnList.size(), 3u);
+  EXPECT_EQ(read.ColumnList[2].type, ColumnType::Numeric);
+  EXPECT_EQ(read.ColumnList[2].length, 7);
+  EXPECT_EQ(read.ColumnList[2].backDecimal, 2);
+  EXPECT_EQ(read.KeyList, (std::vector<std::vector<std::u16string>>{{u"S2"}, {u"N", u"S1"}}));
+}
+
+TEST_F(LedgerTest, StoresRecordsInTheTableLayout) {
+  auto t = Open();
+  t->InitializeBuffer();
+  t->Set(u"ACCT", u"帳1");
+  t->Set(u"PERIOD", Period(2024, 3));
+  t->Set(u"ENTRY", 7);
+  t->Set(u"POSTED", DateTime(2024, 3, 5, 14, 30, 59));
+  t->Set(u"MEMO", u"");
+  t->Set(u"AMOUNT", Decimal::Parse("-12.5"));
+  t->Set(u"VOUCHER", ByteArray{1, 2, 3});
+  ASSERT_EQ(t->Write(), QzAccess::Success);
+  t->CloseTable();
+  auto rows = Rows(dir_ / "books/LEDGER.dbf");
+  ASSERT_EQ(rows.size(), 1u);
+  std::string expected = Text(u"帳1", 10) + Text(u"202403", 6) + "+000007" + "202403051430" +
+                         Text(u"", 16) + "-0000000012.5" + std::string("\1\2\3\0", 4);
+  EXPECT_EQ(rows[0], expected);
+}
+
+TEST_F(LedgerTest, WriteDDFChecksBeforeWritingAnything) {
+  QGDataBase db(connection_.get());
+  auto rows = [&] {
+    return Rows(dir_ / "master/YELT.dbf").size() + Rows(dir_ / "master/YELT_DDF.dbf").size() +
+           Rows(dir_ / "master/YELT_KEY.dbf").size();
+  };
+  const size_t before = rows();
+  const struct {
+    const char* what;
+    void (*edit)(QGDataBase&);
+  } cases[] = {
+      {"an existing class ID", [](QGDataBase& d) { LedgerTest::DefineLedger(&d, u"LEDGER"); }},
+      {"no key",
+       [](QGDataBase& d) {
+         LedgerTest::DefineLedger(&d, u"K");
+         d.InitKey();
+       }},
+      {"no column",
+       [](QGDataBase& d) {
+         d.Initialize();
+         d.SetDDFHeader(u"K", u"", 0, u"", u"", u"");
+         d.SetKey({u"A"});
+       }},
+      {"a key naming no column",
+       [](QGDataBase& d) {
+         LedgerTest::DefineLedger(&d, u"K");
+         d.SetKey({u"NOPE"});
+       }},
+      {"a column type outside 1 to 5",
+       [](QGDataBase& d) {
+         LedgerTest::DefineLedger(&d, u"K");
+         DataTableColumn c;
+         c.columnName = u"Z";
+         c.type = static_cast<ColumnType>(6);
+         c.length = 1;
+         d.AddColumn(c);
+       }},
+      {"a long remark",
+       [](QGDataBase& d) {
+         LedgerTest::DefineLedger(&d, u"K");
+         d.SetDDFHeader(u"K", u"", 0, u"", u"", std::u16string(51, u'r'));
+       }},
+      {"a long class ID",
+       [](QGDataBase& d) { LedgerTest::DefineLedger(&d, std::u16string(51, u'K')); }},
+  };
+  for (const auto& c : cases) {
+    c.edit(db);
+    EXPECT_EQ(db.WriteDDF(), QzAccess::Failed) << c.what;
+    EXPECT_EQ(rows(), before) << c.what;
+  }
+  EXPECT_EQ(db.DeleteDDF(u"K"), QzAccess::Success);
+  EXPECT_EQ(db.ReadNextDDF(u"LEDGER"), QzAccess::Failed) << "LEDGER is the last class ID";
+  std::u16string id;
+  EXPECT_EQ(db.GetTableID(u"LEDGER", &id), QzAccess::Success);
+  EXPECT_EQ(id, u"LEDGER");
+}
+
+TEST_F(LedgerTest, TablesAndDatabasesInTheRegistry) {
+  QGDataBase db(connection_.get());
+  std::vector<std::u16string> names;
+  ASSERT_EQ(db.GetAllTable(u"master", &names), QzAccess::Success);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"SYSCLASSID", u"SYSDATABASE", u"YELT", u"YELT_DDF",
+                                                u"YELT_H_D", u"YELT_KEY"}));
+  std::optional<std::u16string> id;
+  EXPECT_EQ(db.GetClassID(u"books", u"LEDGER", &id), QzAccess::NotFound);
+  EXPECT_FALSE(id);
+  EXPECT_EQ(db.WriteTable(u"books", u"LEDGER", u"LEDGER"), QzAccess::Failed) << "no folder";
+  std::filesystem::create_directory(dir_ / "books");
+  EXPECT_EQ(db.WriteTable(u"books", u"LEDGER", u"NONE"), QzAccess::Failed);
+  ASSERT_EQ(db.WriteTable(u"books", u"LEDGER", u"LEDGER"), QzAccess::Success);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "books/LEDGER.cdx"));
+  EXPECT_EQ(UsingCount(u"LEDGER"), 0);
+  ASSERT_EQ(db.GetClassID(u"books", u"LEDGER", &id), QzAccess::Success);
+  EXPECT_EQ(id, u"LEDGER");
+  ASSERT_EQ(db.ReadTable(u"books", u"LEDGER"), QzAccess::Success);
+  EXPECT_EQ(db.GetCurrentDDF().ColumnList.size(), 7u);
+
+  {
+    auto open = Open();
+    EXPECT_EQ(db.DeleteTable(u"books", u"LEDGER", u"LEDGER"), QzAccess::Failed);
+    EXPECT_EQ(db.DeleteDataBase(u"books"), QzAccess::Failed);
+  }
+  EXPECT_EQ(db.DeleteDataBase(u"master"), QzAccess::Failed);
+  EXPECT_EQ(db.DeleteDataBase(u"nothing"), QzAccess::Failed);
+  EXPECT_EQ(db.DeleteDataBase(u"../books"), QzAccess::Failed);
+  ASSERT_EQ(db.DeleteTable(u"books", u"LEDGER", u"LEDGER"), QzAccess::Success);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "books/LEDGER.dbf"));
+  EXPECT_EQ(db.GetClassID(u"books", u"LEDGER", &id), QzAccess::NotFound);
+
+  // A first open into a missing database folder makes the folder and registers both.
+  DataTable shop(connection_.get(), u"shop", u"T2", u"LEDGER");
+  ASSERT_EQ(shop.OpenTable({}), QzAccess::Success);
+  shop.CloseTable();
+  ASSERT_EQ(db.GetAllDataBase(&names), QzAccess::Success);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"master", u"shop"}));
+  ASSERT_EQ(db.DeleteDataBase(u"shop"), QzAccess::Success);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "shop"));
+  ASSERT_EQ(db.GetAllTable(u"shop", &names), QzAccess::Success);
+  EXPECT_TRUE(names.empty());
+  ASSERT_EQ(db.GetAllDataBase(&names), QzAccess::Success);
+  EXPECT_EQ(names, std::vector<std::u16string>{u"master"});
+}
+
+}  // namespace
+}  // namespace merovane

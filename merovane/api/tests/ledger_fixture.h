@@ -1,0 +1,81 @@
+// An engine directory in a fresh temporary folder, an open connection, and a ledger
+// definition with all five column types and two keys:
+//   ACCT string 10, PERIOD period, ENTRY numeric 6, POSTED date with hours and minutes,
+//   MEMO string 16, AMOUNT numeric 9.2, VOUCHER binary 4
+//   key 1: ACCT, PERIOD, ENTRY      key 2: POSTED, ENTRY
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "merovane/connector.h"
+#include "merovane/data_table.h"
+#include "merovane/database.h"
+#include "test_dir.h"
+
+namespace merovane::testing {
+
+inline std::u16string Wide(const std::string& text) {
+  return std::u16string(text.begin(), text.end());
+}
+
+class LedgerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    connection_ = std::make_unique<QzZWConnector>(Wide(dir_.path()));
+    ASSERT_EQ(connection_->Open(), QzAccess::Success);
+    QGDataBase catalogue(connection_.get());
+    DefineLedger(&catalogue, u"LEDGER");
+    ASSERT_EQ(catalogue.WriteDDF(), QzAccess::Success);
+  }
+
+  static void DefineLedger(QGDataBase* catalogue, const std::u16string& classId) {
+    catalogue->Initialize();
+    catalogue->SetDDFHeader(classId, u"LEDGER", 1, u"1", u"Ledger", u"");
+    catalogue->AddColumn(u"ACCT", ColumnType::String, 10);
+    catalogue->AddColumn(u"PERIOD", ColumnType::Period, 6);
+    catalogue->AddColumn(u"ENTRY", ColumnType::Numeric, 6, 0);
+    catalogue->AddColumn(u"POSTED", ColumnType::Date, 8, 4);
+    catalogue->AddColumn(u"MEMO", ColumnType::String, 16);
+    catalogue->AddColumn(u"AMOUNT", ColumnType::Numeric, 9, 2);
+    catalogue->AddColumn(u"VOUCHER", ColumnType::Binary, 4);
+    catalogue->SetKey({u"ACCT", u"PERIOD", u"ENTRY"});
+    catalogue->SetKey({u"POSTED", u"ENTRY"});
+  }
+
+  std::unique_ptr<DataTable> Open(const std::u16string& table = u"LEDGER") {
+    auto cursor = std::make_unique<DataTable>(connection_.get(), u"books", table, u"LEDGER");
+    EXPECT_EQ(cursor->OpenTable({}), QzAccess::Success);
+    return cursor;
+  }
+
+  static QzAccess Post(DataTable& t, const char16_t* acct, int period, int entry,
+                       const char* amount, const char16_t* memo = u"") {
+    t.InitializeBuffer();
+    t.Set(u"ACCT", acct);
+    t.Set(u"PERIOD", Period(2024, period));
+    t.Set(u"ENTRY", entry);
+    t.Set(u"POSTED", DateTime(2024, period, 1 + entry % 28, entry % 24, 0));
+    t.Set(u"MEMO", memo);
+    t.Set(u"AMOUNT", Decimal::Parse(amount));
+    return t.Write();
+  }
+
+  int32_t UsingCount(const std::u16string& classId) {
+    DataTable yelt(connection_.get());
+    EXPECT_EQ(yelt.OpenSystemTable(3), QzAccess::Success);
+    yelt.InitializeBuffer();
+    yelt.Set(u"Record_ID", classId);
+    int32_t count = -1;
+    if (yelt.Read() == QzAccess::Success) count = yelt.GetInt(u"Using_Cnt");
+    yelt.CloseTable();
+    return count;
+  }
+
+  TestDir dir_;
+  std::unique_ptr<QzZWConnector> connection_;
+};
+
+}  // namespace merovane::testing

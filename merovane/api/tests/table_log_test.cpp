@@ -1,0 +1,87 @@
+// The cursors' log, switched on by the registry. The writer is one per process and stays
+// open, so this file's tests share one log folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "ledger_fixture.h"
+
+namespace merovane {
+namespace {
+
+class TableLogTest : public testing::LedgerTest {
+ protected:
+  static void SetUpTestSuite() {
+    log_dir_ = new TestDir();
+    std::ofstream(*log_dir_ / "registry.ini")
+        << "[Software\\Kestrion\\DataTable]\nLog Path=" << log_dir_->path() << "\n";
+    setenv("KESTRION_REGISTRY", (*log_dir_ / "registry.ini").c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    unsetenv("KESTRION_REGISTRY");
+    delete log_dir_;
+  }
+  static std::vector<std::string> Lines() {
+    std::ifstream in(*log_dir_ / "D_Datatable.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  static TestDir* log_dir_;
+};
+
+TestDir* TableLogTest::log_dir_ = nullptr;
+
+TEST_F(TableLogTest, TracesEachOperationWithItsStatus) {
+  {
+    auto t = Open();
+    t->InitializeBuffer();
+    t->Set(u"ACCT", Value());
+    t->Set(u"ACCT", u"帳");
+    t->ReadNext();
+    t->SubtractValue(u"AMOUNT", 1);
+  }
+  std::vector<std::string> lines = Lines();
+  const std::regex form(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d--\d+--\d+--.*\r)");
+  for (const auto& line : lines) EXPECT_TRUE(std::regex_match(line, form)) << line;
+  auto has = [&](const std::string& text) {
+    for (const auto& line : lines) {
+      if (line.find("--" + text + "\r") != std::string::npos) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(has("OpenTable Start"));
+  EXPECT_TRUE(
+      has("OpenTable End--Status:Success ; DBName:books ; TableName:LEDGER ; ClassId:LEDGER"));
+  EXPECT_TRUE(has("Set Start--ColumnName:ACCT; data--'nullptr'"));
+  EXPECT_TRUE(has("Set Start--ColumnName:ACCT; data--'帳'"));
+  EXPECT_TRUE(has("ReadNext End--Status:NotFound ; KeyString is ('帳' '000000' '0' )") ||
+              has("ReadNext End--Status:NotFound ; KeyString is ('帳' '000101' '0' )"));
+  EXPECT_TRUE(has("SybtractValue End"));
+  EXPECT_TRUE(has("Destructor End"));
+}
+
+TEST_F(TableLogTest, LinesFromSeveralThreadsStayWhole) {
+  const size_t before = Lines().size();
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([this] {
+      DataTable t(connection_.get());
+      for (int n = 0; n < 200; ++n) t.Set(u"ACCT", u"x");  // no definition: two lines each
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  std::vector<std::string> lines = Lines();
+  EXPECT_EQ(lines.size() - before, 4u * (2 * 200 + 2));
+  const std::regex form(
+      R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d--\d+--\d+--(Set Start--ColumnName:ACCT; data--'x'|Set End|Destructor Start--DBName: ; TableName: ; ClassId:|Destructor End)\r)");
+  for (size_t i = before; i < lines.size(); ++i) {
+    EXPECT_TRUE(std::regex_match(lines[i], form)) << lines[i];
+  }
+}
+
+}  // namespace
+}  // namespace merovane
