@@ -9,7 +9,6 @@ namespace merovane {
 namespace {
 
 using testing::LedgerTest;
-using testing::Wide;
 
 std::vector<int> ScanEntries(DataTable& t, int key, bool backward) {
   std::vector<int> entries;

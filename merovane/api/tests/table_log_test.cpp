@@ -67,6 +67,7 @@ TEST_F(TableLogTest, TracesEachOperationWithItsStatus) {
 TEST_F(TableLogTest, LinesFromSeveralThreadsStayWhole) {
   const size_t before = Lines().size();
   std::vector<std::thread> threads;
+  threads.reserve(4);
   for (int i = 0; i < 4; ++i) {
     threads.emplace_back([this] {
       DataTable t(connection_.get());
