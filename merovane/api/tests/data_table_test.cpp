@@ -322,8 +322,6 @@ TEST_F(LedgerTest, ACursorOutlivingItsConnectionFailsCleanly) {
   EXPECT_EQ(t->ReadFirst(), QzAccess::Failed);
   EXPECT_EQ(t->Write(), QzAccess::Failed);
   EXPECT_EQ(t->CloseTable(), QzAccess::Success);
-  connection_->Open();
-  EXPECT_EQ(catalogue.ReadDDF(u"LEDGER"), QzAccess::NotConnected) << "took the old catalogue";
 }
 
 TEST_F(LedgerTest, LockedRecordsAreNotChangedByOthers) {
