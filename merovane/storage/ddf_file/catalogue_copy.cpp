@@ -8,6 +8,7 @@
 #include "platform/os/file.h"
 #include "platform/os/path.h"
 #include "platform/xbase/context_setup.h"
+#include "platform/xbase/engine.h"
 #include "storage/catalogue/catalogue_layouts.h"
 #include "storage/table/codebase_tb.h"
 
@@ -145,16 +146,29 @@ bool CopyToCatalogue(const char16_t* pEngineDir, std::span<const DDFFmt* const> 
   }
   DefinitionTables tables(pEngineDir);
   if (!tables.open()) return false;
-  if (!bUpdateOnly) {
-    for (const CatalogueTable table : kDefinitionTables) {
-      if (tables[table].DeleteAll() != kTbOk) return false;
+  // Readers of a definition lock its YELT header row first. Holding all of YELT while the
+  // detail tables change, and changing YELT last (its deletion and appends release the lock),
+  // no reader sees a header without its details, nor old details under a header.
+  CodeBaseTB& header = tables[CatalogueTable::kYelt];
+  if (platform::xbase::d4lockAll(header.GetDATA4()) != 0) return false;
+  const auto write = [&](CatalogueTable table) {
+    if (!bUpdateOnly && tables[table].DeleteAll() != kTbOk) return false;
+    for (const CatalogueRow& row : rows) {
+      if (row.table() != table) continue;
+      const int32_t result = tables[table].WriteRec(row.data(), row.size(), true);
+      // An update keeps the rows the catalogue has already.
+      if (result != kTbOk && !(bUpdateOnly && result == kTbDuplicate)) return false;
+    }
+    return true;
+  };
+  for (const CatalogueTable table : {CatalogueTable::kYeltHeaderDetail, CatalogueTable::kYeltDdf,
+                                     CatalogueTable::kYeltKey, CatalogueTable::kYelt}) {
+    if (!write(table)) {
+      platform::xbase::d4unlock(header.GetDATA4());
+      return false;
     }
   }
-  for (const CatalogueRow& row : rows) {
-    const int32_t result = tables[row.table()].WriteRec(row.data(), row.size(), true);
-    // An update keeps the rows the catalogue has already.
-    if (result != kTbOk && !(bUpdateOnly && result == kTbDuplicate)) return false;
-  }
+  platform::xbase::d4unlock(header.GetDATA4());
   return true;
 }
 
