@@ -39,6 +39,7 @@ void DataTable::State::ReleaseDefinition() {
 
 void DataTable::State::FreeTable() {
   tb = nullptr;
+  view_tb.reset();   // lets go of the table it views
   table_tb.reset();  // before the context it works in
   platform::xbase::UnInitCode4(code4);
   code4 = nullptr;

@@ -43,7 +43,8 @@ struct DataTable::State {
   CodeBaseDB* catalogue = nullptr;  // the connection's, not owned
   platform::xbase::CODE4* code4 = nullptr;
   std::unique_ptr<CodeBaseTB> table_tb;
-  CodeBaseTB* tb = nullptr;  // the table object in use
+  CodeBaseTB* tb = nullptr;             // the table object in use
+  std::unique_ptr<CodeBaseTB> view_tb;  // the query view over table_tb, while one is set
   std::unique_ptr<DDFFmt> ddf;
   // The class whose using count this cursor raised, empty when it raised none.
   std::u16string counted_class;

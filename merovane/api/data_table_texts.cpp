@@ -347,20 +347,4 @@ bool DataTable::Equals(const DataTable& other) const {
   return true;
 }
 
-QzAccess DataTable::SetQuery(const std::u16string& /*query*/, bool /*full*/) {
-  if (LogOn()) Log(u"SetQuery Start");
-  // This build has no query views: an open table answers as one whose view cannot be built.
-  QzAccess result = (s_->table_mode == TableMode::Table && s_->table_tb && s_->ddf)
-                        ? QzAccess::QueryViewFailed
-                        : QzAccess::NotAllowed;
-  if (LogOn()) Log(u"SetQuery End");
-  return result;
-}
-
-QzAccess DataTable::ClearQuery() {
-  if (LogOn()) Log(u"ClearQuery Start");
-  if (LogOn()) Log(u"ClearQuery End");
-  return QzAccess::Failed;
-}
-
 }  // namespace merovane

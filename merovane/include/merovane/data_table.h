@@ -62,6 +62,7 @@
 #include "kestrion/period.h"
 #include "kestrion/qz_access.h"
 #include "kestrion/value.h"
+#include "merovane/detached_table.h"
 
 namespace merovane {
 
@@ -296,11 +297,35 @@ class KESTRION_EXPORT DataTable : public AbstractConnector::DBConnection::DBTabl
   std::unique_ptr<DataTable> CloneTable() const;
   // Same columns, keys and buffer values.
   bool Equals(const DataTable& other) const;
-  // Query views are not available in this build: SetQuery answers QueryViewFailed (15) on an
-  // open table (NotAllowed on a closed one) and ClearQuery Failed, as for a table without a
-  // view.
+  // Narrows the cursor to the rows a query selects (docs/query-language.md): until
+  // ClearQuery, every read, RecordCount and DeleteAllRecord sees only those rows. The query is
+  // built once here; `full` plays no part, and the selected key and the buffer stay as they
+  // are. Success; QueryViewFailed (15) when the query does not parse, holds a character that
+  // code page 950 cannot hold, or the view cannot open; NotAllowed (19) while a query is set or
+  // without an open table and its definition.
   QzAccess SetQuery(const std::u16string& query, bool full) override;
+  // Back to the whole table: Success, or Failed (2) when no query is set.
   QzAccess ClearQuery() override;
+  // Every record (of the query's view, with the second form), read in the order of key 1 into
+  // a table in memory with one column per column. Both leave the buffer, position and key
+  // selection changed; with a query that does not give a view the table has no rows. The
+  // second form also answers no rows while a query is already set.
+  DetachedTable ToSystemDataTable();
+  DetachedTable ToSystemDataTable(const std::u16string& zeplCriteria, bool isGetAllColumn);
+
+  // The names, query text and key columns of a table.
+  class KESTRION_EXPORT TableInfo {
+   public:
+    std::u16string TableName;
+    std::u16string DataBaseName;
+    std::u16string ClassID;
+    std::u16string ZEPLQuery;
+    std::vector<Columns> KeyFieldInfo;  // per key set, its columns in key order
+
+    // Copies them from `table`, opening it without creating it when it is closed (and closing
+    // it again afterwards, keeping its definition for a quick reopen).
+    void SetTableInfo(DataTable& table);
+  };
 
   struct State;
 
