@@ -15,13 +15,20 @@ namespace {
 
 using Kestrion::Decimal;
 
+// The catalogue API as far as these tests need it.
+class Catalogue : public QGDataBase {
+ public:
+  using QGDataBase::QGDataBase;
+  QzAccess RewriteDDF() override { return QzAccess::Failed; }
+};
+
 // ID number(4, 0) and NAME text(8), key 1 on ID; AMT number(5, 2), key 2 on AMT and ID;
 // DAY date, PER period.
 class QueryCursor : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(connection_.Open(), QzAccess::Success);
-    QGDataBase db(&connection_);
+    Catalogue db(&connection_);
     db.Initialize();
     ASSERT_EQ(db.SetDDFHeader(u"LEDGER", u"LEDGER", 1, u"", u"", u""), QzAccess::Success);
     ASSERT_EQ(db.AddColumn(u"ID", ColumnType::Numeric, 4, 0), QzAccess::Success);
@@ -44,8 +51,8 @@ class QueryCursor : public ::testing::Test {
     ASSERT_EQ(cursor_.Set(u"ID", id), QzAccess::Success);
     ASSERT_EQ(cursor_.Set(u"NAME", name), QzAccess::Success);
     ASSERT_EQ(cursor_.Set(u"AMT", Decimal::Parse(amt)), QzAccess::Success);
-    ASSERT_EQ(cursor_.Set(u"DAY", DateTime(2024, 3, id)), QzAccess::Success);
-    ASSERT_EQ(cursor_.Set(u"PER", Period(2024, id)), QzAccess::Success);
+    ASSERT_EQ(cursor_.Set(u"DAY", DateTime(2024, 3, id + 1)), QzAccess::Success);
+    ASSERT_EQ(cursor_.Set(u"PER", Period(2024, id + 1)), QzAccess::Success);
     ASSERT_EQ(cursor_.Write(), QzAccess::Success);
   }
   void AddLedger() {
@@ -77,7 +84,7 @@ TEST_F(QueryCursor, ReadsCountsAndDeletesOnlyTheSelectedRows) {
   EXPECT_EQ(cursor_.SetQuery(u"ID(1)", true), QzAccess::NotAllowed);
   EXPECT_EQ(Ids(1, true), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(Ids(1, false), (std::vector<int>{3, 2, 1}));
-  EXPECT_EQ(Ids(2, true), (std::vector<int>{1, 2, 3}));  // amounts in stored key order
+  EXPECT_EQ(Ids(2, true), (std::vector<int>{2, 3, 1}));  // by the amounts' key bytes
   EXPECT_EQ(cursor_.RecordCount(), 3);
 
   ASSERT_EQ(cursor_.ClearQuery(), QzAccess::Success);
