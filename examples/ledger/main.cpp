@@ -1,5 +1,6 @@
 // ledger: a small host of the table connector. It opens an engine directory, defines a ledger
-// with two keys, writes, rewrites and deletes entries, and prints them read back by key.
+// with two keys, writes, rewrites and deletes entries, and prints them read back by key and
+// narrowed by a query.
 //
 //   ledger DIR
 #include <merovane/connector.h>
@@ -188,6 +189,17 @@ int main(int argc, char** argv) {
           PrintRow(ledger);
         }
         std::printf("\n%d entries\n", ledger.RecordCount());
+
+        // A query narrows every read, count and delete-all until it is cleared.
+        const char16_t* query = u"PERIOD(03/2024) AMOUNT(<0)";
+        if (Check(ledger.SetQuery(query, true), "set a query")) {
+          std::printf("\nSpent in March 2024, %s:\n", Utf8(query).c_str());
+          for (QzAccess s = ledger.ReadFirst(1); s == QzAccess::Success; s = ledger.ReadNext(1)) {
+            PrintRow(ledger);
+          }
+          std::printf("%d entries selected\n", ledger.RecordCount());
+          ledger.ClearQuery();
+        }
         rc = 0;
       }
       ledger.CloseTable();

@@ -15,20 +15,13 @@ namespace {
 
 using Kestrion::Decimal;
 
-// The catalogue API as far as these tests need it.
-class Catalogue : public QGDataBase {
- public:
-  using QGDataBase::QGDataBase;
-  QzAccess RewriteDDF() override { return QzAccess::Failed; }
-};
-
 // ID number(4, 0) and NAME text(8), key 1 on ID; AMT number(5, 2), key 2 on AMT and ID;
 // DAY date, PER period.
 class QueryCursor : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(connection_.Open(), QzAccess::Success);
-    Catalogue db(&connection_);
+    QGDataBase db(&connection_);
     db.Initialize();
     ASSERT_EQ(db.SetDDFHeader(u"LEDGER", u"LEDGER", 1, u"", u"", u""), QzAccess::Success);
     ASSERT_EQ(db.AddColumn(u"ID", ColumnType::Numeric, 4, 0), QzAccess::Success);
