@@ -94,9 +94,10 @@ bool PrepareNumber(const void* text, uint32_t decimals, char* out, DecimalText* 
 CriteriaField CriteriaFieldOf(uint32_t mode_type) {
   const uint32_t plain = mode_type & ~kModeEncrypted;
   if (IsNumericMode(plain)) return CriteriaField::kNumber;
-  if (plain == kModeDate) return CriteriaField::kBytes;
-  // Text, period and binary columns are kept in wide fields.
-  return CriteriaField::kWide;
+  // The query language gives binary columns no values, only empty conditions; were it to,
+  // their 8-bit texts would meet the field's stored bytes as they are.
+  if (plain == kModeDate || plain == kModeBinary) return CriteriaField::kBytes;
+  return CriteriaField::kWide;  // text and period columns
 }
 
 bool PrepareRange(CriteriaField field, uint32_t decimals, CBQRYRANGE* range) {

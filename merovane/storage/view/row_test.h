@@ -5,10 +5,10 @@
 // holds when every range of some group holds. A range holds when its comparison and its
 // patterns do:
 //
-//   text, period, binary   the field's bytes against the value's UTF-16 bytes, each as a signed
+//   text, period           the field's bytes against the value's UTF-16 bytes, each as a signed
 //                          8-bit value in storage order, over the value's length
 //   number                 by value: +00012.5, +0012.50 and a query's 12.5 are equal, -0 is 0
-//   date, time             the field's bytes against the value's, over the value's length
+//   date, time, binary     the field's bytes against the value's, over the value's length
 //
 // Patterns on text columns: with no '*', the field begins with the pattern, '?' standing for
 // any character; with a '*' after the start, only the part before it counts; "*T*" finds T

@@ -51,7 +51,7 @@ struct CBQRYNUMBERS {
 enum class CriteriaField : uint8_t {
   kWide,    // UTF-16 text, compared byte by byte in storage order
   kNumber,  // signed decimal text, compared by value
-  kBytes,   // 8-bit text (dates and times), compared byte by byte
+  kBytes,   // 8-bit text (dates, times, binary), compared byte by byte
 };
 
 struct CBQRYRANGE {
