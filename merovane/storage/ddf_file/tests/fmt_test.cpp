@@ -225,5 +225,15 @@ TEST(FMT, AFailedRewriteReportsFalseAndKeepsTheOldFile) {
   EXPECT_EQ(entries, std::vector<std::string>{"KEEP.DDF"});
 }
 
+TEST(FMT, AWideFileNameIsUsedAsGiven) {
+  TestDir dir;
+  const std::u16string name = Wide(dir.path()) + u"/\u5e33\u672c.DDF";
+  {
+    FMT fmt(name.c_str(), false, nullptr);
+    ASSERT_TRUE(fmt.Insert_DDFFmt_to_File(Small(u"A"), true));
+  }
+  EXPECT_EQ(Read(dir / "\xe5\xb8\xb3\xe6\x9c\xac.DDF"), SmallFile({"A"}));
+}
+
 }  // namespace
 }  // namespace merovane
