@@ -1,5 +1,8 @@
-// soak [--folder DIR] [--workers N] [--seconds S] [--kills K] [--seed N]
+// soak [--folder DIR] [--workers N] [--seconds S] [--kills K] [--seed N] [--tables DIR]
+//      [--full KB]
 //
+// --tables puts the table on another file system than the journals; --full fills that file
+// system up to its last KB kilobytes first, and lets changes be refused there.
 // Several processes append, rewrite, delete, read, walk and reopen one ledger table through
 // Merovane while the parent kills one of them at random, again and again. Each worker owns the
 // rows whose SEQ it chose and checks every read against what the store had acknowledged to it;
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <random>
 #include <stdexcept>
@@ -33,6 +37,9 @@ struct Options {
   double seconds = 30;
   int64_t kills = -1;  // no limit
   uint64_t seed = 1;
+  std::string tables;        // where the table lives; the folder when empty
+  bool full = false;         // the table's file system fills up: changes may be refused
+  uintmax_t room_kb = 2048;  // with --full: what is left free when the soak starts
 };
 
 std::string JournalPath(const Options& options, int worker) {
@@ -117,7 +124,7 @@ int RunWorker(const Options& options, int worker) {
   std::string error;
   Model model = Model::Load(JournalPath(options, worker), &open, &error);
   if (!error.empty()) Fail(error);
-  auto store = bench::MakeMerovaneStore(options.folder);
+  auto store = bench::MakeMerovaneStore(options.tables);
   store->Open();
   Journal journal(JournalPath(options, worker), model);
   if (open) {
@@ -139,31 +146,42 @@ int RunWorker(const Options& options, int worker) {
     if (it == model.live().end()) it = model.live().begin();
     return it->first;
   };
+  // One change under its intent. On a full disk a change may be refused: the store must then
+  // hold the row as before or as after, which is settled at once.
+  auto change = [&](const Intent& intent, const std::function<bool()>& run) {
+    journal.Begin(intent);
+    bool found = false;
+    try {
+      found = run();
+    } catch (const std::runtime_error&) {
+      if (!options.full) throw;
+      if (Settle(*store, rows, model, intent)) {
+        model.Apply(intent);
+        journal.Acknowledge();
+      } else {
+        journal.Abandon();
+      }
+      return;
+    }
+    if (!found) Fail("row " + std::to_string(intent.seq) + " is lost");
+    journal.Acknowledge();
+    model.Apply(intent);
+  };
   for (;;) {
     const uint64_t dice = random() % 100;
     const int64_t amount = static_cast<int64_t>(random() % 2'000'000'00) - 1'000'000'00;
     if (dice < 35 || model.live().empty()) {
       const Intent intent{Op::kAppend, OwnSeq(options, worker, next++), amount};
-      journal.Begin(intent);
-      store->Append(Expected(rows, intent.seq, amount));
-      journal.Acknowledge();
-      model.Apply(intent);
+      change(intent, [&] {
+        store->Append(Expected(rows, intent.seq, amount));
+        return true;
+      });
     } else if (dice < 60) {
       const Intent intent{Op::kUpdate, pick_live(), amount};
-      journal.Begin(intent);
-      if (!store->Update(rows.Account(intent.seq), intent.seq, amount)) {
-        Fail("update: row " + std::to_string(intent.seq) + " is lost");
-      }
-      journal.Acknowledge();
-      model.Apply(intent);
+      change(intent, [&] { return store->Update(rows.Account(intent.seq), intent.seq, amount); });
     } else if (dice < 75) {
       const Intent intent{Op::kDelete, pick_live(), 0};
-      journal.Begin(intent);
-      if (!store->Delete(rows.Account(intent.seq), intent.seq)) {
-        Fail("delete: row " + std::to_string(intent.seq) + " is lost");
-      }
-      journal.Acknowledge();
-      model.Apply(intent);
+      change(intent, [&] { return store->Delete(rows.Account(intent.seq), intent.seq); });
     } else if (dice < 97) {
       const int64_t seq = OwnSeq(options, worker, static_cast<int64_t>(random() % (next + 1)));
       const auto it = model.live().find(seq);
@@ -205,7 +223,7 @@ void Reap(pid_t pid, int worker) {
 
 void Verify(const Options& options, int64_t* acknowledged) {
   const bench::LedgerGenerator rows(kSeed);
-  auto store = bench::MakeMerovaneStore(options.folder);
+  auto store = bench::MakeMerovaneStore(options.tables);
   store->Open();
   int64_t live = 0;
   *acknowledged = 0;
@@ -234,12 +252,26 @@ void Verify(const Options& options, int64_t* acknowledged) {
   if (store->Scan() != walk) Fail("the rebuilt index walks differently");
 }
 
+// Fills the table's file system up to its last `room` bytes with a file of zeros.
+void FillFileSystem(const Options& options, uintmax_t room) {
+  const std::string path = options.tables + "/filler";
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) Fail("cannot make " + path);
+  const std::vector<char> zeros(1 << 16);
+  uintmax_t written = 0;
+  while (std::fwrite(zeros.data(), 1, zeros.size(), file) == zeros.size()) written += zeros.size();
+  std::fclose(file);
+  std::filesystem::resize_file(path, written > room ? written - room : 0);
+}
+
 int Run(const Options& options) {
   std::filesystem::create_directories(options.folder);
+  std::filesystem::create_directories(options.tables);
   for (int worker = 0; worker < options.workers; ++worker) {
     std::filesystem::remove(JournalPath(options, worker));
   }
-  bench::MakeMerovaneStore(options.folder)->Create();
+  bench::MakeMerovaneStore(options.tables)->Create();
+  if (options.full) FillFileSystem(options, options.room_kb * 1024);
   std::vector<pid_t> pids;
   pids.reserve(static_cast<size_t>(options.workers));
   for (int worker = 0; worker < options.workers; ++worker) pids.push_back(Start(options, worker));
@@ -284,9 +316,14 @@ int main(int argc, char** argv) {
       options.kills = std::atoll(value);
     } else if (arg == "--seed") {
       options.seed = std::strtoull(value, nullptr, 10);
+    } else if (arg == "--tables") {
+      options.tables = value;
+    } else if (arg == "--full") {
+      options.full = true;
+      options.room_kb = std::strtoull(value, nullptr, 10);
     } else {
-      std::cerr
-          << "usage: soak [--folder DIR] [--workers N] [--seconds S] [--kills K] [--seed N]\n";
+      std::cerr << "usage: soak [--folder DIR] [--workers N] [--seconds S] [--kills K] [--seed N]\n"
+                   "            [--tables DIR] [--full KB]\n";
       return 2;
     }
   }
@@ -296,6 +333,7 @@ int main(int argc, char** argv) {
         (std::filesystem::temp_directory_path() / ("merovane-soak-" + std::to_string(getpid())))
             .string();
   }
+  if (options.tables.empty()) options.tables = options.folder;
   int result = 1;
   try {
     result = soak::Run(options);
