@@ -1,0 +1,63 @@
+// Definition streams through the reader: whatever the stream holds, the reader ends with one
+// of its results and stays inside the image. Every definition read is written back; reading
+// and writing that again must give the same bytes from then on. (The first writing may differ
+// from the input: a key entry that names no field keeps no start or length. And a text item
+// given twice leaves its first copy in the pool until the pool goes, so the pool is not
+// expected to be empty here.)
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "check.h"
+#include "foundation/memory/qzmem.h"
+#include "storage/definition/ddf_fmt.h"
+#include "storage/definition/ddf_stream.h"
+
+namespace {
+
+using namespace merovane;
+
+class Collect : public DDFStreamSink {
+ public:
+  bool OnDefinition(DDFFmt* ddf) override {
+    definitions.emplace_back(ddf);
+    return definitions.size() < 64;
+  }
+  std::vector<std::unique_ptr<DDFFmt>> definitions;
+};
+
+std::vector<std::byte> Pack(const DDFFmt& ddf) {
+  std::vector<std::byte> bytes(ddf.CalculateDDFStrBufLen(true));
+  FUZZ_CHECK(bytes.size() >= 8);
+  const uint32_t written = ddf.PackDDFFileFormat(reinterpret_cast<uint8_t*>(bytes.data()));
+  FUZZ_CHECK(written == bytes.size() - 8);
+  WriteEndSign(reinterpret_cast<uint8_t*>(bytes.data() + written));
+  return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::span image(reinterpret_cast<const std::byte*>(data), size);
+  {
+    QzMem pool(4096, u"Fuzz");
+    Collect sink;
+    size_t end = 0;
+    const DDFStreamResult result = ReadDDFStream(image, &pool, &sink, &end);
+    FUZZ_CHECK(end <= size);
+    if (result == DDFStreamResult::kEndSign) {
+      for (const auto& ddf : sink.definitions) {
+        Collect second;
+        FUZZ_CHECK(ReadDDFStream(Pack(*ddf), &pool, &second) == DDFStreamResult::kEndSign);
+        FUZZ_CHECK(second.definitions.size() == 1);
+        const std::vector<std::byte> written = Pack(*second.definitions[0]);
+        Collect third;
+        FUZZ_CHECK(ReadDDFStream(written, &pool, &third) == DDFStreamResult::kEndSign);
+        FUZZ_CHECK(third.definitions.size() == 1);
+        FUZZ_CHECK(Pack(*third.definitions[0]) == written);
+      }
+    }
+  }
+  return 0;
+}
