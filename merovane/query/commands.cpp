@@ -181,7 +181,15 @@ int16_t CZeplParser::ReadCommand(STRTOK* tok, const char* text, QRYSTMT* stmt, I
     tok->position = content_start + static_cast<uint32_t>(argument_start);
     *brk = STRTOKGetNext(pool_, tok, work->from, kFieldLimit + 1, ":),|&^");
     if (*brk < 0 || (*brk != 0 && *brk != ')' && !IsRangeSeparator(*brk))) return kParseSyntaxError;
-    if (*brk != ',') *last_comma = 0;
+    if (*brk != ',') {
+      *last_comma = 0;
+    } else {
+      // The next argument starts after this comma, also when the content reader found none; a
+      // comma that the next read could not get past is refused rather than read again forever.
+      const int32_t comma = static_cast<int32_t>(tok->position - content_start) - 1;
+      if (comma <= *last_comma) return kParseSyntaxError;
+      *last_comma = comma;
+    }
   }
   ffpCvntContent(pool_, work->from, 2);
   return StoreCommand(stmt, work, hide) == 1 ? kParseOk : kParseSyntaxError;

@@ -221,9 +221,13 @@ int32_t AddEscapeCharToQuotation(const char* source, char* destination, uint32_t
   std::string text;
   const std::string_view value(source == nullptr ? "" : source);
   uint32_t characters = 0;
+  bool after_backslash = false;
   for (size_t i = 0; i < value.size();) {
     const size_t bytes = CharBytes(value.data(), i, value.size());
-    if (value[i] == '\'') text += '\\';
+    const char c = bytes == 1 ? value[i] : 0;
+    // A backslash before '@' or '#' would escape it when read: the second one is escaped too.
+    if (c == '\'' || (after_backslash && (c == '@' || c == '#'))) text += '\\';
+    after_backslash = c == '\\';
     text.append(value.substr(i, bytes));
     i += bytes;
     ++characters;

@@ -33,7 +33,8 @@ bool TranFilterParser(const char* source, int32_t mode, int32_t display_form, in
                       const char* mask, const DATEFORMAT* date_mask, const DATEFORMAT* input_mask);
 
 // The value padded with blanks to `width` characters (a double-byte character counts once),
-// with a backslash before every single quote, into destination. Always 1; a text that would
+// with a backslash before every single quote and before an '@' or '#' that follows a
+// backslash, into destination. Always 1; a text that would
 // not fit is cut at a character boundary.
 int32_t AddEscapeCharToQuotation(const char* source, char* destination, uint32_t size,
                                  uint32_t width);

@@ -42,10 +42,17 @@ int16_t ToPool(LPMEM* pool, const std::string& text, char** out) {
   return CreateStr(pool, text.c_str(), out) == 1 ? 1 : -2;
 }
 
-std::string Quoted(const std::string& value, uint32_t width, bool exact) {
+// The value in quotes; false when it cannot be quoted so that it reads back the same: a lone
+// backslash just before the closing quote would escape it, and no escape writes a backslash.
+bool Quoted(const std::string& value, uint32_t width, bool exact, std::string* out) {
   std::string buffer(kTextBlock, '\0');
   AddEscapeCharToQuotation(value.c_str(), buffer.data(), kTextBlock, width);
-  return std::string(exact ? "e'" : "'") + buffer.c_str() + "'";
+  const size_t length = std::strlen(buffer.c_str());
+  size_t last = 0;
+  for (size_t i = 0; i < length; i += CharBytes(buffer.c_str(), i, length)) last = i;
+  if (length > 0 && last == length - 1 && buffer[last] == '\\') return false;
+  *out = std::string(exact ? "e'" : "'") + buffer.c_str() + "'";
+  return true;
 }
 
 // A character column's include or exclude mask; false when it cannot be written so that it
@@ -78,10 +85,7 @@ bool CharacterMask(const char* mask, const QRYINEX* segments, uint16_t count, bo
   const std::string text(mask, characters < starts.size() ? starts[characters] : bytes);
   const bool wildcard = std::find(literal.begin(), literal.begin() + characters, false) !=
                         literal.begin() + characters;
-  if (exact || !wildcard) {
-    *out = Quoted(text, 0, exact);
-    return true;
-  }
+  if (exact || !wildcard) return Quoted(text, 0, exact, out);
   // Bare: every literal character must be plain text to the reader.
   if (text.front() == ' ' || text.back() == ' ') return false;
   if ((text[0] == 'E' || text[0] == 'e') && text.size() > 1 && text[1] == '\'') return false;
@@ -179,10 +183,7 @@ int16_t CZeplParser::NormalizeChar(QRYRANGE* range, QRYINFO* info, char** out) {
   const int16_t result = WriteRange(
       range,
       [&](const char* value, int role, std::string* written) {
-        if (role == 0) {
-          *written = Quoted(value, info->width, false);
-          return true;
-        }
+        if (role == 0) return Quoted(value, info->width, false, written);
         const bool include = role == 1;
         return CharacterMask(value, include ? range->include_segments : range->exclude_segments,
                              include ? range->include_segment_count : range->exclude_segment_count,

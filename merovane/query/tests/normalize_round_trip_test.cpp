@@ -128,6 +128,8 @@ TEST_F(RoundTrip, NormalizedTextParsesToTheSameStatements) {
       "AMT(1)sum(AMT*QTY+1)",
       "NAME('\xB3\x5C\xA5\x5C\xB7\x7C')",  // three characters that end in \\ and |
       "NAME(:\xB3\x5C*)",
+      "NAME(a\\\\@b,a\\\\#b,x\\\\\\')",  // a backslash before an escape
+      "NAME(ab\\)",                      // a trailing backslash before the padding
   };
   for (const char* query : queries) {
     int16_t result = 0;
@@ -141,6 +143,18 @@ TEST_F(RoundTrip, NormalizedTextParsesToTheSameStatements) {
     EXPECT_EQ(result, 1) << query << " -> " << normalized;
     EXPECT_EQ(again, first) << query << " -> " << normalized;
     EXPECT_EQ(Normalize(normalized, &result), normalized) << query;
+  }
+}
+
+// No escape writes a backslash, so a quoted value cannot end in one: such a value is refused
+// rather than written as text that reads as something else.
+TEST_F(RoundTrip, ValuesEndingInABackslashBeforeTheQuoteAreNotWritten) {
+  for (const char* query : {"NAME(:ab\\)", "NAME(abcdefg\\)"}) {
+    int16_t result = 0;
+    Parse(query, &result);
+    ASSERT_EQ(result, 1) << query;
+    Normalize(query, &result);
+    EXPECT_EQ(result, 0) << query;
   }
 }
 

@@ -59,6 +59,7 @@ TEST(NormalizeValues, PeriodsAndQuotedText) {
       {"AB", 5, "AB   "},
       {"\xB3\x5C\xA5\x5C", 3, "\xB3\x5C\xA5\x5C "},  // two characters of width 3
       {"''", 2, "\\'\\'"},
+      {"a\\@b\\#\\", 3, "a\\\\@b\\\\#\\"},  // '@' and '#' after a backslash are escaped
   };
   for (const auto& c : cases) {
     char text[64];

@@ -232,6 +232,8 @@ TEST_F(Parse, CommandsTakeColumnsAndExpressions) {
       {"MAX(qty) MAX(price)", -40, ""},
       {"SUM(nothing)", -40, ""},
       {"SUM(qty", 0, ""},
+      {"TOP(,qty (x)", -40, ""},  // an empty argument before a comma is not read again forever
+      {"TOP(,q D(:x)", -40, ""},
   });
 }
 
