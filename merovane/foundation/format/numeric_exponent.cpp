@@ -93,10 +93,13 @@ ExponentText Split(std::string_view text) {
   return e;
 }
 
+constexpr int64_t kExponentLimit = 999999999;
+
+// The exponent's value, held at kExponentLimit when it has more digits than any number here.
 int64_t ExponentValue(std::string_view text) {
   const ExponentText e = Split(text);
   int64_t value = 0;
-  for (char c : e.digits) value = value * 10 + (c - '0');
+  for (char c : e.digits) value = std::min<int64_t>(value * 10 + (c - '0'), kExponentLimit);
   const size_t mark = text.find_first_of("eE");
   return mark + 1 < text.size() && text[mark + 1] == '-' ? -value : value;
 }
@@ -181,6 +184,7 @@ bool Round(std::string& text, int32_t precision) {
     fraction.append(keep - fraction.size(), '0');
   }
   int64_t power = has_exponent ? ExponentValue(text) : 0;
+  if (power == kExponentLimit || power == -kExponentLimit) return false;  // cannot be written back
   // A carry out of a one-digit mantissa, 9.99E+02 to 10.00E+02, moves into the exponent.
   if (has_exponent && integer.size() > 1 && integer.size() > point) {
     fraction = integer.substr(1) + fraction;

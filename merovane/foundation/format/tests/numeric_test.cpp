@@ -217,6 +217,7 @@ TEST(ExponentForms, RoundTruncateAndWriteOut) {
   EXPECT_EQ(round("1.2E+02", 4), "1.200E+02");
   EXPECT_EQ(round("1.6E+02", 1), "2.00E+02");
   EXPECT_EQ(round("9.5", 1), "10");
+  EXPECT_EQ(round("6.6E+66666666644444444444", 3), kRefused);  // an exponent past any number
 
   const struct {
     const char* source;
@@ -258,6 +259,7 @@ TEST(ExponentForms, RoundTruncateAndWriteOut) {
   EXPECT_EQ(NumLength("123.5", 1), 7u);
   EXPECT_EQ(NumLength("1.5E+03", 1), 7u);
   EXPECT_EQ(NumLength("1.5E-03", 1), 10u);
+  EXPECT_EQ(NumLength("1E+99999999999999999999", 1), 1000000003u);  // held, not overflowed
   EXPECT_EQ(NumLength("5e3", 2), 12u);
   EXPECT_EQ(NumLength("x", 1), 0u);
   EXPECT_EQ(NumLength("5", 3), 0u);
