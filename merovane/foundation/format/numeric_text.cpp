@@ -82,11 +82,15 @@ bool CutBack(std::string& t) {
     return true;
   }
   std::string mantissa = t.substr(0, mark);
+  const size_t written = mantissa.size();
   if (mantissa.find('.') != std::string::npos) {
     while (mantissa.back() == '0') mantissa.pop_back();
     if (mantissa.back() == '.') mantissa.pop_back();
   }
-  if (mantissa.empty() || mantissa == "-" || mantissa == "+") mantissa += '0';
+  // A mantissa cut down to its sign keeps a zero; one written without digits (+e5) stays as it
+  // is, so that the text never grows.
+  if (mantissa.size() < written && (mantissa.empty() || mantissa == "-" || mantissa == "+"))
+    mantissa += '0';
   t = mantissa + t.substr(mark);
   return true;
 }

@@ -48,6 +48,7 @@ TEST(NumberText, FoldsSignsAndZeros) {
       {"12.00", "12.00", kRefused, "12"}, {"-0.00", "-0.00", "0", "0"},
       {"5.", "5.", kRefused, "5"},        {"1.50e10", "1.50e10", kRefused, "1.5e10"},
       {"00e5", "00e5", "0e5", "00e5"},    {"abc", "abc", kRefused, kRefused},
+      {"+e5", "e5", kRefused, "+e5"},     {"-.0e5", "-.0e5", kRefused, "-0e5"},  // never longer
   };
   for (const auto& c : cases) {
     EXPECT_EQ(InPlace(Normalize, c.text), c.normalized) << c.text;
