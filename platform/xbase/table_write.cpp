@@ -62,6 +62,9 @@ int Commit(DATA4St* data, bool append, uint32_t* recno_out) {
   }
   const uint32_t count = RecordCount(data);
   const uint32_t length = data->layout.record_length;
+  // A count whose rows are not all in the file is damage: a row appended after them would be
+  // written far past the file's end.
+  if (append && data->dbf.Reach(data->layout.FileLength(count) - 1) != 0) return e4data;
   const uint8_t* image = data->record.data();
   // A count that the file cannot hold is damage: nothing is written, least of all far away.
   if (data->dbf.Reach(data->layout.FileLength(count) - 1) != 0) return e4data;

@@ -64,6 +64,38 @@ TEST(Table, CreatesAppendsSeeksAndReopens) {
   EXPECT_EQ(d4close(data), 0);
 }
 
+// A header whose row count runs past the file's end is damage: an append must not write its
+// row out there, making a file of gigabytes.
+TEST(Table, AppendRefusesACountWhoseRowsAreNotInTheFile) {
+  TestDir dir;
+  const std::string path = dir / "t.dbf";
+  {
+    Context code;
+    DATA4* data = CreateLedger(code.get(), path);
+    ASSERT_NE(data, nullptr);
+    for (int i = 1; i <= 2; ++i) ASSERT_EQ(AppendRow(data, "A", i, "1.00"), 0);
+    d4close(data);
+  }
+  uint64_t size = 0;
+  {
+    platform::os::File file;
+    ASSERT_EQ(platform::os::File::Open(path, platform::os::OpenMode::kReadWrite, &file), 0);
+    ASSERT_EQ(file.Size(&size), 0);
+    const uint8_t count[4] = {0x0A, 0x3B, 0xFF, 0x13};  // 335,478,794 rows
+    ASSERT_EQ(file.WriteAt(4, std::as_bytes(std::span(count))), 0);
+  }
+  Context code;
+  DATA4* data = d4open(code.get(), path.c_str());
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(AppendRow(data, "B", 3, "2.00"), e4data);
+  d4close(data);
+  platform::os::File file;
+  ASSERT_EQ(platform::os::File::Open(path, platform::os::OpenMode::kRead, &file), 0);
+  uint64_t after = 0;
+  ASSERT_EQ(file.Size(&after), 0);
+  EXPECT_EQ(after, size);
+}
+
 TEST(Table, DuplicateKeyLeavesFileAndTagsAsTheyWere) {
   TestDir dir;
   Context code;
