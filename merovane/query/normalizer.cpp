@@ -42,16 +42,40 @@ int16_t ToPool(LPMEM* pool, const std::string& text, char** out) {
   return CreateStr(pool, text.c_str(), out) == 1 ? 1 : -2;
 }
 
-// The value in quotes; false when it cannot be quoted so that it reads back the same: a lone
-// backslash just before the closing quote would escape it, and no escape writes a backslash.
+// Reads quoted text as the parser does: whole characters, and a backslash before a quote, '@'
+// or '#' taken away. False when the text would end inside an escape (a backslash just before
+// the closing quote would escape it).
+bool Unescape(const std::string& text, std::string* read) {
+  read->clear();
+  for (size_t i = 0; i < text.size();) {
+    const size_t bytes = CharBytes(text.c_str(), i, text.size());
+    if (bytes == 1 && text[i] == '\\') {
+      if (i + 1 == text.size()) return false;
+      const char next = text[i + 1];
+      if (next == '\'' || next == '@' || next == '#') {
+        *read += next;
+        i += 2;
+        continue;
+      }
+    }
+    read->append(text, i, bytes);
+    i += bytes;
+  }
+  return true;
+}
+
+// The value in quotes; false when it cannot be quoted so that it reads back the same: no escape
+// writes a backslash at the end of a value, and a lone lead byte would take an escape's
+// backslash as the second byte of its character.
 bool Quoted(const std::string& value, uint32_t width, bool exact, std::string* out) {
   std::string buffer(kTextBlock, '\0');
   AddEscapeCharToQuotation(value.c_str(), buffer.data(), kTextBlock, width);
-  const size_t length = std::strlen(buffer.c_str());
-  size_t last = 0;
-  for (size_t i = 0; i < length; i += CharBytes(buffer.c_str(), i, length)) last = i;
-  if (length > 0 && last == length - 1 && buffer[last] == '\\') return false;
-  *out = std::string(exact ? "e'" : "'") + buffer.c_str() + "'";
+  buffer.resize(std::strlen(buffer.c_str()));
+  std::string read;
+  if (!Unescape(buffer, &read) || read.compare(0, value.size(), value) != 0 ||
+      read.find_first_not_of(' ', value.size()) != std::string::npos)
+    return false;
+  *out = std::string(exact ? "e'" : "'") + buffer + "'";
   return true;
 }
 

@@ -146,10 +146,11 @@ TEST_F(RoundTrip, NormalizedTextParsesToTheSameStatements) {
   }
 }
 
-// No escape writes a backslash, so a quoted value cannot end in one: such a value is refused
+// No escape writes a backslash, so a quoted value cannot end in one; and a lone lead byte
+// before a quote would take the quote's escape as its second byte. Such values are refused
 // rather than written as text that reads as something else.
 TEST_F(RoundTrip, ValuesEndingInABackslashBeforeTheQuoteAreNotWritten) {
-  for (const char* query : {"NAME(:ab\\)", "NAME(abcdefg\\)"}) {
+  for (const char* query : {"NAME(:ab\\)", "NAME(abcdefg\\)", "NAME(:\xBE'')"}) {
     int16_t result = 0;
     Parse(query, &result);
     ASSERT_EQ(result, 1) << query;
