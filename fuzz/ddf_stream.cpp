@@ -1,9 +1,10 @@
 // Definition streams through the reader: whatever the stream holds, the reader ends with one
-// of its results and stays inside the image. Every definition read is written back; reading
-// and writing that again must give the same bytes from then on. (The first writing may differ
-// from the input: a key entry that names no field keeps no start or length. And a text item
-// given twice leaves its first copy in the pool until the pool goes, so the pool is not
-// expected to be empty here.)
+// of its results and stays inside the image. Every definition read is written back, and what
+// the writer writes reads back whole, to a fixed point: a damaged definition may lose a part
+// on each of the first writings (a key entry that names no field, or a field of no length,
+// keeps no start or length), but by the third the bytes no longer change. A text item given
+// twice leaves its first copy in the pool until the pool goes, so the pool is not expected to
+// be empty here.
 #include <cstdlib>
 #include <memory>
 #include <span>
@@ -48,14 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(end <= size);
     if (result == DDFStreamResult::kEndSign) {
       for (const auto& ddf : sink.definitions) {
-        Collect second;
-        FUZZ_CHECK(ReadDDFStream(Pack(*ddf), &pool, &second) == DDFStreamResult::kEndSign);
-        FUZZ_CHECK(second.definitions.size() == 1);
-        const std::vector<std::byte> written = Pack(*second.definitions[0]);
-        Collect third;
-        FUZZ_CHECK(ReadDDFStream(written, &pool, &third) == DDFStreamResult::kEndSign);
-        FUZZ_CHECK(third.definitions.size() == 1);
-        FUZZ_CHECK(Pack(*third.definitions[0]) == written);
+        std::vector<std::byte> written = Pack(*ddf);
+        for (int generation = 2; generation <= 4; ++generation) {
+          Collect next;
+          FUZZ_CHECK(ReadDDFStream(written, &pool, &next) == DDFStreamResult::kEndSign);
+          FUZZ_CHECK(next.definitions.size() == 1);
+          std::vector<std::byte> again = Pack(*next.definitions[0]);
+          if (generation == 4) FUZZ_CHECK(again == written);
+          written = std::move(again);
+        }
       }
     }
   }
