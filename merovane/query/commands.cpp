@@ -180,7 +180,9 @@ int16_t CZeplParser::ReadCommand(STRTOK* tok, const char* text, QRYSTMT* stmt, I
     // The argument as plain text, from where it starts.
     tok->position = content_start + static_cast<uint32_t>(argument_start);
     *brk = STRTOKGetNext(pool_, tok, work->from, kFieldLimit + 1, ":),|&^");
-    if (*brk < 0 || (*brk != 0 && *brk != ')' && !IsRangeSeparator(*brk))) return kParseSyntaxError;
+    // Only a comma leads to a next argument: after any other separator the item would be read
+    // again from the same place, over and over, until the command table is full.
+    if (*brk < 0 || (*brk != 0 && *brk != ')' && *brk != ',')) return kParseSyntaxError;
     if (*brk != ',') {
       *last_comma = 0;
     } else {

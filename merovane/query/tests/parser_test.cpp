@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "parser_fixture.h"
@@ -232,9 +233,17 @@ TEST_F(Parse, CommandsTakeColumnsAndExpressions) {
       {"MAX(qty) MAX(price)", -40, ""},
       {"SUM(nothing)", -40, ""},
       {"SUM(qty", 0, ""},
-      {"TOP(,qty (x)", -40, ""},  // an empty argument before a comma is not read again forever
-      {"TOP(,q D(:x)", -40, ""},
   });
+}
+
+// A command argument that the parser cannot take before a separator is refused at once: it was
+// once read again from the same place until the statement held 65,535 commands.
+TEST_F(Parse, CommandArgumentsBeforeSeparatorsEndTheParse) {
+  for (const char* query : {"TOP(,qty (x)", "TOP(,q D(:x)", "SUM(qty & price)", "SUM(qty | x:y)"}) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ParserTest::Parse(query).result, -40) << query;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << query;
+  }
 }
 
 TEST_F(Parse, StatementChecks) {
