@@ -109,7 +109,10 @@ IniFile::IniFile(std::string_view content) {
   while (!content.empty()) {
     const size_t end = content.find('\n');
     std::string_view line = content.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // A carriage return is a line end only before a line feed; one at the very end is data,
+    // written back as it was.
+    if (end != std::string_view::npos && !line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
     lines_.emplace_back(line);
     if (end == std::string_view::npos) break;
     content.remove_prefix(end + 1);

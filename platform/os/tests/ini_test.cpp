@@ -48,6 +48,10 @@ TEST(IniFile, EditsInPlaceKeepingEverythingElse) {
   ini.RemoveSection("b");
   EXPECT_EQ(ini.Text(), "; top\r\n[A]\r\nz=\" spaced \"\r\n\r\n[C]\r\nw=\"\"quoted\"\"\r\n");
 
+  // A last line without a line end keeps its carriage returns, however often it is written.
+  const std::string ragged = "[A]\nx=1\nnote\r\r";
+  EXPECT_EQ(IniFile(IniFile(ragged).Text()).Text(), ragged);
+
   // What would change the file's structure is refused.
   const struct {
     const char *section, *key, *value;
