@@ -45,13 +45,18 @@ bool LeafCursor::Open(const std::byte* block, const NodeShape& shape) {
   key_.assign(shape.key_length, shape.pad);
   if ((platform::os::LoadU16(block) & kLeafNode) == 0) return false;
   if (count_ == 0) return true;
+  // The entry layout is checked before any mask is made from it.
+  if (w_ < 1 || w_ > 8 || r_ > 32 || d_ > 16 || t_ > 16 || r_ + d_ + t_ > 8 * w_ ||
+      kLeafHeader + size_t{count_} * w_ > shape.block_size) {
+    damaged_ = true;
+    return false;
+  }
   r_mask_ = (uint64_t{1} << r_) - 1;
   d_mask_ = (uint64_t{1} << d_) - 1;
   t_mask_ = (uint64_t{1} << t_) - 1;
   w_mask_ = w_ >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * w_)) - 1;
   floor_ = kLeafHeader + size_t{count_} * w_;
-  return w_ >= 1 && w_ <= 8 && r_ <= 32 && d_ <= 16 && t_ <= 16 && r_ + d_ + t_ <= 8 * w_ &&
-         kLeafHeader + size_t{count_} * w_ <= shape.block_size;
+  return true;
 }
 
 bool LeafCursor::Advance() {

@@ -74,6 +74,45 @@ TEST(Table, DamagedIndexBlocksGiveErrorsNotCrashes) {
   }
 }
 
+// A leaf whose entry layout names more bits than an entry holds is damage, found before any
+// mask is made from it (a shift past 64 bits was once made first).
+TEST(Table, LeavesWithImpossibleEntryLayoutsAreDamage) {
+  TestDir dir;
+  Context code(false);
+  DATA4* data = CreateLedger(code.get(), dir / "t.dbf");
+  ASSERT_NE(data, nullptr);
+  for (int i = 1; i <= 3; ++i) ASSERT_EQ(AppendRow(data, "A", i, "1.00"), 0);
+  d4close(data);
+  std::vector<std::byte> clean;
+  ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.cdx", &clean), 0);
+  int opened = 0;
+  for (size_t at = 1024; at + 512 <= clean.size(); at += 512) {
+    const auto word = [&](size_t i) {
+      return static_cast<uint16_t>(static_cast<uint16_t>(clean[at + i]) |
+                                   static_cast<uint16_t>(clean[at + i + 1]) << 8);
+    };
+    if ((word(0) & 2) == 0 || word(2) == 0) continue;  // leaves with entries only
+    std::vector<std::byte> bytes = clean;
+    bytes[at + 20] = std::byte{136};  // bits of the record number
+    ASSERT_EQ(platform::os::ReplaceFile(dir / "t.cdx", bytes), 0);
+    error4set(code.get(), 0);
+    DATA4* table = d4open(code.get(), (dir / "t.dbf").c_str());
+    if (table == nullptr) {
+      EXPECT_LT(code->errorCode, 0);
+      continue;
+    }
+    ++opened;
+    for (TAG4* tag = d4tagNext(table, nullptr); tag != nullptr; tag = d4tagNext(table, tag)) {
+      d4tagSelect(table, tag);
+      d4seekN(table, "A", 1);
+      d4top(table);
+    }
+    d4check(table);
+    d4close(table);
+  }
+  EXPECT_GT(opened, 0);
+}
+
 TEST(Table, DamagedTablesGiveErrorsNotCrashes) {
   TestDir dir;
   Context code;
