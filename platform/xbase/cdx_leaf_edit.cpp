@@ -14,12 +14,6 @@ uint32_t TrailOf(const uint8_t* key, uint32_t length, uint8_t pad) {
   return trail;
 }
 
-uint64_t LoadEntry(const std::byte* entry, uint32_t w) {
-  uint64_t value = 0;
-  for (uint32_t b = 0; b < w; ++b) value |= uint64_t{static_cast<uint8_t>(entry[b])} << (8 * b);
-  return value;
-}
-
 void StoreEntry(std::byte* entry, uint32_t w, uint64_t value) {
   for (uint32_t b = 0; b < w; ++b) entry[b] = static_cast<std::byte>(value >> (8 * b));
 }
@@ -59,71 +53,101 @@ bool LeafCursor::Open(const std::byte* block, const NodeShape& shape) {
   return true;
 }
 
-bool LeafCursor::Advance() {
-  if (damaged_ || index_ + 1 >= count_) return false;
-  ++index_;
-  const size_t at = kLeafHeader + index_ * w_;
-  uint64_t value = 0;
-  if (at + 8 <= shape_.block_size) {
-    std::memcpy(&value, block_ + at, 8);  // little-endian, as the entries are
-    value &= w_mask_;
-  } else {
-    value = LoadEntry(block_ + at, w_);
-  }
-  const uint32_t length = shape_.key_length;
-  recno_ = static_cast<uint32_t>(value & r_mask_);
-  dup_ = static_cast<uint32_t>((value >> r_) & d_mask_);
-  trail_ = static_cast<uint32_t>((value >> (r_ + d_)) & t_mask_);
-  if (dup_ + trail_ > length || (index_ == 0 && dup_ != 0)) {
-    damaged_ = true;
-    return false;
-  }
-  stored_ = length - dup_ - trail_;
-  if (end_ < floor_ + stored_) {
-    damaged_ = true;
-    return false;
-  }
-  end_ -= stored_;
-  return true;
-}
-
-bool LeafCursor::Materialize() {
-  std::memcpy(key_.data() + dup_, block_ + end_, stored_);
-  std::memset(key_.data() + dup_ + stored_, shape_.pad, trail_);
-  return true;
-}
-
 bool LeafCursor::SeekAtLeast(const uint8_t* key, uint32_t recno) {
+  if (damaged_) return false;
+  // The walk runs on local copies of the cursor, kept in registers, and leaves them in the
+  // cursor when it stops: most entries cost a few instructions.
   const uint32_t length = shape_.key_length;
+  const size_t block_size = shape_.block_size;
+  const uint8_t pad = shape_.pad;
+  const auto* block = reinterpret_cast<const uint8_t*>(block_);
+  const uint64_t w_mask = w_mask_, r_mask = r_mask_, d_mask = d_mask_, t_mask = t_mask_;
+  const uint32_t w = w_, r = r_, rd = r_ + d_;
+  const size_t count = count_, floor = floor_;
   bool started = index_ != static_cast<size_t>(-1);
+  size_t index = index_, end = end_;
+  uint32_t here_recno = recno_, dup = dup_, trail = trail_, stored = stored_, match = match_;
+  bool has_previous = has_previous_;
+  uint32_t previous_match = previous_match_, previous_trail = previous_trail_;
+  uint32_t previous_recno = previous_recno_;
+  size_t previous_begin = previous_begin_;
+  const auto keep = [&] {
+    has_previous_ = has_previous;
+    previous_match_ = previous_match;
+    previous_trail_ = previous_trail;
+    previous_recno_ = previous_recno;
+    previous_begin_ = previous_begin;
+    index_ = index;
+    end_ = end;
+    recno_ = here_recno;
+    dup_ = dup;
+    trail_ = trail;
+    stored_ = stored;
+    match_ = match;
+  };
   while (true) {
     if (started) {
-      has_previous_ = true;
-      previous_match_ = match_;
-      previous_trail_ = trail_;
-      previous_recno_ = recno_;
-      previous_begin_ = end_;
+      has_previous = true;
+      previous_match = match;
+      previous_trail = trail;
+      previous_recno = here_recno;
+      previous_begin = end;
     } else {
-      has_previous_ = false;
-      previous_begin_ = shape_.block_size;
+      has_previous = false;
+      previous_begin = block_size;
     }
-    if (!Advance()) return false;
+    if (index + 1 >= count) {
+      keep();
+      return false;
+    }
+    ++index;
+    const size_t at = kLeafHeader + index * w;
+    uint64_t value = 0;
+    if (at + 8 <= block_size) {
+      std::memcpy(&value, block + at, 8);  // little-endian, as the entries are
+      value &= w_mask;
+    } else {
+      for (uint32_t b = 0; b < w; ++b) value |= uint64_t{block[at + b]} << (8 * b);
+    }
+    here_recno = static_cast<uint32_t>(value & r_mask);
+    dup = static_cast<uint32_t>((value >> r) & d_mask);
+    trail = static_cast<uint32_t>((value >> rd) & t_mask);
+    if (dup + trail > length || (index == 0 && dup != 0) || end < floor + (length - dup - trail)) {
+      keep();
+      damaged_ = true;
+      return false;
+    }
+    stored = length - dup - trail;
+    end -= stored;
     // The current key shares its first `dup` bytes with the previous one, which shared
     // `previous_match` bytes with the target.
-    if (started && dup_ > previous_match_) {
+    if (started && dup > previous_match) {
       // Equal to the previous key where that one fell short of the target: still smaller.
-      // Its bytes are not needed: a later key takes at most `previous_match` bytes from it,
-      // or more when it too is smaller, and the buffer holds the target's there.
-      match_ = previous_match_;
+      // Its bytes are not needed: a later key that is compared takes at most `previous_match`
+      // bytes from it, and those are the target's.
+      match = previous_match;
       continue;
     }
-    Materialize();
-    uint32_t m = started ? std::min(dup_, previous_match_) : 0;
-    while (m < length && key_[m] == key[m]) ++m;
-    match_ = m;
+    // Every entry that gets here shares its first `dup` bytes with the target (the first entry
+    // has none), so its stored bytes and trailing pad are compared in place, and the key is
+    // rebuilt only for the entry found.
+    const uint8_t* bytes = block + end;
+    const uint32_t text_end = dup + stored;
+    uint32_t m = dup;
+    while (m < text_end && bytes[m - dup] == key[m]) ++m;
+    if (m == text_end) {
+      while (m < length && key[m] == pad) ++m;
+    }
+    match = m;
     started = true;
-    const bool at_least = m == length ? recno_ >= recno : key_[m] > key[m];
-    if (at_least) return true;
+    const uint8_t byte = m < text_end ? bytes[m - dup] : pad;
+    const bool at_least = m == length ? here_recno >= recno : byte > key[m];
+    if (at_least) {
+      keep();
+      std::memcpy(key_.data(), key, dup);
+      Materialize();
+      return true;
+    }
   }
 }
 

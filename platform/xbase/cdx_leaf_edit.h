@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/xbase/cdx_node.h"
@@ -67,6 +68,42 @@ class LeafCursor {
   uint32_t previous_match_ = 0, previous_trail_ = 0, previous_recno_ = 0;
   size_t previous_begin_ = 0;
 };
+
+// The walk is the inner loop of every seek and edit: it stays in line.
+inline bool LeafCursor::Advance() {
+  if (damaged_ || index_ + 1 >= count_) return false;
+  ++index_;
+  const size_t at = kLeafHeader + index_ * w_;
+  uint64_t value = 0;
+  if (at + 8 <= shape_.block_size) {
+    std::memcpy(&value, block_ + at, 8);  // little-endian, as the entries are
+    value &= w_mask_;
+  } else {
+    for (uint32_t b = 0; b < w_; ++b)
+      value |= uint64_t{static_cast<uint8_t>(block_[at + b])} << (8 * b);
+  }
+  const uint32_t length = shape_.key_length;
+  recno_ = static_cast<uint32_t>(value & r_mask_);
+  dup_ = static_cast<uint32_t>((value >> r_) & d_mask_);
+  trail_ = static_cast<uint32_t>((value >> (r_ + d_)) & t_mask_);
+  if (dup_ + trail_ > length || (index_ == 0 && dup_ != 0)) {
+    damaged_ = true;
+    return false;
+  }
+  stored_ = length - dup_ - trail_;
+  if (end_ < floor_ + stored_) {
+    damaged_ = true;
+    return false;
+  }
+  end_ -= stored_;
+  return true;
+}
+
+inline bool LeafCursor::Materialize() {
+  std::memcpy(key_.data() + dup_, block_ + end_, stored_);
+  std::memset(key_.data() + dup_ + stored_, shape_.pad, trail_);
+  return true;
+}
 
 enum class LeafEdit { kDone, kNoRoom, kDamaged, kDuplicate };
 
