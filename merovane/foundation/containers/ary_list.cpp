@@ -132,7 +132,7 @@ uint32_t AryList::Ay_GetNextIndex() {
 uint32_t AryList::Ay_GetTotalCount() { return m_ulUsed + 1; }
 
 bool AryList::AddReUseIndex(uint32_t ulIndex) {
-  if (ulIndex == 0) return false;
+  if (ulIndex == 0 || ulIndex > m_ulUsed) return false;
   auto* node = static_cast<ARYLISTREUSE*>(MemAlloc(&m_lpMem, sizeof(ARYLISTREUSE)));
   if (node == nullptr) return false;
   node->ulIndex = ulIndex;
@@ -151,7 +151,9 @@ uint32_t AryList::GetReUseIndex() {
 uint32_t AryList::GetOnlyReUseIdx() { return m_pReUse != nullptr ? m_pReUse->ulIndex : 0; }
 
 bool AryList::LinkReUse(ARYLISTREUSE* pNew) {
-  if (pNew == nullptr) return false;
+  // Only an index that was handed out names a slot of the array: a larger one would make the
+  // next add store beyond it.
+  if (pNew == nullptr || pNew->ulIndex == 0 || pNew->ulIndex > m_ulUsed) return false;
   pNew->pNext = nullptr;
   ARYLISTREUSE** tail = &m_pReUse;
   while (*tail != nullptr) tail = &(*tail)->pNext;

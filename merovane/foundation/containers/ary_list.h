@@ -44,12 +44,14 @@ class AryList {
   // The used count + 1.
   uint32_t Ay_GetTotalCount();
 
+  // Offers an index for reuse; false for 0 or an index not yet handed out.
   bool AddReUseIndex(uint32_t ulIndex);
   // Pops the head of the reuse list; 0 when it is empty.
   uint32_t GetReUseIndex();
   // The head of the reuse list without popping it; 0 when it is empty.
   uint32_t GetOnlyReUseIdx();
-  // Appends a node from the list's pool at the tail.
+  // Appends a node from the list's pool at the tail; false, and the node stays the caller's,
+  // for an index that AddReUseIndex would refuse.
   bool LinkReUse(ARYLISTREUSE* pNew);
   bool DelReUseList();
 

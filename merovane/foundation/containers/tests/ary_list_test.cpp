@@ -52,7 +52,12 @@ TEST(AryList, HandsOutIndexesPutOnTheReuseList) {
   list.Ay_DelData(4);
   EXPECT_TRUE(list.AddReUseIndex(4));
   EXPECT_TRUE(list.AddReUseIndex(2));
+  // 0 and indexes not yet handed out name no slot; reusing 9 would store beyond the array.
   EXPECT_FALSE(list.AddReUseIndex(0));
+  EXPECT_FALSE(list.AddReUseIndex(5));
+  EXPECT_FALSE(list.AddReUseIndex(9));
+  ARYLISTREUSE stray{9, nullptr};
+  EXPECT_FALSE(list.LinkReUse(&stray));
   EXPECT_EQ(list.GetOnlyReUseIdx(), 4u);
   EXPECT_EQ(list.Ay_GetNextIndex(), 4u);
   EXPECT_EQ(list.Ay_AddData(&items[0]), 4u);
