@@ -72,7 +72,7 @@ bool MaskCheckMonth(char* token, char* output, uint8_t month_form, bool* has_wil
   SetFlag(has_wildcard, false);
   if (!token || !output) return false;
   if (month_form == MonthForm::kShortName || month_form == MonthForm::kFullName) {
-    for (char* c = token; *c; ++c) *c = format_internal::Lower(*c);
+    for (char* c = token; *c; ++c) *c = AsciiLower(*c);
     const std::string_view t(token);
     if (month_form == MonthForm::kShortName && t.size() != 3) return false;
     const int32_t month = month_form == MonthForm::kShortName
@@ -137,7 +137,7 @@ bool CheckSpan(const char* token, char letter, const char* const* starts, const 
   SetFlag(has_wildcard, false);
   if (!token || !month || !day) return false;
   const std::string_view t(token);
-  if (t.size() != 2 || format_internal::Upper(t[0]) != letter) return false;
+  if (t.size() != 2 || AsciiUpper(t[0]) != letter) return false;
   const bool wild = t[1] == '?';
   if (!wild && (t[1] < '1' || t[1] > '0' + periods)) return false;
   if (wild || (save_type != SaveType::kFirstDay && save_type != SaveType::kLastDay)) {
@@ -157,7 +157,7 @@ bool CheckSpan(const char* token, char letter, const char* const* starts, const 
 std::optional<int32_t> PeriodNumber(const char* token, char letter, size_t min, size_t max) {
   if (!token) return std::nullopt;
   const std::string_view t(token);
-  if (t.size() < min || t.size() > max || format_internal::Upper(t[0]) != letter) {
+  if (t.size() < min || t.size() > max || AsciiUpper(t[0]) != letter) {
     return std::nullopt;
   }
   const std::string rest(t.substr(1));

@@ -111,7 +111,7 @@ bool FormatTimeOutput(const char* hour, const char* minute, const char* second,
   if (time_form == 1 || time_form == 3) {
     // A 12-hour time without AM or PM has no known hour.
     std::string mark(meridiem ? meridiem : "");
-    for (char& c : mark) c = format_internal::Upper(c);
+    for (char& c : mark) c = AsciiUpper(c);
     if (mark != "AM" && mark != "PM") return false;
     const std::optional<int32_t> value = DigitValue(hours);
     if (mark == "AM" && value == 12) hours = "00";

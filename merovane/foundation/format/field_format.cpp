@@ -230,10 +230,10 @@ bool TranOptionMode(const char* source, char* buffer, int32_t buffer_size, int32
                     const char* letters) {
   if (!source || std::char_traits<char>::length(source) != 1) return false;
   const char value = source[0];
-  const char upper = format_internal::Upper(value);
+  const char upper = AsciiUpper(value);
   if (letters) {
     for (const char* letter = letters; *letter; ++letter) {
-      if (format_internal::Upper(*letter) == upper) {
+      if (AsciiUpper(*letter) == upper) {
         return Store(buffer, buffer_size, std::string(1, upper));
       }
     }

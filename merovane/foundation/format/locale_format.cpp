@@ -27,7 +27,7 @@ bool MaskFromDatePattern(std::string_view separator, std::string_view pattern, D
   mask->separator = separator[0];
   if (pattern.size() >= kPatternRoom) return Fail(mask);
   std::string lower(pattern);
-  for (char& c : lower) c = format_internal::Lower(c);
+  for (char& c : lower) c = AsciiLower(c);
   const auto has = [&](const char* field) { return lower.find(field) != std::string::npos; };
   mask->year_form = has("yyyy") ? YearForm::kFourDigits : YearForm::kTwoDigits;
   mask->month_form = has("mmmm")  ? MonthForm::kFullName

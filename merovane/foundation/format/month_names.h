@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "foundation/text/ascii.h"
+
 namespace merovane {
 
 inline constexpr std::string_view kShortMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -27,13 +29,8 @@ enum class MonthCase : uint8_t {
 };
 
 namespace month_names_internal {
-constexpr char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 constexpr bool Same(std::string_view a, std::string_view b, MonthCase rule) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (rule == MonthCase::kExact ? a[i] != b[i] : Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
+  return rule == MonthCase::kExact ? a == b : SameIgnoringAsciiCase(a, b);
 }
 constexpr int32_t Find(const std::string_view (&names)[12], std::string_view text, MonthCase rule) {
   for (int32_t i = 0; i < 12; ++i) {

@@ -129,11 +129,11 @@ bool CheckHKFormat(const char* text, int32_t count) {
 bool CheckAllZero(const char* text) { return text && ni::AllZero(text); }
 
 void ToLower(char* text) {
-  for (; text && *text; ++text) *text = format_internal::Lower(*text);
+  for (; text && *text; ++text) *text = AsciiLower(*text);
 }
 
 void ToUpper(char* text) {
-  for (; text && *text; ++text) *text = format_internal::Upper(*text);
+  for (; text && *text; ++text) *text = AsciiUpper(*text);
 }
 
 bool Normalize(char* text) {

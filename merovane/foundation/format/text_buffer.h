@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/text/ascii.h"
 #include "platform/os/codepage.h"
 
 namespace merovane::format_internal {
@@ -65,9 +66,6 @@ inline std::string Padded(int64_t value, int width) {
   return value < 0 ? "-" + digits : digits;
 }
 
-inline char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
 // Display form 2 upper-cases, 3 lower-cases, others leave the text. The text is code page 950:
 // the second byte of a two-byte character is never taken for a letter.
 inline void ChangeCase(std::string& text, int32_t form) {
@@ -77,7 +75,7 @@ inline void ChangeCase(std::string& text, int32_t form) {
       ++i;
       continue;
     }
-    text[i] = form == 2 ? Upper(text[i]) : Lower(text[i]);
+    text[i] = form == 2 ? AsciiUpper(text[i]) : AsciiLower(text[i]);
   }
 }
 

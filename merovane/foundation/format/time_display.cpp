@@ -20,8 +20,8 @@ constexpr int32_t kSecondsLimit = 90000;
 // "AM" or "PM" at the end of a time, in any case: 1 for AM, 2 for PM, 0 for neither.
 int32_t Meridiem(std::string_view text) {
   if (text.size() < 2) return 0;
-  const char first = format_internal::Upper(text[text.size() - 2]);
-  if (format_internal::Upper(text.back()) != 'M') return 0;
+  const char first = AsciiUpper(text[text.size() - 2]);
+  if (AsciiUpper(text.back()) != 'M') return 0;
   return first == 'A' ? 1 : first == 'P' ? 2 : 0;
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/system/native_path.h"
 #include "platform/desktop/images.h"
 #include "platform/desktop/surface.h"
+#include "platform/os/codepage.h"
 
 namespace merovane {
 namespace {
@@ -117,7 +118,8 @@ bool cfTextOutEx(LPMEM* lpMem, HDC hDC, const char* pText, const RECT* pRect,
       size_t fits = 0;
       while (fits < length) {
         const auto lead = static_cast<unsigned char>(line[fits]);
-        const size_t next = fits + (lead >= 0x81 && lead <= 0xFE && fits + 1 < length ? 2 : 1);
+        const size_t next =
+            fits + (platform::os::cp950::IsLeadByte(lead) && fits + 1 < length ? 2 : 1);
         if (fits > 0 && desktop::TextExtent(font, std::string_view(line, next)).cx > room) break;
         fits = next;
       }

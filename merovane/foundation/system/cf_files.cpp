@@ -7,6 +7,7 @@
 
 #include "foundation/system/cf_system.h"
 #include "foundation/system/native_path.h"
+#include "foundation/text/ascii.h"
 #include "platform/desktop/dialogs.h"
 #include "platform/os/clock.h"
 #include "platform/os/codepage.h"
@@ -32,15 +33,13 @@ void WriteStamp(int64_t seconds, int64_t nanoseconds, char* out) {
   std::copy_n(stamp, 15, out);
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 // Matches a name against a pattern of '*' and '?', ignoring ASCII case. "*.*" matches every
 // name, as it always has, dot or none.
 bool Matches(std::string_view name, std::string_view pattern) {
   if (pattern == "*.*") return true;
   size_t n = 0, p = 0, star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || AsciiLower(pattern[p]) == AsciiLower(name[n]))) {
       ++n;
       ++p;
     } else if (p < pattern.size() && pattern[p] == '*') {

@@ -6,6 +6,7 @@
 
 #include "foundation/system/cf_system.h"
 #include "foundation/system/native_path.h"
+#include "foundation/text/ascii.h"
 #include "platform/os/codepage.h"
 #include "platform/os/path.h"
 #include "platform/os/process.h"
@@ -37,13 +38,6 @@ size_t LastDot(std::string_view path) {
   const size_t dot = path.rfind('.');
   if (dot == std::string_view::npos) return dot;
   return separator != std::string_view::npos && dot < separator ? std::string_view::npos : dot;
-}
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 // Copies text into buf when it fits with its terminator.
@@ -116,7 +110,7 @@ bool cfPathCheckExt(const char* pPath, const char* pExt) {
   const std::string_view path(pPath), ext(pExt);
   for (size_t dot = path.rfind('.'); dot != std::string_view::npos;
        dot = dot == 0 ? std::string_view::npos : path.rfind('.', dot - 1)) {
-    if (SameIgnoringCase(path.substr(dot + 1), ext)) return true;
+    if (SameIgnoringAsciiCase(path.substr(dot + 1), ext)) return true;
   }
   return false;
 }

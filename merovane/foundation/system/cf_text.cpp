@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "foundation/system/cf_text.h"
+#include "foundation/text/ascii.h"
 #include "platform/os/codepage.h"
 #include "platform/os/locale.h"
 
@@ -25,9 +26,6 @@ void ForEachSingleByte(char* text, Change change) {
   }
 }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 // Whether `pattern` stands at text[at], a character boundary, ignoring the case of ASCII
 // letters that are characters of their own.
 bool MatchesAt(std::string_view text, size_t at, std::string_view pattern) {
@@ -37,7 +35,7 @@ bool MatchesAt(std::string_view text, size_t at, std::string_view pattern) {
     if (platform::os::cp950::IsLeadByte(static_cast<unsigned char>(a))) {
       if (a != b || (i + 1 < pattern.size() && text[at + i + 1] != pattern[i + 1])) return false;
       ++i;
-    } else if (Upper(a) != Upper(b)) {
+    } else if (AsciiUpper(a) != AsciiUpper(b)) {
       return false;
     }
   }
@@ -73,13 +71,13 @@ bool cfTrimAllSpace(char* pData) {
 
 bool cfLowerToUpper(char* pBuf) {
   if (pBuf == nullptr) return false;
-  ForEachSingleByte(pBuf, Upper);
+  ForEachSingleByte(pBuf, AsciiUpper);
   return true;
 }
 
 bool cfUpperToLower(char* pBuf) {
   if (pBuf == nullptr) return false;
-  ForEachSingleByte(pBuf, Lower);
+  ForEachSingleByte(pBuf, AsciiLower);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/desktop/dialogs.h"
 #include "platform/desktop/surface.h"
 #include "platform/desktop/window.h"
+#include "platform/os/codepage.h"
 
 namespace merovane {
 namespace {
@@ -132,8 +133,7 @@ int cfGetSpacePosition(HDC hDC, char* pText, const RECT* pRect, int iGap) {
       break;
     }
     // The second byte of a two-byte character is never a blank.
-    if (i < length && static_cast<unsigned char>(pText[i]) >= 0x81 &&
-        static_cast<unsigned char>(pText[i]) <= 0xFE && i + 1 < length) {
+    if (i + 1 < length && platform::os::cp950::IsLeadByte(static_cast<unsigned char>(pText[i]))) {
       ++i;
     }
   }
