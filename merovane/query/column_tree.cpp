@@ -2,6 +2,7 @@
 #include "query/column_tree.h"
 
 #include "foundation/memory/lpmem.h"
+#include "foundation/text/ascii.h"
 #include "platform/os/codepage.h"
 #include "query/query_strings.h"
 
@@ -26,8 +27,6 @@ void ClearLinks(FFCOLINFO* entries, uint32_t count) {
   }
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 // Equal ignoring the case of ASCII letters; both absent counts as equal.
 bool SameText(const char* a, const char* b) {
   if (a == nullptr || b == nullptr) return a == b;
@@ -38,7 +37,7 @@ bool SameText(const char* a, const char* b) {
       ++b;
       continue;
     }
-    if (Lower(*a) != Lower(*b)) return false;
+    if (AsciiLower(*a) != AsciiLower(*b)) return false;
   }
   return *a == *b;
 }
