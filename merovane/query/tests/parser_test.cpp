@@ -239,7 +239,8 @@ TEST_F(Parse, CommandsTakeColumnsAndExpressions) {
 // A command argument that the parser cannot take before a separator is refused at once: it was
 // once read again from the same place until the statement held 65,535 commands.
 TEST_F(Parse, CommandArgumentsBeforeSeparatorsEndTheParse) {
-  for (const char* query : {"TOP(,qty (x)", "TOP(,q D(:x)", "SUM(qty & price)", "SUM(qty | x:y)"}) {
+  for (const char* query : {"TOP(,qty (x)", "TOP(,q D(:x)", "SUM(qty & price)", "SUM(qty | x:y)",
+                            "SUM(qty, price&)", "A(1) COUNT(,r)", "TOP(,A(1)"}) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ParserTest::Parse(query).result, -40) << query;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << query;
