@@ -95,14 +95,16 @@ class ConnectorStore final : public LedgerStore {
     if (step != QzAccess::NotFound) Check("walk", step);
   }
 
+  // The query view tests every row as the walk in key 1 order reaches it.
   int64_t Filter(const LedgerFilter& filter) override {
+    const std::string above = FormatDigits(filter.amount_above, 11, 2);
+    const std::u16string query = u"ACCT(<'" + Wide(filter.acct_below) + u"') AMOUNT(>" +
+                                 Wide(above.substr(above.find_first_not_of(' '))) + u")";
+    Check("set the query", table_->SetQuery(query, false));
     int64_t count = 0;
-    const std::u16string below = Wide(filter.acct_below);
     QzAccess step = table_->ReadFirst(1);
-    for (; step == QzAccess::Success; step = table_->ReadNext(1)) {
-      if (table_->GetString(kAcct) >= below) continue;
-      if (Cents(table_->GetDecimal(kAmount)) > filter.amount_above) ++count;
-    }
+    for (; step == QzAccess::Success; step = table_->ReadNext(1)) ++count;
+    Check("clear the query", table_->ClearQuery());
     if (step != QzAccess::NotFound) Check("filter", step);
     return count;
   }
