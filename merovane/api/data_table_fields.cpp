@@ -59,6 +59,34 @@ void SetBound(DataTable::State& s, int32_t index, Bound bound) {
 
 }  // namespace
 
+bool DataTable::IsEqualMaxKeyValue(int32_t keyIndex) {
+  const State& s = *s_;
+  if (!s.ddf || keyIndex < 1 || keyIndex > static_cast<int32_t>(s.ddf->GetTotalKeyNum())) {
+    return true;
+  }
+  for (const DataTableColumn& column :
+       record::KeyColumns(*s.ddf, s.columns, static_cast<uint32_t>(keyIndex))) {
+    auto found = s.column_hash.find(column.columnName);
+    if (found == s.column_hash.end() || static_cast<size_t>(found->second) >= s.buffer.size()) {
+      return false;
+    }
+    const Value& value = s.buffer[static_cast<size_t>(found->second)];
+    switch (column.type) {
+      case ColumnType::Numeric:
+      case ColumnType::Date:
+      case ColumnType::Period:
+        if (!(value == BoundValue(column, Bound::kHighest))) return false;
+        break;
+      default: {
+        // Every other column is compared as text with the highest text.
+        const size_t length = static_cast<size_t>(std::max(column.length, 0));
+        if (value.ToText() != std::u16string(length, u'\xFFFF')) return false;
+      }
+    }
+  }
+  return true;
+}
+
 QzAccess DataTable::InitializeBuffer() {
   State& s = *s_;
   if (LogOn()) Log(u"InitializeBuffer Start");

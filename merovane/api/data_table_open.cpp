@@ -142,10 +142,9 @@ QzAccess DataTable::OpenTable(const Names& data) {
     CodeBaseDB* db = s.LiveCatalogue();
     std::u16string folder = engine + u"/" + s.db_name;
     std::string native = platform::os::NativePath(folder);
-    if (!platform::os::IsDirectory(native)) {
-      platform::os::MakeDirectories(native);
-      if (db) db->SetSysDatabase(1, s.db_name.c_str());
-    }
+    if (!platform::os::IsDirectory(native)) platform::os::MakeDirectories(native);
+    // A folder made by other means is registered too; a listed database stays as it is.
+    if (db) db->SetSysDatabase(1, s.db_name.c_str());
     int result = s.tb->Open(s.ddf.get());
     if (result == 0 && !api::MatchesDefinition(*s.tb, *s.ddf)) {
       s.tb->Close(false);

@@ -50,6 +50,17 @@ void WriteLine(Writer& writer, std::string_view text) {
   writer.file.UnlockWhole();
 }
 
+// Opens the shared writer on `file` (a native path) unless it is open already.
+void OpenWriter(const std::string& file) {
+  Writer& writer = TheWriter();
+  std::lock_guard<std::mutex> guard(writer.lock);
+  if (writer.open.load()) return;
+  if (platform::os::File::Open(file, platform::os::OpenMode::kOpenOrCreate, &writer.file) ==
+      platform::os::kOk) {
+    writer.open.store(true);
+  }
+}
+
 }  // namespace
 
 bool SetUp() {
@@ -61,16 +72,23 @@ bool SetUp() {
   if (value.type != platform::os::registry::ValueType::kString) {
     throw std::runtime_error("the registry value Log Path is not a string");
   }
-  Writer& writer = TheWriter();
-  std::lock_guard<std::mutex> guard(writer.lock);
-  if (!writer.open.load()) {
-    std::string path = platform::os::NativePath(value.data + "\\D_Datatable.txt");
-    if (platform::os::File::Open(path, platform::os::OpenMode::kOpenOrCreate, &writer.file) ==
-        platform::os::kOk) {
-      writer.open.store(true);
-    }
-  }
+  OpenWriter(platform::os::NativePath(value.data + "\\D_Datatable.txt"));
   return true;
+}
+
+std::string ModuleLogFolder() {
+  const std::string module = platform::os::ModulePath(reinterpret_cast<const void*>(&SetUp));
+  const size_t slash = module.rfind('/');
+  if (slash == std::string::npos) return {};
+  return module.substr(0, slash + 1) + "Log";
+}
+
+bool EnableLog() {
+  const std::string folder = ModuleLogFolder();
+  if (folder.empty()) return false;
+  if (!platform::os::IsDirectory(folder)) platform::os::MakeDirectories(folder);
+  OpenWriter(folder + "/D_Datatable.txt");
+  return On();
 }
 
 bool On() { return TheWriter().open.load(std::memory_order_relaxed); }

@@ -17,6 +17,13 @@ namespace merovane::table_log {
 // string.
 bool SetUp();
 
+// The same with the folder "Log" beside this library's own file, made when missing, in place of
+// the registry value. True when the writer is open afterwards.
+bool EnableLog();
+
+// The folder EnableLog writes in, "" when the library's file is not known.
+std::string ModuleLogFolder();
+
 // True while the shared writer is open.
 bool On();
 

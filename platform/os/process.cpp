@@ -1,5 +1,6 @@
 #include "platform/os/process.h"
 
+#include <dlfcn.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -17,6 +18,19 @@ std::string ExecutablePath() {
   std::error_code error;
   const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::string() : path.string();
+}
+
+std::string ModulePath(const void* address) {
+  Dl_info info{};
+  if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fname == nullptr) return {};
+  std::string file = info.dli_fname;
+  // The main program may be named as it was started: make the name absolute.
+  if (!file.empty() && file.front() != '/') {
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::absolute(file, error);
+    if (!error) file = full.string();
+  }
+  return file;
 }
 
 std::string TemporaryDirectory() {

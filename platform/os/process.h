@@ -13,6 +13,10 @@ uint32_t ThreadId();
 // The native path of the process's executable, or "" when the system does not say.
 std::string ExecutablePath();
 
+// The native path of the executable or shared library that holds `address` (a function or
+// object of it), or "" when the system does not say.
+std::string ModulePath(const void* address);
+
 // The user's temporary folder: $TMPDIR when set, else /tmp. No trailing '/'.
 std::string TemporaryDirectory();
 

@@ -223,13 +223,21 @@ TEST_F(LedgerTest, TablesAndDatabasesInTheRegistry) {
   ASSERT_EQ(shop.OpenTable({}), QzAccess::Success);
   shop.CloseTable();
   ASSERT_EQ(db.GetAllDataBase(&names), QzAccess::Success);
-  EXPECT_EQ(names, (std::vector<std::u16string>{u"master", u"shop"}));
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"books", u"master", u"shop"}));
   ASSERT_EQ(db.DeleteDataBase(u"shop"), QzAccess::Success);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "shop"));
   ASSERT_EQ(db.GetAllTable(u"shop", &names), QzAccess::Success);
   EXPECT_TRUE(names.empty());
   ASSERT_EQ(db.GetAllDataBase(&names), QzAccess::Success);
-  EXPECT_EQ(names, std::vector<std::u16string>{u"master"});
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"books", u"master"}));
+
+  // A database folder made by other means is registered by the first open into it.
+  std::filesystem::create_directory(dir_ / "hand");
+  DataTable hand(connection_.get(), u"hand", u"T3", u"LEDGER");
+  ASSERT_EQ(hand.OpenTable({}), QzAccess::Success);
+  hand.CloseTable();
+  ASSERT_EQ(db.GetAllDataBase(&names), QzAccess::Success);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"books", u"hand", u"master"}));
 }
 
 }  // namespace

@@ -329,6 +329,23 @@ class KESTRION_EXPORT DataTable : public AbstractConnector::DBConnection::DBTabl
 
   struct State;
 
+ protected:
+  // True when every column of the key (1 to KeyIndexCount()) holds its highest value, as
+  // MaxField sets it; also true for a key number that names no key set.
+  virtual bool IsEqualMaxKeyValue(int32_t keyIndex);
+  // Switches the log on in the folder "Log" beside this library's own file (made when
+  // missing), in place of the registry's "Log Path".
+  void EnableLog();
+  // Assigns the buffer to the engine's current record one field at a time, in the stored
+  // forms of a write (a period always as YYYYPP). False without a definition, for a buffer of
+  // another length, a value that has no stored form or a refused assignment.
+  bool AssignFieldsToCodeBase();
+  // Fills the buffer from the current row through the typed field readers: texts unpadded to
+  // their full width, numbers parsed from their text. Success; Failed (2) without an open
+  // table and definition or for a field that does not read; NotAllowed (19) for a field type
+  // no column shows. The record as last read stays as it is.
+  QzAccess SetRecordBufEx();
+
  private:
   std::unique_ptr<State> s_;
 };

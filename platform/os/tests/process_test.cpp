@@ -31,5 +31,15 @@ TEST(Process, TemporaryFolderFollowsTmpdir) {
   if (saved != nullptr) setenv("TMPDIR", kept.c_str(), 1);
 }
 
+TEST(Process, NamesTheFileThatHoldsAnAddress) {
+  static const int kHere = 0;
+  EXPECT_EQ(ModulePath(&kHere), ExecutablePath());
+  // This library's own code: its shared object, or the program it is linked into.
+  const std::string library = ModulePath(reinterpret_cast<const void*>(&ProcessId));
+  EXPECT_EQ(library.front(), '/') << library;
+  EXPECT_TRUE(Exists(library)) << library;
+  EXPECT_EQ(ModulePath(nullptr), "");
+}
+
 }  // namespace
 }  // namespace platform::os
