@@ -1,5 +1,6 @@
 // DataTable: the buffer moved one field at a time, through storage's per-field assignment and
 // its typed field readers, and the test for a key at its highest value.
+#include <algorithm>
 #include <cstdio>
 
 #include "api/data_table_state.h"
@@ -8,7 +9,6 @@
 
 namespace merovane {
 
-using AbstractConnector::DBConnection::ColumnType;
 using Kestrion::ByteArray;
 using Kestrion::DateTime;
 using Kestrion::Decimal;
