@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "api/database_rows.h"
+#include "api/ddf_struct.h"
 #include "api/names.h"
 #include "api/table_match.h"
 #include "merovane/connector.h"
@@ -13,7 +14,6 @@
 #include "platform/xbase/context_setup.h"
 #include "storage/catalogue/codebase_db.h"
 #include "storage/definition/ddf_fmt.h"
-#include "storage/definition/mode_type.h"
 #include "storage/table/codebase_tb.h"
 
 namespace merovane {
@@ -21,8 +21,6 @@ namespace merovane {
 namespace dbc = AbstractConnector::DBConnection;
 
 namespace {
-
-std::u16string Copy(const char16_t* text) { return text ? std::u16string(text) : u""; }
 
 // A catalogue list "a,b,c" (new[], freed here) as names.
 std::vector<std::u16string> SplitList(char16_t* list) {
@@ -197,57 +195,7 @@ QzAccess QGDataBase::ReadInto(const std::u16string& classId) {
   if (!db) return QzAccess::NotConnected;
   std::unique_ptr<DDFFmt> ddf(db->GetDDFFmt(classId.c_str(), false, false));
   if (!ddf) return QzAccess::Failed;
-  Initialize();
-  buffer_.ClassID = classId;
-  buffer_.TableID = Copy(ddf->GetTabID());
-  buffer_.Version = static_cast<int32_t>(ddf->GetDDFVersion());
-  buffer_.Build = Copy(ddf->GetBuild());
-  buffer_.FileDescription = Copy(ddf->GetDescription());
-  buffer_.Remarks = Copy(ddf->GetRemark());
-  for (uint32_t i = 1; i <= ddf->GetTotalFieldNum(); ++i) {
-    const DDFFIELD* f = ddf->GetDDFField(i);
-    buffer_.ColumnDescription.emplace_back(f->pDesp, f->pDesp + (f->pDesp ? f->ulDespLen : 0));
-    DataTableColumn column;
-    column.columnName = Copy(f->ColID);
-    if (f->ModeType == kModeText) {
-      column.type = ColumnType::String;
-      column.length = static_cast<int32_t>(f->ActLen);
-    } else if (f->ModeType == kModePeriod) {
-      column.type = ColumnType::Period;
-      column.length = static_cast<int32_t>(f->StorLen);
-    } else if (IsNumericMode(f->ModeType)) {
-      column.type = ColumnType::Numeric;
-      column.length = static_cast<int32_t>(f->TxtLen);
-      column.backDecimal = static_cast<int32_t>(f->BackDec);
-    } else if (f->ModeType == kModeDate) {
-      column.type = ColumnType::Date;
-      column.length = 8;
-      column.backDecimal = static_cast<int32_t>(f->BackDec);
-    } else if (f->ModeType == kModeBinary) {
-      column.type = ColumnType::Binary;
-      column.length = static_cast<int32_t>(f->ActLen);
-    } else {
-      buffer_.ColumnList.clear();
-      buffer_.KeyList.clear();
-      buffer_.TableID.clear();
-      buffer_.Build.clear();
-      buffer_.FileDescription.clear();
-      buffer_.Remarks.clear();
-      buffer_.Version = 0;
-      return QzAccess::Failed;
-    }
-    buffer_.ColumnList.push_back(std::move(column));
-  }
-  for (uint32_t k = 1; k <= ddf->GetTotalKeyNum(); ++k) {
-    const DDFKEYSET* key = ddf->GetDDFKeySet(k);
-    std::vector<std::u16string> names;
-    for (uint32_t i = 0; key && i < key->ulFieldNum; ++i) {
-      uint32_t field = key->pKeyInfo[i].ulFieldNo;
-      if (field < 1 || field > buffer_.ColumnList.size()) break;
-      names.push_back(buffer_.ColumnList[field - 1].columnName);
-    }
-    buffer_.KeyList.push_back(std::move(names));
-  }
+  if (!ConvertDDFStruct(*ddf, classId, &buffer_)) return QzAccess::Failed;
   return QzAccess::Success;
 }
 
