@@ -33,13 +33,14 @@ void WriteFile(const std::u16string& name, std::vector<std::unique_ptr<DDFFmt>> 
   FMT fmt(name.c_str(), false, nullptr);
   for (auto& ddf : definitions) {
     ASSERT_TRUE(fmt.Insert_DDFFmt_to_File(ddf.get(), false));
-    ddf.release();
+    static_cast<void>(ddf.release());  // the manager owns it now
   }
   ASSERT_TRUE(fmt.ReWriteDDFFile());
 }
 
 void WriteClassIDs(const std::u16string& name, const std::vector<std::u16string>& ids) {
   std::vector<std::unique_ptr<DDFFmt>> definitions;
+  definitions.reserve(ids.size());
   for (const auto& id : ids) definitions.push_back(Plain(id, u"T" + id));
   WriteFile(name, std::move(definitions));
 }
