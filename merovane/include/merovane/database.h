@@ -125,6 +125,26 @@ class KESTRION_EXPORT QGDataBase : public AbstractConnector::DBConnection::DBDat
   // for a database without folder, or one with a table open anywhere.
   QzAccess DeleteDataBase(const std::u16string& dbName) override;
 
+  // --- Definition files and using counts (database_files.cpp) ---
+
+  // Replaces every definition of the catalogue by those of a DDF file, all using counts 0,
+  // and registers the `master` database and its definition tables. The file is read and
+  // checked whole first: false, with the catalogue as it was, for a missing, short or foreign
+  // file or a failed write. An empty DDF file empties the catalogue's definitions.
+  bool ImportDDF(const std::u16string& yeltDDFFileName);
+  // The same, but only adding the rows the catalogue lacks.
+  bool UpdateDDFFiles(const std::u16string& yeltDDFFileName);
+  // Writes every definition of the catalogue, in class-ID order, into a new DDF file (a name
+  // ending in "ddf"). False, with an existing file as it was, when a definition cannot be
+  // read, its class ID, table ID or a column name does not survive code page 950, or the file
+  // cannot be written.
+  bool ExportDDF(const std::u16string& yeltDDFFileName);
+  // Sets the using count of every class ID to 0, in one attempt at the whole YELT table.
+  void ResetAllDDFUsingCount();
+  // Sets one class ID's using count to 0 (nullopt: every class ID's); true when done, false
+  // for a class ID without a header row or a lock not granted.
+  bool ResetUsingCount(const std::optional<std::u16string>& classId);
+
   // Not supported: NotSupported (21).
   QzAccess WriteDataBase(const std::u16string& dbName) override;
   QzAccess RewriteDataBase() override;
@@ -139,6 +159,7 @@ class KESTRION_EXPORT QGDataBase : public AbstractConnector::DBConnection::DBDat
   int32_t SearchColumnIndex(const std::u16string& name) const;
   QzAccess ReadInto(const std::u16string& classId);
   bool CreateISAMDDF(bool isUnlock);
+  bool CopyDDFFile(const std::u16string& fileName, bool updateOnly);
 
   QzZWConnector* connector_;
   CodeBaseDB* catalogue_ = nullptr;
