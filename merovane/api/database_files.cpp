@@ -80,7 +80,9 @@ bool QGDataBase::CopyDDFFile(const std::u16string& fileName, bool updateOnly) {
     db->SetSysDatabase(kRegisterAdd, u"master");
     for (const CatalogueTable table : kDefinitionTables) {
       const std::u16string name = CatalogueTableName(table);
-      const std::string file = platform::os::NativePath(engine + u"/master/" + name + u".dbf");
+      std::u16string path = engine;
+      path.append(u"/master/").append(name).append(u".dbf");
+      const std::string file = platform::os::NativePath(path);
       if (platform::os::Exists(file)) {
         db->SetSysClassID(kRegisterAdd, u"master", name.c_str(), name.c_str());
       }
@@ -119,7 +121,7 @@ bool QGDataBase::ExportDDF(const std::u16string& yeltDDFFileName) {
     for (auto& ddf : all) {
       if (!written) break;
       written = manager.Insert_DDFFmt_to_File(ddf.get(), false);
-      if (written) ddf.release();  // the manager's now
+      if (written) static_cast<void>(ddf.release());  // the manager's now
     }
     if (written && !all.empty()) written = manager.ReWriteDDFFile();
   }
