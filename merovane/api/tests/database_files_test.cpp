@@ -195,5 +195,17 @@ TEST_F(DDFFileTest, ResetUsingCounts) {
   EXPECT_EQ(UsingCount(u"LEDGER"), 0);
 }
 
+TEST_F(DDFFileTest, NothingIsDoneWithoutAnOpenConnection) {
+  QGDataBase catalogue(connection_.get());
+  ASSERT_TRUE(catalogue.ExportDDF(Wide(File("all.ddf"))));
+  connection_->Close();
+  EXPECT_FALSE(catalogue.ExportDDF(Wide(File("other.ddf"))));
+  EXPECT_FALSE(std::filesystem::exists(File("other.ddf")));
+  EXPECT_FALSE(catalogue.ImportDDF(Wide(File("all.ddf"))));
+  EXPECT_FALSE(catalogue.UpdateDDFFiles(Wide(File("all.ddf"))));
+  EXPECT_FALSE(catalogue.ResetUsingCount(std::nullopt));
+  catalogue.ResetAllDDFUsingCount();
+}
+
 }  // namespace
 }  // namespace merovane

@@ -126,7 +126,7 @@ class KESTRION_EXPORT QGDataBase : public AbstractConnector::DBConnection::DBDat
   QzAccess DeleteDataBase(const std::u16string& dbName) override;
 
   // --- Definition files and using counts (database_files.cpp) ---
-
+  // Each does nothing, and gives false, when the connection is not open.
   // Replaces every definition of the catalogue by those of a DDF file, all using counts 0,
   // and registers the `master` database and its definition tables. The file is read and
   // checked whole first: false, with the catalogue as it was, for a missing, short or foreign
