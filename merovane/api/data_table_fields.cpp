@@ -105,8 +105,7 @@ QzAccess DataTable::InitializeBuffer() {
   return result;
 }
 
-// The column's check of a value: its width, and for numbers the decimals cut to the column's.
-static QzAccess CheckValidValue(const DataTableColumn& column, Value* value) {
+QzAccess DataTable::CheckValidValue(const DataTableColumn& column, Value* value) {
   try {
     switch (column.type) {
       case ColumnType::String: {
@@ -147,7 +146,8 @@ static QzAccess CheckValidValue(const DataTableColumn& column, Value* value) {
   }
 }
 
-static QzAccess SaveFieldValue(DataTable::State& s, int32_t columnIndex, const Value& value) {
+QzAccess DataTable::SaveFieldValue(int32_t columnIndex, const Value& value) {
+  State& s = *s_;
   s.consecutive = false;
   s.field_edit = true;
   if (!s.ddf || columnIndex < 0 ||
@@ -195,8 +195,8 @@ QzAccess DataTable::Set(const std::u16string& columnName, const Value& data) {
   QzAccess result = QzAccess::Failed;
   if (s.ddf) {
     auto found = s.column_hash.find(columnName);
-    result = found == s.column_hash.end() ? QzAccess::ErrorCaught
-                                          : SaveFieldValue(s, found->second, data);
+    result =
+        found == s.column_hash.end() ? QzAccess::ErrorCaught : SaveFieldValue(found->second, data);
   }
   if (LogOn()) Log(u"Set End");
   return result;
@@ -210,7 +210,7 @@ QzAccess DataTable::Set(int32_t columnIndex, const Value& data) {
   }
   QzAccess result = QzAccess::Failed;
   if (s.ddf && columnIndex >= 0 && static_cast<size_t>(columnIndex) < s.buffer.size()) {
-    result = SaveFieldValue(s, columnIndex, data);
+    result = SaveFieldValue(columnIndex, data);
   }
   if (LogOn()) Log(u"Set End");
   return result;
@@ -314,7 +314,7 @@ QzAccess DataTable::SetCurrentRecord(const Record& record) {
   QzAccess result = QzAccess::Success;
   if (record.size() < s_->columns.size()) throw std::out_of_range("too few values");
   for (size_t i = 0; i < s_->columns.size() && result == QzAccess::Success; ++i) {
-    result = SaveFieldValue(*s_, static_cast<int32_t>(i), record[i]);
+    result = SaveFieldValue(static_cast<int32_t>(i), record[i]);
   }
   if (LogOn()) Log(u"SetCurrentRecord End");
   return result;

@@ -57,46 +57,15 @@ int32_t IndexOf(const DataTable::State& s, const std::u16string& name) {
   return found->second;
 }
 
-// The fixed-width text of one column's value and of its initial value; false for a column
-// type that has none.
-bool CobolString(const DataTableColumn& column, const Value& value, std::u16string* text,
-                 std::u16string* initial) {
-  switch (column.type) {
-    case ColumnType::String: {
-      const std::u16string* v = value.Get<std::u16string>();
-      *text += TypeConverter::StringToString(v ? *v : std::u16string(), column.length);
-      *initial += TypeConverter::StringToString(u"", column.length);
-      return true;
-    }
-    case ColumnType::Numeric: {
-      const Decimal* v = value.Get<Decimal>();
-      *text +=
-          TypeConverter::DecToCobolString(v ? *v : Decimal(), column.length, column.backDecimal);
-      *initial += TypeConverter::DecToCobolString(Decimal(), column.length, column.backDecimal);
-      return true;
-    }
-    case ColumnType::Date: {
-      const DateTime* v = value.Get<DateTime>();
-      *text += TypeConverter::DateToString(v ? *v : DateTime());
-      *initial += TypeConverter::DateToString(DateTime());
-      return true;
-    }
-    case ColumnType::Period: {
-      const Period* v = value.Get<Period>();
-      *text += TypeConverter::PeriodToString(v ? *v : Period::MinValue());
-      *initial += TypeConverter::PeriodToString(Period::MinValue());
-      return true;
-    }
-    default: return false;
-  }
-}
-
-std::u16string TextOf(const DataTable::State& s, const std::vector<int32_t>& columns) {
-  std::u16string text, initial;
+std::u16string TextOf(const DataTable& table, const DataTable::State& s,
+                      const std::vector<int32_t>& columns) {
+  std::u16string text, initial, part, part_initial;
   for (int32_t c : columns) {
     const size_t at = static_cast<size_t>(c);
     if (at < s.columns.size() && at < s.buffer.size()) {
-      CobolString(s.columns[at], s.buffer[at], &text, &initial);
+      table.GetCobolString(s.columns[at], s.buffer[at], &part, &part_initial);
+      text += part;
+      initial += part_initial;
     }
   }
   if (text == initial) return std::u16string();
@@ -114,9 +83,45 @@ std::vector<int32_t> KeyColumnIndexes(const DataTable::State& s, int32_t keyInde
   return out;
 }
 
-// Splits a text over columns by their fixed widths; a binary column takes no value.
-std::vector<Value> Split(const std::vector<DataTableColumn>& columns, std::u16string_view text) {
-  std::vector<Value> out;
+}  // namespace
+
+void DataTable::GetCobolString(const DataTableColumn& column, const Value& value,
+                               std::u16string* text, std::u16string* initial) const {
+  text->clear();
+  initial->clear();
+  switch (column.type) {
+    case ColumnType::String: {
+      const std::u16string* v = value.Get<std::u16string>();
+      *text += TypeConverter::StringToString(v ? *v : std::u16string(), column.length);
+      *initial += TypeConverter::StringToString(u"", column.length);
+      return;
+    }
+    case ColumnType::Numeric: {
+      const Decimal* v = value.Get<Decimal>();
+      *text +=
+          TypeConverter::DecToCobolString(v ? *v : Decimal(), column.length, column.backDecimal);
+      *initial += TypeConverter::DecToCobolString(Decimal(), column.length, column.backDecimal);
+      return;
+    }
+    case ColumnType::Date: {
+      const DateTime* v = value.Get<DateTime>();
+      *text += TypeConverter::DateToString(v ? *v : DateTime());
+      *initial += TypeConverter::DateToString(DateTime());
+      return;
+    }
+    case ColumnType::Period: {
+      const Period* v = value.Get<Period>();
+      *text += TypeConverter::PeriodToString(v ? *v : Period::MinValue());
+      *initial += TypeConverter::PeriodToString(Period::MinValue());
+      return;
+    }
+    default: return;
+  }
+}
+
+DataTable::Record DataTable::ExchangeStringToArrayList(const Columns& columns,
+                                                       const std::u16string& text) {
+  Record out;
   size_t at = 0;
   for (const DataTableColumn& column : columns) {
     size_t width = 0;
@@ -129,7 +134,8 @@ std::vector<Value> Split(const std::vector<DataTableColumn>& columns, std::u16st
         break;
       default: continue;
     }
-    std::u16string_view rest = at < text.size() ? text.substr(at) : std::u16string_view();
+    std::u16string_view rest =
+        at < text.size() ? std::u16string_view(text).substr(at) : std::u16string_view();
     if (column.type == ColumnType::String) {
       std::u16string part(rest.substr(0, width));
       while (!part.empty() && (part.back() == u'\0' || part.back() == u' ')) part.pop_back();
@@ -155,13 +161,11 @@ std::vector<Value> Split(const std::vector<DataTableColumn>& columns, std::u16st
   return out;
 }
 
-}  // namespace
-
 std::u16string DataTable::GetKeyString(int32_t keyIndex) {
   if (LogOn()) Log(u"GetKeyString Start");
   std::u16string result;
   if (s_->ddf && keyIndex >= 1 && keyIndex <= KeyIndexCount()) {
-    result = TextOf(*s_, KeyColumnIndexes(*s_, keyIndex));
+    result = TextOf(*this, *s_, KeyColumnIndexes(*s_, keyIndex));
   }
   if (LogOn()) Log(u"GetKeyString End");
   return result;
@@ -171,7 +175,7 @@ std::u16string DataTable::GetFieldString(const Names& fieldNames) {
   if (LogOn()) Log(u"GetFieldString Start");
   std::vector<int32_t> columns;
   for (const auto& name : fieldNames) columns.push_back(IndexOf(*s_, name));
-  std::u16string result = TextOf(*s_, columns);
+  std::u16string result = TextOf(*this, *s_, columns);
   if (LogOn()) Log(u"GetFieldString End");
   return result;
 }
@@ -184,7 +188,7 @@ QzAccess DataTable::SetKeyString(int32_t keyIndex, const std::u16string& text) {
     std::vector<DataTableColumn> columns;
     columns.reserve(indexes.size());
     for (int32_t c : indexes) columns.push_back(s_->columns.at(static_cast<size_t>(c)));
-    std::vector<Value> values = Split(columns, text);
+    std::vector<Value> values = ExchangeStringToArrayList(columns, text);
     if (values.size() == indexes.size()) {
       result = QzAccess::Success;
       for (size_t i = 0; i < indexes.size() && result == QzAccess::Success; ++i) {
@@ -222,7 +226,7 @@ QzAccess DataTable::SetFieldString(const std::u16string& text, const Names& fiel
     indexes.push_back(IndexOf(*s_, name));
     columns.push_back(s_->columns.at(static_cast<size_t>(indexes.back())));
   }
-  std::vector<Value> values = Split(columns, text);
+  std::vector<Value> values = ExchangeStringToArrayList(columns, text);
   QzAccess result = QzAccess::Failed;
   for (size_t i = 0; i < indexes.size() && i < values.size(); ++i) {
     result = Set(indexes[i], values[i]);

@@ -108,6 +108,11 @@ int32_t QGDataBase::SearchColumnIndex(const std::u16string& name) const {
   return -1;
 }
 
+std::optional<std::u16string> QGDataBase::SearchIndexColumn(int32_t place) const {
+  if (place < 1 || static_cast<size_t>(place) > buffer_.ColumnList.size()) return std::nullopt;
+  return buffer_.ColumnList[static_cast<size_t>(place) - 1].columnName;
+}
+
 QzAccess QGDataBase::AddColumn(const DataTableColumn& column) {
   if (SearchColumnIndex(column.columnName) > 0) return QzAccess::Duplicate;
   buffer_.ColumnList.push_back(column);

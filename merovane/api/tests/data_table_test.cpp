@@ -3,11 +3,13 @@
 
 #include <filesystem>
 
+#include "kestrion/type_converter.h"
 #include "ledger_fixture.h"
 
 namespace merovane {
 namespace {
 
+using Kestrion::TypeConverter;
 using testing::LedgerTest;
 
 std::vector<int> ScanEntries(DataTable& t, int key, bool backward) {
@@ -250,6 +252,77 @@ TEST_F(LedgerTest, KeyTextsAndColumnInformation) {
   EXPECT_EQ(clone->GetCurrentRecord(), t->GetCurrentRecord());
   EXPECT_EQ(t->SetQuery(u"ACCT = 1100", true), QzAccess::QueryViewFailed);
   EXPECT_EQ(t->ClearQuery(), QzAccess::Failed);
+}
+
+// A cursor that refuses one memo text and counts every check it is asked for.
+class StrictMemo : public DataTable {
+ public:
+  using DataTable::DataTable;
+  using DataTable::ExchangeStringToArrayList;
+  int checks = 0;
+
+ protected:
+  QzAccess CheckValidValue(const DataTableColumn& column, Value* value) override {
+    ++checks;
+    if (column.columnName == u"MEMO" && value->ToText() == u"void") return QzAccess::NotAllowed;
+    return DataTable::CheckValidValue(column, value);
+  }
+};
+
+TEST_F(LedgerTest, SetConsultsAnOverriddenCheck) {
+  StrictMemo t(connection_.get(), u"books", u"LEDGER", u"LEDGER");
+  ASSERT_EQ(t.OpenTable({}), QzAccess::Success);
+  t.InitializeBuffer();
+  ASSERT_EQ(t.Set(u"MEMO", u"kept"), QzAccess::Success);
+  EXPECT_EQ(t.Set(u"MEMO", u"void"), QzAccess::NotAllowed);
+  EXPECT_EQ(t.GetString(u"MEMO"), u"") << "a refused value leaves the initial value";
+  EXPECT_EQ(t.SetCurrentRecord(t.GetCurrentRecord()), QzAccess::Success);
+  EXPECT_EQ(t.Set(4, u"void"), QzAccess::NotAllowed);
+  EXPECT_EQ(t.SetKeyString(1, u"1100      202403000007"), QzAccess::Success);
+  EXPECT_EQ(t.GetDecimal(u"ENTRY"), Decimal(7));
+  EXPECT_EQ(t.Set(u"ENTRY", 1234567), QzAccess::ValueTooLong) << "the base check still runs";
+  // Memo twice, the record's checked columns (every one but the period), one for Set(4), the
+  // key's string and number (its period is stored unchecked), and the too-long entry.
+  EXPECT_EQ(t.checks, 2 + 6 + 1 + 2 + 1);
+}
+
+TEST_F(LedgerTest, SplitsAndBuildsFixedWidthTexts) {
+  StrictMemo t(connection_.get(), u"books", u"LEDGER", u"LEDGER");
+  ASSERT_EQ(t.OpenTable({}), QzAccess::Success);
+  DataTable::Columns columns;
+  ASSERT_EQ(t.GetAllColumn(&columns), QzAccess::Success);
+  const DataTableColumn &acct = columns[0], &period = columns[1], &posted = columns[3],
+                        &amount = columns[5], &voucher = columns[6];
+
+  // Widths: string 10, period 6, amount 9 + 2, date 8; the binary column takes nothing.
+  DataTable::Record values = t.ExchangeStringToArrayList(
+      {acct, voucher, period, amount, posted},
+      std::u16string(u"AB ") + std::u16string(2, u'\0') + u"     202403" +
+          TypeConverter::DecToCobolString(Decimal::Parse("123456.78"), 9, 2) + u"20240301");
+  ASSERT_EQ(values.size(), 4u);
+  EXPECT_EQ(values[0], Value(std::u16string(u"AB")));
+  EXPECT_EQ(values[1], Value(Period(2024, 3)));
+  EXPECT_EQ(values[2], Value(Decimal::Parse("123456.78")));
+  EXPECT_EQ(values[3], Value(DateTime(2024, 3, 1)));
+
+  // A text that stops inside a column: it and the columns after get their initial values.
+  values = t.ExchangeStringToArrayList({acct, period, amount, acct}, u"X         2024");
+  ASSERT_EQ(values.size(), 4u);
+  EXPECT_EQ(values[0], Value(std::u16string(u"X")));
+  EXPECT_EQ(values[1], Value(Period::MinValue()));
+  EXPECT_EQ(values[2], Value(Decimal()));
+  EXPECT_EQ(values[3], Value(std::u16string()));
+
+  std::u16string text = u"old", initial = u"old";
+  t.GetCobolString(amount, Value(Decimal::Parse("-12.5")), &text, &initial);
+  EXPECT_EQ(text, TypeConverter::DecToCobolString(Decimal::Parse("-12.5"), 9, 2));
+  EXPECT_EQ(initial, TypeConverter::DecToCobolString(Decimal(), 9, 2));
+  t.GetCobolString(acct, Value(std::u16string(u"AB")), &text, &initial);
+  EXPECT_EQ(text, u"AB        ");
+  EXPECT_EQ(initial, u"          ");
+  EXPECT_EQ(t.ExchangeStringToArrayList({acct}, text)[0], Value(std::u16string(u"AB")));
+  t.GetCobolString(voucher, Value(ByteArray{1}), &text, &initial);
+  EXPECT_TRUE(text.empty() && initial.empty()) << "a binary column has no text";
 }
 
 TEST_F(LedgerTest, OpensCountsAndCloses) {

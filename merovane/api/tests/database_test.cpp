@@ -69,6 +69,28 @@ TEST(QGDataBaseBuffer, EditsTheBufferColumnByColumn) {
   EXPECT_EQ(db.WriteDataBase(u"x"), QzAccess::NotSupported);
 }
 
+// Opens the column lookup by place.
+class PlacedColumns : public QGDataBase {
+ public:
+  using QGDataBase::QGDataBase;
+  using QGDataBase::SearchIndexColumn;
+};
+
+TEST(QGDataBaseBuffer, FindsAColumnByItsPlace) {
+  QzZWConnector closed(u"/nowhere");
+  PlacedColumns db(&closed);
+  EXPECT_EQ(db.SearchIndexColumn(1), std::nullopt) << "empty buffer";
+  db.AddColumn(u"A", ColumnType::String, 4);
+  db.AddColumn(u"B", ColumnType::Numeric, 5, 2);
+  const struct {
+    int32_t place;
+    std::optional<std::u16string> name;
+  } cases[] = {{1, u"A"}, {2, u"B"}, {0, std::nullopt}, {-1, std::nullopt}, {3, std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(db.SearchIndexColumn(c.place), c.name) << c.place;
+  ASSERT_EQ(db.DeleteColumn(u"A"), QzAccess::Success);
+  EXPECT_EQ(db.SearchIndexColumn(1), u"B") << "later columns move up";
+}
+
 TEST_F(LedgerTest, WritesCatalogueRowsByteForByte) {
   QGDataBase db(connection_.get());
   db.Initialize();

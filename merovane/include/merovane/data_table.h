@@ -277,6 +277,10 @@ class KESTRION_EXPORT DataTable : public AbstractConnector::DBConnection::DBTabl
   QzAccess SetFieldString(const std::u16string& text, const Names& fieldNames) override;
   // Sets the key's columns from one value each; OutOfRange for another count.
   QzAccess SetByKey(int32_t keyIndex, const Record& values) override;
+  // One column's fixed-width text of `value` and of the column's initial value, in place of
+  // what `text` and `initial` held; both are left empty for a binary column.
+  void GetCobolString(const DataTableColumn& column, const Value& value, std::u16string* text,
+                      std::u16string* initial) const;
 
   // --- Columns and keys ---
 
@@ -330,6 +334,22 @@ class KESTRION_EXPORT DataTable : public AbstractConnector::DBConnection::DBTabl
   struct State;
 
  protected:
+  // Stores `value` in column `columnIndex` of the buffer: an empty Value stores the column's
+  // lowest value, a Period goes to a period column unchecked, and a value of a kind the
+  // column takes is stored once CheckValidValue passes it (the column's initial value when it
+  // does not, with the check's status). WrongArgument for a kind the column does not take or
+  // an index outside the definition; ErrorCaught for an error on the way.
+  virtual QzAccess SaveFieldValue(int32_t columnIndex, const Value& value);
+  // Checks `*value` against `column` and converts it to what is stored: ValueTooLong for a
+  // text or byte array longer than the column, or a number with more integer digits; numbers
+  // cut to `backDecimal` decimals, dates without time digits kept at midnight; ErrorCaught
+  // when the value does not convert.
+  virtual QzAccess CheckValidValue(const DataTableColumn& column, Value* value);
+  // Splits a text of fixed-width column texts over `columns`, one value per column in order.
+  // A column the text does not reach whole gets its initial value and takes the rest of the
+  // text; a string column takes up to `length` characters, trailing blanks and NULs dropped.
+  // A binary column takes no value.
+  virtual Record ExchangeStringToArrayList(const Columns& columns, const std::u16string& text);
   // True when every column of the key (1 to KeyIndexCount()) holds its highest value, as
   // MaxField sets it; also true for a key number that names no key set.
   virtual bool IsEqualMaxKeyValue(int32_t keyIndex);

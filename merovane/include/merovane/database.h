@@ -154,8 +154,13 @@ class KESTRION_EXPORT QGDataBase : public AbstractConnector::DBConnection::DBDat
   // Releases the buffer; the catalogue is not touched.
   void Dispose();
 
+ protected:
+  // The name of the buffer's column at a 1-based place; none outside 1..number of columns.
+  std::optional<std::u16string> SearchIndexColumn(int32_t place) const;
+
  private:
   CodeBaseDB* Catalogue() const;
+  // The 1-based place of the buffer's first column named `name`; -1 when there is none.
   int32_t SearchColumnIndex(const std::u16string& name) const;
   QzAccess ReadInto(const std::u16string& classId);
   bool CreateISAMDDF(bool isUnlock);
