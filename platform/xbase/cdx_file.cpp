@@ -154,10 +154,14 @@ int IndexFile::Reserve(uint32_t blocks) {
   if (available() >= blocks) return 0;
   if (const int error = file_.Refresh()) return error;
   if (available() >= blocks) return 0;
-  const uint64_t chunk = std::max<uint64_t>(64, end / block_size_ / 8);
-  const uint64_t target = end + (blocks + chunk) * block_size_;
-  if (target > 0xFFFFF000u) return ENOSPC;  // block offsets are 32 bits
-  return file_.AllocateTo(target);
+  // The file grows by a chunk, so that the next changes need not grow it; on a nearly full
+  // disk by just what this change lacks.
+  const uint64_t needed = end + (uint64_t{blocks} - HeaderField(kFreeCountAt)) * block_size_;
+  if (needed > 0xFFFFF000u) return ENOSPC;  // block offsets are 32 bits
+  const uint64_t chunk = std::max<uint64_t>(64, end / block_size_ / 8) * block_size_;
+  const int error = file_.AllocateTo(std::min<uint64_t>(needed + chunk, 0xFFFFF000u));
+  if (error != ENOSPC) return error;
+  return file_.AllocateTo(needed);
 }
 
 uint32_t IndexFile::Allocate() {

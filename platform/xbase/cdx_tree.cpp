@@ -170,7 +170,20 @@ int TagTree::Prev(TreePosition* at) {
   return r4bof;
 }
 
-uint32_t TagTree::BlocksForInsert() { return kMaxDepth + 1; }
+uint32_t TagTree::BlocksForInsert() {
+  // One block for each level that may split and one for a new root. The walk follows the first
+  // child of each interior node; a tree it cannot follow is given the most any tree may take.
+  const size_t width = shape_.key_length + 8;
+  uint32_t offset = file_->Root(*header_);
+  for (uint32_t levels = 1; levels <= kMaxDepth; ++levels) {
+    const std::byte* block = file_->Block(offset);
+    if (block == nullptr) break;
+    if ((platform::os::LoadU16(block) & kLeafNode) != 0) return levels + 1;
+    if (platform::os::LoadU16(block + 2) == 0 || kInteriorHeader + width > shape_.block_size) break;
+    offset = platform::os::LoadU32BE(block + kInteriorHeader + shape_.key_length + 4);
+  }
+  return kMaxDepth + 1;
+}
 
 void TagTree::SetNeighbour(uint32_t offset, bool right_side, uint32_t value) {
   if (offset == kNoBlock) return;

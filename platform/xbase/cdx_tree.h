@@ -51,7 +51,7 @@ class TagTree {
   // nothing changes.
   int Insert(const uint8_t* key, uint32_t recno, bool unique = false);
   int Remove(const uint8_t* key, uint32_t recno);
-  // The most blocks one insertion may take.
+  // The most blocks one insertion into the tree as it stands may take: its depth and one.
   uint32_t BlocksForInsert();
 
  private:

@@ -116,8 +116,15 @@ int Commit(DATA4St* data, bool append, uint32_t* recno_out) {
   }
   // Room in both files first: nothing after this point needs more.
   if (cdx != nullptr) {
+    // A tag that takes the new key needs one insertion's blocks; a unique tag may also have to
+    // put the old key back when another refuses the row, into a tree one level deeper.
     uint32_t blocks = 0;
-    for (auto& tag : data->tags) blocks += tag->Tree().BlocksForInsert();
+    for (size_t i = 0; i < data->tags.size(); ++i) {
+      if (!changes[i].Differs()) continue;
+      const uint32_t insert = data->tags[i]->Tree().BlocksForInsert();
+      if (changes[i].new_in) blocks += insert;
+      if (changes[i].old_in && data->tags[i]->unique != 0) blocks += insert + 1;
+    }
     if (cdx->PrepareNote(length) != 0 || cdx->Reserve(blocks) != 0) {
       give_back();
       return e4write;
