@@ -60,6 +60,48 @@ void BuildLists(DataTable::State& s, DataTable& table) {
   table.InitializeBuffer();
 }
 
+// The table object for `path`, made anew when the names changed since a close that kept it.
+void UseTableObject(DataTable::State& s, const std::u16string& path) {
+  if (!s.code4) s.code4 = platform::xbase::InitTBCode4(false, true, 0);
+  if (s.table_tb && s.path != path) {
+    s.tb = nullptr;
+    s.table_tb.reset();
+  }
+  if (!s.table_tb) {
+    s.table_tb = std::make_unique<CodeBaseTB>(s.code4, path.c_str());
+    s.path = path;
+  }
+  s.tb = s.table_tb.get();
+}
+
+// The class's definition from the connection's catalogue, counting one use of it.
+void LoadDefinition(DataTable::State& s) {
+  if (!s.catalogue) s.catalogue = s.connection->CodeBaseDBHandle();
+  if (s.ddf && (s.counted_class != s.class_id || !s.LiveCatalogue())) s.ReleaseDefinition();
+  if (s.ddf) return;
+  if (CodeBaseDB* db = s.LiveCatalogue()) {
+    s.ddf.reset(db->GetDDFFmt(s.class_id.c_str(), true, true));
+    if (s.ddf) s.counted_class = s.class_id;
+  }
+}
+
+// Opens the table (creating it from `create` when that is given and the file is missing) and
+// refuses a file that does not match the definition. On success the cursor is open on key 1.
+int OpenMatching(DataTable::State& s, DDFFmt* create) {
+  int result = s.tb->Open(create);
+  if (result == 0 && !api::MatchesDefinition(*s.tb, *s.ddf)) {
+    s.tb->Close(false);
+    result = 1;
+  }
+  if (result == 0) {
+    s.closed = false;
+    s.status = QzAccess::Success;
+    s.selected_key = 1;
+    s.consecutive = false;
+  }
+  return result;
+}
+
 }  // namespace
 
 DataTable::DataTable(QzZWConnector* connection, DataBaseType mode) : s_(std::make_unique<State>()) {
@@ -117,26 +159,8 @@ QzAccess DataTable::OpenTable(const Names& data) {
     return finish();
   }
   const std::u16string& engine = s.connection->EngineDirectory();
-  std::u16string path = api::TablePath(engine, s.db_name, s.table_name, u".dbf");
-  if (!s.code4) s.code4 = platform::xbase::InitTBCode4(false, true, 0);
-  // The names may have changed since a close that kept the table object and definition.
-  if (s.table_tb && s.path != path) {
-    s.tb = nullptr;
-    s.table_tb.reset();
-  }
-  if (!s.table_tb) {
-    s.table_tb = std::make_unique<CodeBaseTB>(s.code4, path.c_str());
-    s.path = path;
-  }
-  s.tb = s.table_tb.get();
-  if (!s.catalogue) s.catalogue = s.connection->CodeBaseDBHandle();
-  if (s.ddf && (s.counted_class != s.class_id || !s.LiveCatalogue())) s.ReleaseDefinition();
-  if (!s.ddf) {
-    if (CodeBaseDB* db = s.LiveCatalogue()) {
-      s.ddf.reset(db->GetDDFFmt(s.class_id.c_str(), true, true));
-      if (s.ddf) s.counted_class = s.class_id;
-    }
-  }
+  UseTableObject(s, api::TablePath(engine, s.db_name, s.table_name, u".dbf"));
+  LoadDefinition(s);
   if (s.ddf) {
     BuildLists(s, *this);
     CodeBaseDB* db = s.LiveCatalogue();
@@ -145,16 +169,8 @@ QzAccess DataTable::OpenTable(const Names& data) {
     if (!platform::os::IsDirectory(native)) platform::os::MakeDirectories(native);
     // A folder made by other means is registered too; a listed database stays as it is.
     if (db) db->SetSysDatabase(1, s.db_name.c_str());
-    int result = s.tb->Open(s.ddf.get());
-    if (result == 0 && !api::MatchesDefinition(*s.tb, *s.ddf)) {
-      s.tb->Close(false);
-      result = 1;
-    }
+    const int result = OpenMatching(s, s.ddf.get());
     if (result == 0) {
-      s.closed = false;
-      s.status = QzAccess::Success;
-      s.selected_key = 1;
-      s.consecutive = false;
       if (db) db->SetSysClassID(1, s.db_name.c_str(), s.table_name.c_str(), s.class_id.c_str());
     } else if (LogOn()) {
       Log(u"codebaseTB Open Fail. The error code is " + cursor::Number(result));
@@ -195,38 +211,12 @@ QzAccess DataTable::OpenTableInput(const Names& data) {
   if (!IsDatabaseName(s.db_name) || !IsTableName(s.table_name) || !IsClassIDText(s.class_id)) {
     return finish();
   }
-  std::u16string path =
-      api::TablePath(s.connection->EngineDirectory(), s.db_name, s.table_name, u"");
-  if (!s.code4) s.code4 = platform::xbase::InitTBCode4(false, true, 0);
-  if (s.table_tb && s.path != path) {
-    s.tb = nullptr;
-    s.table_tb.reset();
-  }
-  if (!s.table_tb) {
-    s.table_tb = std::make_unique<CodeBaseTB>(s.code4, path.c_str());
-    s.path = path;
-  }
-  s.tb = s.table_tb.get();
-  if (!s.catalogue) s.catalogue = s.connection->CodeBaseDBHandle();
-  if (s.ddf && (s.counted_class != s.class_id || !s.LiveCatalogue())) s.ReleaseDefinition();
-  if (!s.ddf) {
-    if (CodeBaseDB* db = s.LiveCatalogue()) {
-      s.ddf.reset(db->GetDDFFmt(s.class_id.c_str(), true, true));
-      if (s.ddf) s.counted_class = s.class_id;
-    }
-  }
+  UseTableObject(s, api::TablePath(s.connection->EngineDirectory(), s.db_name, s.table_name, u""));
+  LoadDefinition(s);
   if (s.ddf) {
     BuildLists(s, *this);
-    int result = s.tb->Open(nullptr);
-    if (result == 0 && !api::MatchesDefinition(*s.tb, *s.ddf)) {
-      s.tb->Close(false);
-      result = 1;
-    }
+    const int result = OpenMatching(s, nullptr);
     if (result == 0) {
-      s.closed = false;
-      s.status = QzAccess::Success;
-      s.selected_key = 1;
-      s.consecutive = false;
       CodeBaseDB* db = s.LiveCatalogue();
       if (db && db->CheckSysClassID(s.db_name.c_str(), s.table_name.c_str()) != 0) {
         db->SetSysClassID(1, s.db_name.c_str(), s.table_name.c_str(), s.class_id.c_str());
@@ -280,17 +270,7 @@ QzAccess DataTable::OpenSystemTable(int32_t tableType) {
   s.catalogue = nullptr;  // a system table neither counts uses nor registers
   if (s.ddf) {
     BuildLists(s, *this);
-    int result = s.tb->Open(nullptr);
-    if (result == 0 && !api::MatchesDefinition(*s.tb, *s.ddf)) {
-      s.tb->Close(false);
-      result = 1;
-    }
-    if (result == 0) {
-      s.closed = false;
-      s.status = QzAccess::Success;
-      s.selected_key = 1;
-      s.consecutive = false;
-    }
+    OpenMatching(s, nullptr);
   }
   if (s.ddf && s.status != QzAccess::Success) s.ddf.reset();
   if (LogOn()) Log(u"OpenSystemTable End");
