@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "platform/os/file.h"
 #include "platform/os/ini.h"
 #include "platform/os/path.h"
+#include "platform/os/process.h"
 #include "setorix/config_keys.h"
 #include "setorix/credentials.h"
 #include "setorix/form.h"
@@ -217,11 +217,8 @@ void Warn(const char* text, const char* caption) { MessageBox(0, text, caption, 
 bool GetConfigPath(char* buffer, int size, const char* file_name) {
   if (buffer == nullptr || size <= 0 || file_name == nullptr) return false;
   std::string executable = TheEditor().executable;
-  if (executable.empty()) {
-    std::error_code error;
-    executable = std::filesystem::read_symlink("/proc/self/exe", error).string();
-    if (error) return false;
-  }
+  if (executable.empty()) executable = os::ExecutablePath();
+  if (executable.empty()) return false;
   if (executable.size() >= static_cast<size_t>(size)) return false;
   const size_t slash = executable.find_last_of("/\\");
   if (slash == std::string::npos || slash == 0) {

@@ -1,6 +1,5 @@
 #include "setorix/keys.h"
 
-#include <cstdlib>
 #include <span>
 #include <string_view>
 
@@ -8,6 +7,7 @@
 #include "platform/os/file.h"
 #include "platform/os/ini.h"
 #include "platform/os/path.h"
+#include "platform/os/process.h"
 #include "setorix/rules.h"
 
 namespace setorix {
@@ -50,15 +50,14 @@ bool WriteKeyFile(const std::string& path, const Keys& keys) {
 }  // namespace
 
 std::string KeyFilePath() {
-  if (const char* file = std::getenv("SETORIX_KEYS"); file != nullptr && *file != '\0')
-    return os::NativePath(std::string_view(file));
-  std::string folder;
-  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config == '/')
-    folder = config;
-  else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+  if (const std::string file = os::EnvironmentValue("SETORIX_KEYS"); !file.empty())
+    return os::NativePath(file);
+  std::string folder = os::EnvironmentValue("XDG_CONFIG_HOME");
+  if (folder.empty() || folder.front() != '/') {
+    const std::string home = os::EnvironmentValue("HOME");
+    if (home.empty()) return {};
     folder = os::JoinPath(home, ".config");
-  else
-    return {};
+  }
   return os::JoinPath(os::JoinPath(folder, "setorix"), "keys.ini");
 }
 

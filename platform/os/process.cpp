@@ -33,9 +33,14 @@ std::string ModulePath(const void* address) {
   return file;
 }
 
+std::string EnvironmentValue(const char* name) {
+  const char* value = name != nullptr ? std::getenv(name) : nullptr;
+  return value != nullptr ? std::string(value) : std::string();
+}
+
 std::string TemporaryDirectory() {
-  const char* tmpdir = std::getenv("TMPDIR");
-  std::string folder = tmpdir != nullptr && tmpdir[0] != '\0' ? tmpdir : "/tmp";
+  std::string folder = EnvironmentValue("TMPDIR");
+  if (folder.empty()) folder = "/tmp";
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
 }

@@ -17,6 +17,9 @@ std::string ExecutablePath();
 // object of it), or "" when the system does not say.
 std::string ModulePath(const void* address);
 
+// The value of the environment variable `name`, or "" when it is unset or empty.
+std::string EnvironmentValue(const char* name);
+
 // The user's temporary folder: $TMPDIR when set, else /tmp. No trailing '/'.
 std::string TemporaryDirectory();
 
