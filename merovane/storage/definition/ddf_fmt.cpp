@@ -49,7 +49,8 @@ bool DDFFmt::SetText(char16_t** target, const char16_t* pText) {
   if (pText == nullptr) return false;
   char16_t* copy = pool_->QzCharAlloc(pText);
   if (copy == nullptr) return false;
-  *target = copy;  // an earlier copy stays in the pool until the pool goes
+  FreeText(target);  // a text set again does not leave its earlier copy in the pool
+  *target = copy;
   return true;
 }
 
@@ -79,10 +80,13 @@ uint32_t DDFFmt::CreateField() {
 
 bool DDFFmt::SetFieldColID(uint32_t ulFieldNo, const char16_t* pColID) {
   DDFFIELD* field = GetDDFField(ulFieldNo);
+  const bool named = field != nullptr && field->ColID != nullptr;
+  const uint32_t old_share = named ? 2 * field->ulColIDLen + 1 : 0;
   if (field == nullptr || !SetText(&field->ColID, pColID)) return false;
   field->ulColIDLen = WideLength(pColID);
+  // A name given again replaces the old one's share of the header length.
   header_field_info_len_ =
-      static_cast<uint16_t>(header_field_info_len_ + 2 * field->ulColIDLen + 1);
+      static_cast<uint16_t>(header_field_info_len_ - old_share + 2 * field->ulColIDLen + 1);
   return true;
 }
 

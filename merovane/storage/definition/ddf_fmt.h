@@ -89,7 +89,8 @@ class DDFFmt {
   DDFFmt(const DDFFmt&) = delete;
   DDFFmt& operator=(const DDFFmt&) = delete;
 
-  // True when the text was non-null and copied. A second call replaces the text.
+  // True when the text was non-null and copied. A second call replaces the text and frees the
+  // earlier copy.
   bool SetRecID(const char16_t* pText);
   bool SetTabID(const char16_t* pText);
   bool SetBuild(const char16_t* pText);
@@ -252,7 +253,12 @@ class DDFFmt {
   static bool BitToNum(const uint8_t* pBit, uint32_t ulLen, char16_t* pRtnNum, uint32_t ulFront,
                        uint32_t ulDec);
   static void PackDefNum(char16_t* pBuf, uint32_t ulFront, uint32_t ulDec, bool bPositive);
+  // A BCDA number: byte 0's high nibble 1 for a negative number, then the digits as in the
+  // packed number. BCDAToNum writes its number text (f + 1 or f + d + 2 characters).
   static bool BCDAToNum(const uint8_t* pBCDA, uint32_t ulFront, uint32_t ulDec, char16_t* pNum);
+  // The stored BCDA form (sign nibble 2 for positive with every digit byte raised by 0x11,
+  // any other sign negative with the digit bytes complemented) is restored in place and
+  // written out as the packed number. The two writers of BCDA are not provided: false.
   static bool BCDAToBCD(uint8_t* pBCDA, uint32_t ulFront, uint32_t ulDec, uint8_t* pRtnBuf);
   static bool NumToBCDA(const char16_t* pNum, uint32_t ulLen, uint8_t* pRtnBuf);
   static bool BCDToBCDA(const uint8_t* pBCD, uint32_t ulLen, uint8_t* pRtnBuf);

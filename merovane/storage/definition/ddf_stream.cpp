@@ -16,20 +16,6 @@ std::string Narrow(const char16_t* text) {
   return platform::os::cp950::ToNarrow(std::u16string_view(text));
 }
 
-// A text value up to its first zero byte, in UTF-16, cut to what a definition keeps.
-std::u16string WideValue(std::span<const std::byte> value) {
-  const auto* bytes = reinterpret_cast<const char*>(value.data());
-  size_t length = 0;
-  while (length < value.size() && bytes[length] != 0) ++length;
-  std::u16string text = platform::os::cp950::ToWide(std::string_view(bytes, length));
-  if (text.size() > kStreamTextLimit) {
-    size_t cut = kStreamTextLimit;
-    if (cut > 0 && text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF) --cut;  // whole pairs
-    text.resize(cut);
-  }
-  return text;
-}
-
 class Writer {
  public:
   explicit Writer(uint8_t* out) : out_(out) {}
@@ -111,10 +97,12 @@ uint32_t DDFFmt::PackDDFFileFormat(uint8_t* pRtnBuf) const {
     writer.Put(kTagKeyEntries);
     writer.Put(key_set->ulFieldNum);
     for (uint32_t i = 0; i < key_set->ulFieldNum; ++i) {
-      const DDFKEYSETINFO& entry = key_set->pKeyInfo[i];
+      // An entry naming no field keeps the start and length it was given.
+      const DDFKEYSETINFO empty{};
+      const DDFKEYSETINFO& entry = key_set->pKeyInfo != nullptr ? key_set->pKeyInfo[i] : empty;
       writer.Put(entry.ulFieldNo);
-      writer.Put(entry.ulStorStart);
-      writer.Put(entry.StorLen);
+      writer.Put(entry.pField != nullptr ? entry.ulStorStart : entry.StartPos);
+      writer.Put(entry.pField != nullptr ? entry.StorLen : entry.ContLen);
     }
   }
   return writer.size();
@@ -140,9 +128,67 @@ void WriteEndSign(uint8_t* pBuf) {
   platform::os::StoreU32(reinterpret_cast<std::byte*>(pBuf + 4), 0);
 }
 
+bool DDFItemReader::Next(DDFStreamItem* item) {
+  if (damaged_ || reader_.AtEnd()) return false;
+  const size_t start = reader_.offset();
+  const uint32_t tag = reader_.U32();
+  const uint32_t length = reader_.U32();
+  const uint64_t size = tag == kTagKeyEntries ? 12ull * length : length;
+  if (!reader_.ok() || size > reader_.remaining()) {
+    reader_.Seek(start);
+    damaged_ = true;
+    return false;
+  }
+  *item = {tag, length, reader_.Bytes(static_cast<size_t>(size))};
+  return true;
+}
+
+std::u16string DDFStreamText(std::span<const std::byte> value) {
+  const auto* bytes = reinterpret_cast<const char*>(value.data());
+  size_t length = 0;
+  while (length < value.size() && bytes[length] != 0) ++length;
+  std::u16string text = platform::os::cp950::ToWide(std::string_view(bytes, length));
+  if (text.size() > kStreamTextLimit) {
+    size_t cut = kStreamTextLimit;
+    if (text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF) --cut;  // whole pairs only
+    text.resize(cut);
+  }
+  return text;
+}
+
+void ApplyDDFVersion(DDFFmt* ddf, std::span<const std::byte> value) {
+  ByteReader number(value);
+  const uint32_t version = number.U32();
+  ddf->SetVersion(number.ok() ? version : 0);
+}
+
+void ApplyDDFAttributes(DDFFmt* ddf, uint32_t field, std::span<const std::byte> value) {
+  std::byte padded[20] = {};
+  std::memcpy(padded, value.data(), value.size() < 20 ? value.size() : 20);
+  ByteReader words(padded, sizeof padded);
+  uint32_t a[5];
+  for (uint32_t& word : a) word = words.U32();
+  ddf->SetFieldAttribute(field, a[0], a[1], a[2], a[3], a[4]);
+}
+
+void ApplyDDFKeyEntries(DDFFmt* ddf, uint32_t key_set, const DDFStreamItem& item) {
+  ddf->SetKeyColNum(key_set, item.length);
+  ByteReader entries(item.value);
+  for (uint32_t i = 1; i <= item.length; ++i) {
+    const uint32_t field = entries.U32();
+    uint32_t start = entries.U32();
+    uint32_t length = entries.U32();
+    // The field's own place replaces what is passed; a field of no length would otherwise
+    // give a 0 that SetKeyInfo refuses.
+    if (ddf->GetDDFField(field) != nullptr) start = length = 1;
+    ddf->SetKeyInfo(key_set, i, field, start, length);
+  }
+}
+
 DDFStreamResult ReadDDFStream(std::span<const std::byte> image, QzMem* pool, DDFStreamSink* sink,
                               size_t* end) {
-  ByteReader reader(image);
+  DDFItemReader items(image);
+  DDFStreamItem item;
   DDFFmt* ddf = nullptr;
   uint32_t field = 0;
   uint32_t key_set = 0;
@@ -151,33 +197,22 @@ DDFStreamResult ReadDDFStream(std::span<const std::byte> image, QzMem* pool, DDF
     ddf->SortKeyInfoArray();
     sink->OnFinished(ddf);
   };
-  const auto set_text = [&](bool (DDFFmt::*setter)(const char16_t*),
-                            std::span<const std::byte> value) {
-    if (ddf != nullptr) (ddf->*setter)(WideValue(value).c_str());
+  const auto set_text = [&](bool (DDFFmt::*setter)(const char16_t*)) {
+    (ddf->*setter)(DDFStreamText(item.value).c_str());
   };
   DDFStreamResult result = DDFStreamResult::kNoEndSign;
-  while (!reader.AtEnd()) {
-    const size_t start = reader.offset();
-    const uint32_t tag = reader.U32();
-    const uint32_t length = reader.U32();
-    const uint64_t value_size = tag == kTagKeyEntries ? 12ull * length : length;
-    if (!reader.ok() || value_size > reader.remaining()) {
-      reader.Seek(start);
-      result = DDFStreamResult::kDamaged;
-      break;
-    }
-    const std::span<const std::byte> value = reader.Bytes(static_cast<size_t>(value_size));
-    if (tag == kTagEndSign) {
+  while (items.Next(&item)) {
+    if (item.tag == kTagEndSign) {
       finish();
       result = DDFStreamResult::kEndSign;
       break;
     }
-    if (tag == kTagClassID) {
+    if (item.tag == kTagClassID) {
       finish();
       ddf = new DDFFmt(pool);
       field = 0;
       key_set = 0;
-      ddf->SetRecID(WideValue(value).c_str());
+      ddf->SetRecID(DDFStreamText(item.value).c_str());
       if (!sink->OnDefinition(ddf)) {
         result = DDFStreamResult::kDamaged;
         break;
@@ -185,56 +220,32 @@ DDFStreamResult ReadDDFStream(std::span<const std::byte> image, QzMem* pool, DDF
       continue;
     }
     if (ddf == nullptr) continue;  // items before the first class ID have nothing to apply to
-    switch (tag) {
-      case kTagTableID: set_text(&DDFFmt::SetTabID, value); break;
-      case kTagBuild: set_text(&DDFFmt::SetBuild, value); break;
-      case kTagDescription: set_text(&DDFFmt::SetDescription, value); break;
-      case kTagRemark: set_text(&DDFFmt::SetRemark, value); break;
-      case kTagVersion: {
-        ByteReader number(value);
-        const uint32_t version = number.U32();
-        ddf->SetVersion(number.ok() ? version : 0);
-        break;
-      }
+    switch (item.tag) {
+      case kTagTableID: set_text(&DDFFmt::SetTabID); break;
+      case kTagBuild: set_text(&DDFFmt::SetBuild); break;
+      case kTagDescription: set_text(&DDFFmt::SetDescription); break;
+      case kTagRemark: set_text(&DDFFmt::SetRemark); break;
+      case kTagVersion: ApplyDDFVersion(ddf, item.value); break;
       case kTagFieldDescription: {
         // A description before the current field's column ID replaces its description.
         const DDFFIELD* current = ddf->GetDDFField(field);
         if (current == nullptr || current->ColID != nullptr) field = ddf->CreateField();
-        ddf->SetDataDesp(field, reinterpret_cast<const uint8_t*>(value.data()),
-                         static_cast<uint32_t>(value.size()));
+        ddf->SetDataDesp(field, reinterpret_cast<const uint8_t*>(item.value.data()),
+                         static_cast<uint32_t>(item.value.size()));
         break;
       }
-      case kTagColumnID: ddf->SetFieldColID(field, WideValue(value).c_str()); break;
-      case kTagFieldAttributes: {
-        // Words missing from a short value read as 0; bytes after the twentieth are ignored.
-        std::byte padded[20] = {};
-        std::memcpy(padded, value.data(), value.size() < 20 ? value.size() : 20);
-        ByteReader words(padded, sizeof padded);
-        uint32_t attributes[5];
-        for (uint32_t& attribute : attributes) attribute = words.U32();
-        ddf->SetFieldAttribute(field, attributes[0], attributes[1], attributes[2], attributes[3],
-                               attributes[4]);
-        break;
-      }
+      case kTagColumnID: ddf->SetFieldColID(field, DDFStreamText(item.value).c_str()); break;
+      case kTagFieldAttributes: ApplyDDFAttributes(ddf, field, item.value); break;
       case kTagKeySet: key_set = ddf->CreateKeySet(); break;
-      case kTagKeyEntries: {
-        ddf->SetKeyColNum(key_set, length);
-        ByteReader entries(value);
-        for (uint32_t i = 1; i <= length; ++i) {
-          const uint32_t field_number = entries.U32();
-          const uint32_t start_pos = entries.U32();
-          const uint32_t content_length = entries.U32();
-          ddf->SetKeyInfo(key_set, i, field_number, start_pos, content_length);
-        }
-        break;
-      }
+      case kTagKeyEntries: ApplyDDFKeyEntries(ddf, key_set, item); break;
       default:
-        ddf->AddReservBuf(tag, reinterpret_cast<const uint8_t*>(value.data()),
-                          static_cast<uint32_t>(value.size()));
+        ddf->AddReservBuf(item.tag, reinterpret_cast<const uint8_t*>(item.value.data()),
+                          static_cast<uint32_t>(item.value.size()));
         break;
     }
   }
-  if (end != nullptr) *end = reader.offset();
+  if (items.damaged()) result = DDFStreamResult::kDamaged;
+  if (end != nullptr) *end = items.offset();
   return result;
 }
 

@@ -9,8 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "foundation/memory/qzmem.h"
+#include "platform/os/bytes.h"
 #include "storage/definition/ddf_fmt.h"
 
 namespace merovane {
@@ -59,5 +61,40 @@ DDFStreamResult ReadDDFStream(std::span<const std::byte> image, QzMem* pool, DDF
 
 // The 8 bytes of an end sign.
 void WriteEndSign(uint8_t* pBuf);
+
+// The pieces every reader of streams shares: the items, checked against the stream's end, and
+// how their values go into a definition.
+struct DDFStreamItem {
+  uint32_t tag = 0;
+  uint32_t length = 0;  // the length field: bytes, or for key entries the count of entries
+  std::span<const std::byte> value;
+};
+
+class DDFItemReader {
+ public:
+  explicit DDFItemReader(std::span<const std::byte> stream) : reader_(stream) {}
+  // The next item; false at the end of the stream and at an item whose header or value runs
+  // past it (damaged() then tells), of which nothing is taken.
+  bool Next(DDFStreamItem* item);
+  bool damaged() const { return damaged_; }
+  // Just past the last item taken.
+  size_t offset() const { return reader_.offset(); }
+
+ private:
+  platform::os::ByteReader reader_;
+  bool damaged_ = false;
+};
+
+// A text value up to its first zero byte, in UTF-16, cut to kStreamTextLimit code units.
+std::u16string DDFStreamText(std::span<const std::byte> value);
+// The version from the first four value bytes (0 when there are fewer).
+void ApplyDDFVersion(DDFFmt* ddf, std::span<const std::byte> value);
+// Five u32 for SetFieldAttribute; words missing from a short value read as 0, bytes after the
+// twentieth are ignored.
+void ApplyDDFAttributes(DDFFmt* ddf, uint32_t field, std::span<const std::byte> value);
+// SetKeyColNum and one SetKeyInfo per entry. An entry naming a field takes the field's own
+// place and length, whatever the stream says (a field of no length included); one naming no
+// field keeps the start and length it carries.
+void ApplyDDFKeyEntries(DDFFmt* ddf, uint32_t key_set, const DDFStreamItem& item);
 
 }  // namespace merovane

@@ -173,6 +173,64 @@ TEST(DDFStream, AnItemRunningPastTheImageIsDamage) {
   EXPECT_EQ(other.definitions[0]->GetDDFKeySet(1)->ulFieldNum, 0u);
 }
 
+// Reads one definition from a stream of items (an end sign added) and writes it again.
+Bytes ReadAndPack(const Bytes& items, QzMem* pool) {
+  Bytes image = items;
+  image.resize(image.size() + 8);
+  WriteEndSign(reinterpret_cast<uint8_t*>(image.data() + items.size()));
+  Collect sink;
+  EXPECT_EQ(ReadDDFStream(image, pool, &sink), DDFStreamResult::kEndSign);
+  return sink.definitions.size() == 1 ? Pack(*sink.definitions[0]) : Bytes();
+}
+
+TEST(DDFStream, KeyEntriesOfMissingOrEmptyFieldsSurviveTheFirstWriting) {
+  const auto header = [] {
+    return StreamBuilder().Item(1, "C").Item(2, "T").Words(3, 4, {1}).Item(4, "").Item(5, "");
+  };
+  const struct {
+    const char* what;
+    Bytes items;
+  } cases[] = {
+      {"an entry naming no field keeps its start and length",
+       header().Item(6, "").Words(11, 4, {1}).Words(12, 1, {9, 4, 6}).bytes()},
+      {"an entry over a field of no length keeps its field",
+       header()
+           .Item(6, "")
+           .Item(7, "")
+           .Item(9, "F")
+           .Words(10, 20, {kModeText, 0, 0, 0, 0})
+           .Words(11, 4, {1})
+           .Words(12, 2, {1, 1, 0, 5, 2, 3})
+           .bytes()},
+  };
+  QzMem pool(4096, u"Test");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes once = ReadAndPack(c.items, &pool);
+    EXPECT_EQ(once, c.items);  // the first writing gives the bytes read
+    EXPECT_EQ(ReadAndPack(once, &pool), once);
+  }
+}
+
+TEST(DDFStream, TextsGivenAgainDoNotGrowThePool) {
+  QzMem pool(4096, u"Test");
+  StreamBuilder once;
+  once.Item(1, "C");
+  StreamBuilder many;
+  many.Item(1, "C");
+  for (int i = 0; i < 200; ++i) {
+    for (const uint32_t tag : {2u, 4u, 5u, 6u}) many.Item(tag, "a text of some length");
+  }
+  for (const uint32_t tag : {2u, 4u, 5u, 6u}) once.Item(tag, "a text of some length");
+  const auto usage = [&pool](const Bytes& image) {
+    Collect sink;
+    const int32_t before = pool.QzMemUsage();
+    ReadDDFStream(image, &pool, &sink);
+    return pool.QzMemUsage() - before;
+  };
+  EXPECT_EQ(usage(many.bytes()), usage(once.bytes()));
+}
+
 TEST(DDFStream, TextsThatLoseCharactersAreFound) {
   DDFFmt ddf;
   ddf.SetRecID(u"OK");
