@@ -10,8 +10,11 @@
 namespace merovane {
 
 enum class ContentOthers {
-  kKeepAsReserved,  // build, description, remark, field descriptions... become reserved items
-  kPassOver,        // they are left out
+  // Build, description, remark and every other item become reserved items under their tags
+  // (read again from a written stream they are the header texts once more); a field
+  // description goes onto the field that the next column ID opens.
+  kKeepAsReserved,
+  kPassOver,  // they are left out
 };
 
 enum class ContentEnd {

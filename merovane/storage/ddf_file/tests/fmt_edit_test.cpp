@@ -183,29 +183,40 @@ TEST(DDFFileEdits, StreamsInsertReplaceAndRemove) {
   const uint32_t field = source.CreateField();
   source.SetFieldColID(field, u"C");
   source.SetFieldAttribute(field, kModeText, 4, 4, 4, 0);
+  const uint8_t description[] = {'D', 0, 7};
+  source.SetDataDesp(field, description, sizeof description);
   const uint32_t key = source.CreateKeySet();
   source.SetKeyColNum(key, 1);
   source.SetKeyInfo(key, 1, 1, 1, 4);
   source.SortKeyInfoArray();
   const Bytes stream = Stream(source);
 
-  // Build, description, remark and field descriptions come back as reserved items.
+  // Build, description and remark come back as reserved items; a field description stays
+  // the field's, since as a reserved item it would be lost when the file is read again.
   DDFFmt* made = fmt.MakeDDFContent(stream.data(), stream.size());
   ASSERT_NE(made, nullptr);
   std::vector<uint32_t> tags;
   for (const RESERVFIELD* item = made->GetReservList(); item; item = item->pNext) {
     tags.push_back(item->DataID);
   }
-  EXPECT_EQ(tags, (std::vector<uint32_t>{4, 5, 6, 7}));
-  EXPECT_EQ(made->GetTotalFieldNum(), 1u);
+  EXPECT_EQ(tags, (std::vector<uint32_t>{4, 5, 6}));
+  ASSERT_EQ(made->GetTotalFieldNum(), 1u);
+  EXPECT_EQ(Bytes(made->GetDDFField(1)->pDesp, made->GetDDFField(1)->pDesp + 3),
+            Bytes(description, description + 3));
   delete made;
   EXPECT_EQ(fmt.MakeDDFContent(stream.data(), 30), nullptr);  // cut inside an item
 
   ASSERT_TRUE(fmt.InsertDDFFmt_FileEx(stream.data(), stream.size(), false, true));
   EXPECT_FALSE(fmt.InsertDDFFmt_FileEx(stream.data(), stream.size(), false, true));
   {
+    // Written and read again, the definition has its remark and field description back.
     FMT loaded(Wide(path).c_str(), false, nullptr);
-    ASSERT_NE(loaded.Search_DDF(u"K"), nullptr);
+    const DDFFmt* back = loaded.Search_DDF(u"K");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::u16string(back->GetRemark()), u"R");
+    ASSERT_EQ(back->GetTotalFieldNum(), 1u);
+    ASSERT_EQ(back->GetDDFField(1)->ulDespLen, 3u);
+    EXPECT_EQ(back->GetDDFField(1)->pDesp[2], 7);
   }
   source.SetTabID(u"NEW");
   const Bytes changed = Stream(source);
