@@ -67,7 +67,8 @@ class FMT {
   // the file was made empty) and, with an engine directory, copied into the catalogue. A
   // missing, unreadable, short or foreign file, or a failed copy, gives false.
   bool LoadComplete() const { return load_complete_; }
-  // The count of class-ID items read and definitions added, duplicates included.
+  // The number of definitions held: the all-class-ID packet's count. A twin class ID dropped
+  // by the load is not counted.
   uint32_t GetCount() const { return count_; }
 
   // Class-ID packets (fmt_packets.cpp). A length prefix is one byte below 255, else FF and a

@@ -87,18 +87,17 @@ void DDFFmt::PackDefNum(char16_t* pBuf, uint32_t ulFront, uint32_t ulDec, bool b
 
 bool DDFFmt::BCDAToNum(const uint8_t* pBCDA, uint32_t ulFront, uint32_t ulDec, char16_t* pNum) {
   if (pBCDA == nullptr || pNum == nullptr) return false;
+  // The text takes the form of every number text: the pad nibble of an odd count is left
+  // out, and the point follows the f front digits only when there are decimals.
+  const uint32_t digits = ulFront + ulDec;
+  const uint32_t pad = digits % 2;
   uint32_t at = 0;
   pNum[at++] = pBCDA[0] >> 4 == 1 ? u'-' : u'+';
-  const uint32_t bytes = (ulFront + ulDec + 1) / 2;
-  uint32_t written = 0;
-  // The pad nibble of an odd count is written as a front digit, and the point follows the
-  // f-th digit written.
-  for (uint32_t i = 0; i < bytes; ++i) {
-    for (const uint8_t digit :
-         {static_cast<uint8_t>(pBCDA[1 + i] >> 4), static_cast<uint8_t>(pBCDA[1 + i] & 0x0F)}) {
-      pNum[at++] = static_cast<char16_t>(u'0' + (digit > 9 ? 0 : digit));
-      if (++written == ulFront) pNum[at++] = u'.';
-    }
+  for (uint32_t n = 0; n < digits; ++n) {
+    if (n == ulFront) pNum[at++] = u'.';
+    const uint8_t byte = pBCDA[1 + (n + pad) / 2];
+    const uint8_t digit = (n + pad) % 2 == 0 ? byte >> 4 : byte & 0x0F;
+    pNum[at++] = static_cast<char16_t>(u'0' + (digit > 9 ? 0 : digit));
   }
   return true;
 }
@@ -112,7 +111,8 @@ bool DDFFmt::BCDAToBCD(uint8_t* pBCDA, uint32_t ulFront, uint32_t ulDec, uint8_t
   for (uint32_t i = 1; i <= bytes; ++i) {
     pBCDA[i] = positive ? static_cast<uint8_t>(pBCDA[i] - 0x11) : pBCDA[i] ^ 0xFF;
   }
-  pRtnBuf[0] = PackNumByte(static_cast<uint8_t>(sign - 1), static_cast<uint8_t>(ulDec));
+  // The header of the packed form: 1 for a positive number, 0 for a negative one.
+  pRtnBuf[0] = PackNumByte(positive ? 1 : 0, static_cast<uint8_t>(ulDec));
   std::memcpy(pRtnBuf + 1, pBCDA + 1, bytes);
   return true;
 }

@@ -110,17 +110,21 @@ uint32_t DDFFmt::GetQueryClass(uint8_t* pBuf, uint32_t ulBufSize, bool bIsUnicod
       out.U8(4);
     }
   }
-  const uint32_t column_bytes = out.used() - 2;
-  out.Patch(columns, bIsUnicode ? header_field_info_len_ : static_cast<uint16_t>(column_bytes));
-  out.U16(header_key_info_count_);
+  // Both section lengths tell what was written: in the wide form that is the header's
+  // field-info length and key-info count, and a field without a name cannot make them differ.
+  out.Patch(columns, static_cast<uint16_t>(out.used() - columns - 2));
+  const uint32_t keys = out.Mark();
   for (uint32_t number = 1; number <= key_count_; ++number) {
     const DDFKEYSET* key_set = GetDDFKeySet(number);
     if (key_set == nullptr) continue;
-    out.U8(static_cast<uint8_t>(key_set->ulFieldNum));
-    for (uint32_t i = 0; i < key_set->ulFieldNum; ++i) {
+    const uint32_t entries = key_set->pKeyInfo == nullptr ? 0 : key_set->ulFieldNum;
+    if (entries > 255) return 0;
+    out.U8(static_cast<uint8_t>(entries));
+    for (uint32_t i = 0; i < entries; ++i) {
       out.U8(static_cast<uint8_t>(key_set->pKeyInfo[i].ulFieldNo));
     }
   }
+  out.Patch(keys, static_cast<uint16_t>(out.used() - keys - 2));
   return out.ok() ? out.used() : 0;
 }
 

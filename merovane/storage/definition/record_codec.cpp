@@ -142,7 +142,11 @@ uint32_t DDFFmt::PackRecField(const char16_t* pRec, uint8_t** ppPacket, bool bIs
   uint32_t found = 0;
   for (uint32_t number = 1; number <= field_count_; ++number) {
     const DDFFIELD* field = GetDDFField(number);
-    if (field == nullptr || field->StartPos == 0) continue;
+    if (field == nullptr) continue;
+    // Every field found counts, also one without a value form, so that the numbers written
+    // stay the fields' own.
+    ++found;
+    if (field->StartPos == 0) continue;
     const char16_t* place = pRec + field->StartPos - 1;
     const uint32_t mode = field->ModeType;
     std::vector<uint8_t> value;
@@ -168,7 +172,7 @@ uint32_t DDFFmt::PackRecField(const char16_t* pRec, uint8_t** ppPacket, bool bIs
       continue;  // a type without a value form has no entry
     }
     if (value.size() > UINT16_MAX) value.resize(UINT16_MAX - 1);
-    PutPrefix(&out, ++found);
+    PutPrefix(&out, found);
     if (IsNumericMode(mode)) {
       out.push_back(static_cast<uint8_t>(value.size()));
     } else {

@@ -62,10 +62,23 @@ TEST(NumberCodec, EmptyNumbersNibblesAndBCDA) {
   EXPECT_EQ(high, 0xA);
   EXPECT_EQ(low, 7);
 
-  const uint8_t bcda[] = {0x10, 0x12, 0x34};  // negative, f 3, d 1
-  std::u16string text(6, u'?');
-  ASSERT_TRUE(DDFFmt::BCDAToNum(bcda, 3, 1, text.data()));
-  EXPECT_EQ(text, u"-123.4");
+  // BCDA to text gives a number text of the field's form: sign, f digits and, only with
+  // decimals, the point and d digits; the pad nibble of an odd count is no digit.
+  const struct {
+    Bytes bcda;
+    uint32_t front, dec;
+    const char16_t* text;
+  } bcdas[] = {
+      {{0x10, 0x12, 0x34}, 3, 1, u"-123.4"},
+      {{0x00, 0x01, 0x25}, 2, 1, u"+12.5"},
+      {{0x00, 0x12}, 2, 0, u"+12"},
+      {{0x10, 0x01, 0x23}, 3, 0, u"-123"},
+  };
+  for (const auto& b : bcdas) {
+    std::u16string text(std::u16string_view(b.text).size(), u'?');
+    ASSERT_TRUE(DDFFmt::BCDAToNum(b.bcda.data(), b.front, b.dec, text.data()));
+    EXPECT_EQ(text, b.text);
+  }
 
   uint8_t stored[] = {0x20, 0x12, 0x45};  // positive: each digit byte raised by 0x11
   uint8_t bcd[3] = {};
@@ -74,6 +87,9 @@ TEST(NumberCodec, EmptyNumbersNibblesAndBCDA) {
   uint8_t negative[] = {0x10, 0xFE, 0xDC};
   ASSERT_TRUE(DDFFmt::BCDAToBCD(negative, 3, 1, bcd));
   EXPECT_EQ(Bytes(bcd, bcd + 3), (Bytes{0x01, 0x01, 0x23}));
+  uint8_t other_sign[] = {0x30, 0xFE, 0xDC};  // every sign but 2 is negative
+  ASSERT_TRUE(DDFFmt::BCDAToBCD(other_sign, 3, 1, bcd));
+  EXPECT_EQ(bcd[0], 0x01);
   EXPECT_FALSE(DDFFmt::NumToBCDA(u"+1", 2, bcd));
 }
 

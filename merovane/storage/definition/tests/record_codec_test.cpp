@@ -55,6 +55,19 @@ TEST(QueryClass, ColumnsKeysAndHeaderInBytes) {
   EXPECT_EQ(header.GetHeaderInfo(block.data(), 13, true), 0u);
 }
 
+TEST(QueryClass, SectionLengthsTellWhatWasWritten) {
+  DDFFmt ddf;
+  Build(&ddf, {{u"LONGER", kModeText, 2, 2, 2, 0}}, {1});
+  ddf.SetFieldColID(1, u"A");  // named again: only the last name counts
+  ddf.SetFieldAttribute(ddf.CreateField(), kModePeriod, 7, 6, 6, 0);  // a field without a name
+  Bytes packet(64);
+  packet.resize(ddf.GetQueryClass(packet.data(), packet.size(), true));
+  const Bytes expected = {8, 0, 2, 'A', 0, 1, 2, 0, 0, 4,  // both columns: 8 bytes
+                          2, 0, 1, 1};
+  EXPECT_EQ(packet, expected);
+  EXPECT_EQ(ddf.GetHeaderFieldInfoLen(), 3 + 3 + 1);  // name A, a text, a period
+}
+
 TEST(QueryClass, LookupsAndBackup) {
   DDFFmt ddf;
   Build(&ddf, {{u"Code", kModeText, 4, 4, 4, 0}, {u"AMT", kModeNumeric, 9, 9, 6, 2}}, {2, 1});
@@ -101,7 +114,7 @@ TEST_F(RecordCodec, PacksARecordInBytesAndReadsItBack) {
   ASSERT_GT(length, 2u);
   const Bytes expected = {0,   0,                           // left for the caller
                           1,   4,  'A',  0,    'B',  0,     // text without blanks
-                          2,   4,  0x02, 0x00, 0x12, 0x50,  // -012.50: f 4, d 2
+                          2,   4,  0x02, 0x00, 0x12, 0x50,  // -012.50: f 3, d 2
                           3,   16, '0',  0,    '0',  0,    '0', 0, '0', 0, '0', 0, '0', 0,
                           '0', 0,  '0',  0,  // the empty date
                           4,   12, '2',  0,    '0',  0,    '2', 0, '4', 0, '0', 0, '3', 0};
@@ -153,6 +166,21 @@ TEST_F(RecordCodec, RecordArraysAndKeys) {
   char16_t empty_key[18];
   ASSERT_TRUE(ddf.InitKeyBuf(1, empty_key, 18));
   EXPECT_EQ(std::u16string(empty_key, 18), u"          19000101");
+}
+
+TEST(RecordCodecNumbers, AFieldWithoutValueFormKeepsTheOthersNumbers) {
+  DDFFmt ddf;
+  Build(&ddf,
+        {{u"A", kModeText, 1, 1, 1, 0}, {u"X", 99, 1, 1, 1, 0}, {u"B", kModeText, 1, 1, 1, 0}},
+        {1});
+  uint8_t* packet = nullptr;
+  const uint32_t length = ddf.PackRecField(u"a?b", &packet, false, 0);
+  // Field 2 has no entry; field 3's entry still names field 3.
+  EXPECT_EQ(Bytes(packet, packet + length), (Bytes{1, 1, 'a', 3, 1, 'b'}));
+  std::u16string back(3, u'.');
+  ASSERT_TRUE(ddf.UnStrRec(packet, length, back.data(), back.size(), false, nullptr));
+  EXPECT_EQ(back, u"a b");
+  ddf.FreePackRecField(packet, length);
 }
 
 TEST(VirtualTable, FieldsLinksAndMoves) {
