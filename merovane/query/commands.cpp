@@ -167,7 +167,14 @@ int16_t CZeplParser::ReadCommand(STRTOK* tok, const char* text, QRYSTMT* stmt, I
       }
       work->cmd.content_kind = kind;
     }
-    accepted = translated == 1 || (translated == -1 && cmd_type == kCmdCount);
+    // TOP and BOTTOM rank a column of any type, as TOP() does the first column, while an
+    // expression takes numeric columns alone: a lone column of another type is taken as it is.
+    if (translated == 0 && IsTopOrBottom(cmd_type) && argument[0] != '\0' &&
+        ffpIsDdfColumn(argument, nullptr, nullptr) != nullptr) {
+      work->cmd.content_kind = kContentColumn;
+      accepted = true;
+    }
+    accepted = accepted || translated == 1 || (translated == -1 && cmd_type == kCmdCount);
     if (accepted) {
       std::strcpy(work->from, argument);
       // After a comma the item is read again for its next argument.

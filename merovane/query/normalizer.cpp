@@ -164,7 +164,7 @@ int16_t WriteRange(const QRYRANGE* range, Value value, std::string* out) {
   return 1;
 }
 
-const char* CommandWord(uint8_t type) {
+const char* GetQueryCommandString(uint8_t type) {
   static constexpr const char* kWords[] = {"sum",  "avg",   "max",   "min", "count", "sump",
                                            "sumn", "sumap", "suman", "top", "bottom"};
   if (type < kCmdSum || type > kCmdBottom) return " ";
@@ -192,7 +192,7 @@ bool CommandText(const QRYCMD& cmd, const MPCOLINFO* columns, uint16_t column_co
     }
   }
   if (cmd.hide) *out += '!';
-  *out += CommandWord(cmd.cmd_type);
+  *out += GetQueryCommandString(cmd.cmd_type);
   *out += '(';
   *out += argument;
   *out += ')';

@@ -123,6 +123,8 @@ TEST_F(RoundTrip, NormalizedTextParsesToTheSameStatements) {
       "PER(03/2024,2024)",
       "{NAME(AB..CD)} in {NAME(AB)}",
       "AMT(1..9)top(5,AMT)",
+      "TOP()",
+      "bottom(3,DAY)",
       "AMT(1)count(a)",
       "AMT(1)sum(AMT,QTY)",
       "AMT(1)sum(AMT*QTY+1)",

@@ -218,6 +218,10 @@ TEST_F(Parse, CommandsTakeColumnsAndExpressions) {
       {"TOP(5, qty)", 1, "#11/0/qty/5"},
       {"TOP(qty)", 1, "#11/0/qty/10"},
       {"TOP(0, qty)", 1, "#11/0/qty/10"},
+      {"TOP()", 1, "#11/0/A/10"},  // the first column, of any type
+      {"TOP(3, A)", 1, "#11/0/A/3"},
+      {"BOTTOM(Main)", 1, "#12/0/Main/10"},
+      {"TOP(3, A * qty)", -40, ""},
       {"BOTTOM(2, qty * price)", 1, "#12/1/price/2"},
       {"A(1) COUNT(r)", 1, "A(1:1    :::) #6/2/A/0"},
       {"A(1) COUNT(a)", 1, "A(1:1    :::) #6/3/A/0"},
