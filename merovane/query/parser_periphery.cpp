@@ -17,36 +17,6 @@ namespace {
 
 bool HasMask(const QRYRANGE& range) { return range.include != nullptr || range.exclude != nullptr; }
 
-bool CopyText(LPMEM* pool, const char* source, char** target) {
-  *target = nullptr;
-  return source == nullptr || STRTOKCreateStr(pool, target, source);
-}
-
-// A deep copy of one range in the pool; false (with what was copied freed) on no memory.
-bool CopyRange(LPMEM* pool, const QRYRANGE& source, QRYRANGE* target) {
-  *target = source;
-  target->include_segments = nullptr;
-  target->exclude_segments = nullptr;
-  target->include_segment_count = target->exclude_segment_count = 0;
-  bool ok = CopyText(pool, source.from, &target->from) && CopyText(pool, source.to, &target->to) &&
-            CopyText(pool, source.include, &target->include) &&
-            CopyText(pool, source.exclude, &target->exclude);
-  if (ok && source.include_segment_count > 0) {
-    target->include_segments =
-        CopyArray(pool, source.include_segments, source.include_segment_count);
-    target->include_segment_count = source.include_segment_count;
-    ok = target->include_segments != nullptr;
-  }
-  if (ok && source.exclude_segment_count > 0) {
-    target->exclude_segments =
-        CopyArray(pool, source.exclude_segments, source.exclude_segment_count);
-    target->exclude_segment_count = source.exclude_segment_count;
-    ok = target->exclude_segments != nullptr;
-  }
-  if (!ok) ffpFreeQURYRANGE(pool, target);
-  return ok;
-}
-
 }  // namespace
 
 int16_t FFP_QRYINFO_RemoveStartEnd(LPMEM* pool, const QRYINFO* source, QRYINFO* target,
@@ -72,9 +42,8 @@ int16_t FFP_QRYINFO_RemoveStartEnd(LPMEM* pool, const QRYINFO* source, QRYINFO* 
       continue;
     }
     QRYRANGE* slot = GrowByOne(pool, &target->ranges, &target->range_count);
-    if (slot == nullptr || !CopyRange(pool, range, slot)) {
-      if (slot != nullptr) --target->range_count;
-      ffpFreeQURYINFO(pool, target);
+    if (slot == nullptr || !CopyRangeRecord(pool, range, slot)) {
+      ffpFreeQURYINFO(pool, target);  // a range that failed to copy is left zeroed
       return 0;
     }
   }

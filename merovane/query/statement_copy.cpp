@@ -9,6 +9,7 @@
 #include "foundation/memory/lpmem.h"
 #include "query/math_translator.h"
 #include "query/query_strings.h"
+#include "query/statement_parts.h"
 #include "query/zepl_parser.h"
 
 namespace merovane {
@@ -17,13 +18,6 @@ namespace {
 template <typename T>
 T* NewArray(LPMEM* pool, uint32_t count) {
   return static_cast<T*>(MemAlloc(pool, static_cast<uint32_t>(count * sizeof(T))));
-}
-
-// A pool copy of a text, or null when it is null, empty or memory runs out.
-char* CopyText(LPMEM* pool, const char* text) {
-  char* copy = nullptr;
-  if (text != nullptr) CreateStr(pool, text, &copy);
-  return copy;
 }
 
 // The postfix array and expression text of a command or statement: 1, -38 or 0 (an empty
@@ -43,16 +37,47 @@ int16_t CopyExpression(LPMEM* pool, const STACKITEM* postfix, uint16_t postfix_c
   return 1;
 }
 
-bool CopySegments(LPMEM* pool, const QRYINEX* source, uint16_t count, QRYINEX** copy) {
+bool CopySegments(LPMEM* pool, const QRYINEX* source, uint16_t count, QRYINEX** copy,
+                  uint16_t* copy_count) {
   *copy = nullptr;
+  *copy_count = 0;
   if (source == nullptr || count == 0) return true;
   *copy = NewArray<QRYINEX>(pool, count);
   if (*copy == nullptr) return false;
   std::memcpy(*copy, source, count * sizeof(QRYINEX));
+  *copy_count = count;
   return true;
 }
 
+// A pool copy of a text into *copy: false only when memory runs out (an empty text has none).
+bool CopyRangeText(LPMEM* pool, const char* text, char** copy) {
+  *copy = nullptr;
+  return text == nullptr || CreateStr(pool, text, copy) != -2;
+}
+
 }  // namespace
+
+bool CopyRangeRecord(LPMEM* pool, const QRYRANGE& source, QRYRANGE* target) {
+  QRYRANGE copy = source;
+  copy.from = copy.to = copy.include = copy.exclude = nullptr;
+  copy.include_segments = copy.exclude_segments = nullptr;
+  copy.include_segment_count = copy.exclude_segment_count = 0;
+  const bool copied = CopyRangeText(pool, source.from, &copy.from) &&
+                      CopyRangeText(pool, source.to, &copy.to) &&
+                      CopyRangeText(pool, source.include, &copy.include) &&
+                      CopyRangeText(pool, source.exclude, &copy.exclude) &&
+                      CopySegments(pool, source.include_segments, source.include_segment_count,
+                                   &copy.include_segments, &copy.include_segment_count) &&
+                      CopySegments(pool, source.exclude_segments, source.exclude_segment_count,
+                                   &copy.exclude_segments, &copy.exclude_segment_count);
+  if (!copied) {
+    ffpFreeQURYRANGE(pool, &copy);
+    *target = QRYRANGE{};
+    return false;
+  }
+  *target = copy;
+  return true;
+}
 
 int16_t CZeplParser::CopyQueryRange(QRYINFO* source, QRYINFO* target, LPMEM* pool) {
   if (source == nullptr || target == nullptr || pool == nullptr) return -1;
@@ -62,32 +87,8 @@ int16_t CZeplParser::CopyQueryRange(QRYINFO* source, QRYINFO* target, LPMEM* poo
   target->ranges = NewArray<QRYRANGE>(pool, source->range_count);
   if (target->ranges == nullptr) return -2;
   target->range_count = source->range_count;
-  for (uint16_t i = 0; i < source->range_count; ++i) {
-    const QRYRANGE& from = source->ranges[i];
-    QRYRANGE& to = target->ranges[i];
-    to.include_exact = from.include_exact;
-    to.exclude_exact = from.exclude_exact;
-    to.link = from.link;
-    to.comparison = from.comparison;
-    to.from = CopyText(pool, from.from);
-    to.to = CopyText(pool, from.to);
-    to.include = CopyText(pool, from.include);
-    to.exclude = CopyText(pool, from.exclude);
-    to.from_length = from.from_length;
-    to.to_length = from.to_length;
-    to.include_length = from.include_length;
-    to.exclude_length = from.exclude_length;
-    if (!CopySegments(pool, from.include_segments, from.include_segment_count,
-                      &to.include_segments)) {
-      return -2;
-    }
-    to.include_segment_count = to.include_segments == nullptr ? 0 : from.include_segment_count;
-    if (!CopySegments(pool, from.exclude_segments, from.exclude_segment_count,
-                      &to.exclude_segments)) {
-      return -2;
-    }
-    to.exclude_segment_count = to.exclude_segments == nullptr ? 0 : from.exclude_segment_count;
-  }
+  for (uint16_t i = 0; i < source->range_count; ++i)
+    if (!CopyRangeRecord(pool, source->ranges[i], &target->ranges[i])) return -2;
   return 1;
 }
 

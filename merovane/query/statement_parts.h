@@ -65,6 +65,9 @@ int32_t FFP_CheckQueryStrStatus(const char* text);
 bool FFP_NormalizeQueryStr(LPMEM* pool, const char* text, char** out);
 
 // Internal steps shared by the parse files.
+// A deep copy of a range in the pool: its texts and segment tables. False, with nothing left
+// allocated and the target zeroed, when memory runs out.
+bool CopyRangeRecord(LPMEM* pool, const QRYRANGE& source, QRYRANGE* target);
 void ClearRange(ItemWork* work);
 void TrimField(char* field);
 bool IsRangeSeparator(int32_t c);

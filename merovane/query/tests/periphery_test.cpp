@@ -97,6 +97,35 @@ TEST_F(RemoveStartEnd, AConditionLosesItsLeftOutRanges) {
   EXPECT_EQ(pool_.lUsage, resting_);
 }
 
+// Each allocation of a copy runs out in turn: the copy fails, hands out nothing and leaves the
+// source whole. (A failed allocation keeps its size in the pool's counter, which is reset.)
+TEST_F(RemoveStartEnd, CopiesThatRunOutOfMemoryLeaveTheSourceWhole) {
+  QRYSTMT* stmt = Parsed("N(1&2,:3) A(x,:y*:E'z') SUM(qty * price)");
+  const int32_t parsed = pool_.lUsage;
+  const std::string rendered = Render(stmt);
+  for (const bool whole_copy : {false, true}) {
+    for (uint32_t n = 1;; ++n) {
+      QRYSTMT* copy = nullptr;
+      bool no_change = true;
+      MemFailNthAlloc(n);
+      const int16_t result =
+          whole_copy ? parser_->CopyQueryStatement(stmt, &copy)
+                     : FFP_RemoveStartEnd(&pool_, stmt, &copy, 1, true, false, &no_change);
+      MemFailNthAlloc(0);
+      ASSERT_EQ(Render(stmt), rendered) << n;
+      if (result == 1) {
+        EXPECT_EQ(Render(copy), rendered);
+        EXPECT_EQ(FreeStatementChain(&pool_, &copy), 1);
+        EXPECT_EQ(pool_.lUsage, parsed);
+        break;
+      }
+      EXPECT_EQ(copy, nullptr) << n;
+      pool_.lUsage = parsed;
+    }
+  }
+  parser_->FreeQueryStatement(&stmt, nullptr);
+}
+
 TEST_F(RemoveStartEnd, NormalizedTextAndPasses) {
   char* out = nullptr;
   ASSERT_TRUE(FFP_NormalizeQueryStr(&pool_, " A( 1 )\tB()", &out));
