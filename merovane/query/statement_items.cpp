@@ -322,7 +322,9 @@ int16_t CZeplParser::ReadRange(STRTOK* tok, const char* text, QRYSTMT* stmt, Ite
       from_date_parser = true;
       ffpPackInEx(&work->include_segments, work->include);
       ffpPackInEx(&work->exclude_segments, work->exclude);
-      range = work->to[0] != '\0';
+      // The time path leaves the comparison to the range's texts: an open end ("8:30..",
+      // "..17:00") is a range by its mark, not by its end, or it would read as "equal".
+      range = range || work->to[0] != '\0';
     }
   }
   if (!from_date_parser) {

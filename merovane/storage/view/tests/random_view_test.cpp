@@ -27,6 +27,7 @@ struct Row {
   int rate;             // tenths, number (3, 1)
   int day;              // YYYYMMDD
   int per;              // YYYYPP
+  int start;            // HHMM
 };
 
 using Predicate = std::function<bool(const Row&)>;
@@ -37,7 +38,7 @@ struct Condition {
 };
 
 // ID number(4, 0), NAME text(8), AMT number(7, 2), RATE number(3, 1), DAY date, PER period,
-// BLOB binary(4). Key 1: ID; key 2: NAME and ID.
+// BLOB binary(4), START time of day (HHMM). Key 1: ID; key 2: NAME and ID.
 std::unique_ptr<DDFFmt> Definition() {
   auto ddf = std::make_unique<DDFFmt>();
   ddf->SetRecID(u"RANDOM");
@@ -47,7 +48,7 @@ std::unique_ptr<DDFFmt> Definition() {
   } fields[] = {{u"ID", kModeNumeric, 5, 5, 4, 0},    {u"NAME", kModeText, 8, 8, 8, 0},
                 {u"AMT", kModeNumeric, 11, 11, 7, 2}, {u"RATE", kModeNumeric, 6, 6, 3, 1},
                 {u"DAY", kModeDate, 8, 8, 8, 0},      {u"PER", kModePeriod, 6, 6, 6, 0},
-                {u"BLOB", kModeBinary, 4, 2, 4, 0}};
+                {u"BLOB", kModeBinary, 4, 2, 4, 0},   {u"START", kModeDate, 4, 4, 0, 4}};
   for (const auto& f : fields) {
     const uint32_t n = ddf->CreateField();
     ddf->SetFieldColID(n, f.name);
@@ -111,6 +112,9 @@ std::string RawRecord(const Row& row, std::mt19937* random) {
   raw += std::to_string(row.day);
   raw += Wide(std::u16string(u"") + platform::os::Utf8ToUtf16(std::to_string(row.per)), 6);
   raw += std::string(4, '\x5a');
+  char start[8];
+  std::snprintf(start, sizeof start, "%04d", row.start);
+  raw += start;
   return raw;
 }
 
@@ -134,7 +138,8 @@ class RandomRows {
     return Row{id, Name(),
                // Small values often, so that signs, zeros and short fractions meet.
                OneIn(2) ? Pick(-300, 300) : Pick(-99999, 99999), Pick(-99, 99),
-               year * 10000 + month * 100 + Pick(1, 28), Pick(2023, 2025) * 100 + Pick(1, 12)};
+               year * 10000 + month * 100 + Pick(1, 28), Pick(2023, 2025) * 100 + Pick(1, 12),
+               Pick(0, 23) * 100 + Pick(0, 3) * 15};
   }
 
   // One comparison on a number column of `scale` decimals whose values lie in [low, high].
@@ -248,9 +253,44 @@ class RandomRows {
     }
   }
 
+  // Times of day in quarter hours, written H:MM, or with AM and PM where a '..' follows.
+  Condition StartCondition() {
+    const int a = Pick(0, 23) * 100 + Pick(0, 3) * 15;
+    const int b = Pick(0, 23) * 100 + Pick(0, 3) * 15;
+    const int lo = a < b ? a : b, hi = a < b ? b : a;
+    const auto plain = [](int hhmm) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%d:%02d", hhmm / 100, hhmm % 100);
+      return std::string(text);
+    };
+    const auto either = [&](int hhmm) {
+      if (OneIn(2)) return plain(hhmm);
+      const int hour = hhmm / 100;
+      char text[16];
+      std::snprintf(text, sizeof text, "%d:%02d%s", hour % 12 == 0 ? 12 : hour % 12, hhmm % 100,
+                    hour < 12 ? "AM" : "PM");
+      return std::string(text);
+    };
+    switch (Pick(0, 5)) {
+      case 0: return {plain(a), [=](const Row& r) { return r.start == a; }};
+      case 1:
+        return {either(lo) + ".." + plain(hi),
+                [=](const Row& r) { return r.start >= lo && r.start <= hi; }};
+      case 2: return {either(a) + "..", [=](const Row& r) { return r.start >= a; }};
+      case 3: return {">" + plain(a), [=](const Row& r) { return r.start > a; }};
+      case 4: return {"<" + plain(a), [=](const Row& r) { return r.start < a; }};
+      default: {
+        const int hour_units = Pick(0, 9);
+        char text[16];
+        std::snprintf(text, sizeof text, ":?%d:?\?", hour_units);
+        return {text, [=](const Row& r) { return r.start / 100 % 10 == hour_units; }};
+      }
+    }
+  }
+
   // A query of one to three conditions on different columns.
   Condition Query(const std::vector<Row>& rows) {
-    std::vector<int> columns = {0, 1, 2, 3, 4, 5};
+    std::vector<int> columns = {0, 1, 2, 3, 4, 5, 6};
     std::shuffle(columns.begin(), columns.end(), random_);
     columns.resize(static_cast<size_t>(Pick(1, 3)));
     std::string text;
@@ -281,9 +321,13 @@ class RandomRows {
           c = DayCondition();
           c.text = "DAY(" + c.text + ")";
           break;
-        default:
+        case 5:
           c = PeriodCondition();
           c.text = "PER(" + c.text + ")";
+          break;
+        default:
+          c = StartCondition();
+          c.text = "START(" + c.text + ")";
           break;
       }
       text += (text.empty() ? "" : " ") + c.text;
