@@ -28,6 +28,7 @@ struct Row {
   int day;              // YYYYMMDD
   int per;              // YYYYPP
   int start;            // HHMM
+  int64_t stamp;        // YYYYMMDDHHMM
 };
 
 using Predicate = std::function<bool(const Row&)>;
@@ -38,7 +39,8 @@ struct Condition {
 };
 
 // ID number(4, 0), NAME text(8), AMT number(7, 2), RATE number(3, 1), DAY date, PER period,
-// BLOB binary(4), START time of day (HHMM). Key 1: ID; key 2: NAME and ID.
+// BLOB binary(4), START time of day (HHMM), STAMP date and time (YYYYMMDDHHMM). Key 1: ID;
+// key 2: NAME and ID.
 std::unique_ptr<DDFFmt> Definition() {
   auto ddf = std::make_unique<DDFFmt>();
   ddf->SetRecID(u"RANDOM");
@@ -48,7 +50,8 @@ std::unique_ptr<DDFFmt> Definition() {
   } fields[] = {{u"ID", kModeNumeric, 5, 5, 4, 0},    {u"NAME", kModeText, 8, 8, 8, 0},
                 {u"AMT", kModeNumeric, 11, 11, 7, 2}, {u"RATE", kModeNumeric, 6, 6, 3, 1},
                 {u"DAY", kModeDate, 8, 8, 8, 0},      {u"PER", kModePeriod, 6, 6, 6, 0},
-                {u"BLOB", kModeBinary, 4, 2, 4, 0},   {u"START", kModeDate, 4, 4, 0, 4}};
+                {u"BLOB", kModeBinary, 4, 2, 4, 0},   {u"START", kModeDate, 4, 4, 0, 4},
+                {u"STAMP", kModeDate, 14, 12, 8, 4}};
   for (const auto& f : fields) {
     const uint32_t n = ddf->CreateField();
     ddf->SetFieldColID(n, f.name);
@@ -115,6 +118,7 @@ std::string RawRecord(const Row& row, std::mt19937* random) {
   char start[8];
   std::snprintf(start, sizeof start, "%04d", row.start);
   raw += start;
+  raw += std::to_string(row.stamp);
   return raw;
 }
 
@@ -139,7 +143,9 @@ class RandomRows {
                // Small values often, so that signs, zeros and short fractions meet.
                OneIn(2) ? Pick(-300, 300) : Pick(-99999, 99999), Pick(-99, 99),
                year * 10000 + month * 100 + Pick(1, 28), Pick(2023, 2025) * 100 + Pick(1, 12),
-               Pick(0, 23) * 100 + Pick(0, 3) * 15};
+               Pick(0, 23) * 100 + Pick(0, 3) * 15,
+               (Pick(2023, 2025) * 10000LL + Pick(1, 12) * 100 + Pick(1, 28)) * 10000 +
+                   Pick(0, 23) * 100 + Pick(0, 59)};
   }
 
   // One comparison on a number column of `scale` decimals whose values lie in [low, high].
@@ -210,28 +216,31 @@ class RandomRows {
     }
   }
 
-  Condition DayCondition() {
+  // Conditions on a date, or on the date of a date and time: both stand for whole days.
+  Condition DayCondition(const std::function<int(const Row&)>& date_of) {
     const int year = Pick(2023, 2025), month = Pick(1, 12), day = Pick(1, 28);
     char text[64];
     switch (Pick(0, 4)) {
-      case 0: return {std::to_string(year), [=](const Row& r) { return r.day / 10000 == year; }};
+      case 0:
+        return {std::to_string(year), [=](const Row& r) { return date_of(r) / 10000 == year; }};
       case 1:
         std::snprintf(text, sizeof text, "%02d/%d", month, year);
-        return {text, [=](const Row& r) { return r.day / 100 == year * 100 + month; }};
+        return {text, [=](const Row& r) { return date_of(r) / 100 == year * 100 + month; }};
       case 2: {
         const int from = year * 10000 + month * 100 + day;
         const int to = from + 10000;  // a year later
         std::snprintf(text, sizeof text, "%02d/%02d/%d..%02d/%02d/%d", day, month, year, day, month,
                       year + 1);
-        return {text, [=](const Row& r) { return r.day >= from && r.day <= to; }};
+        return {text, [=](const Row& r) { return date_of(r) >= from && date_of(r) <= to; }};
       }
       case 3:
         std::snprintf(text, sizeof text, ":?\?/%02d/%d", month, year);
-        return {text, [=](const Row& r) { return r.day / 100 == year * 100 + month; }};
+        return {text, [=](const Row& r) { return date_of(r) / 100 == year * 100 + month; }};
       default:
         std::snprintf(text, sizeof text, ":?\?/?\?/%d:?\?/%02d/????", year, month);
-        return {text,
-                [=](const Row& r) { return r.day / 10000 == year && r.day / 100 % 100 != month; }};
+        return {text, [=](const Row& r) {
+                  return date_of(r) / 10000 == year && date_of(r) / 100 % 100 != month;
+                }};
     }
   }
 
@@ -290,7 +299,7 @@ class RandomRows {
 
   // A query of one to three conditions on different columns.
   Condition Query(const std::vector<Row>& rows) {
-    std::vector<int> columns = {0, 1, 2, 3, 4, 5, 6};
+    std::vector<int> columns = {0, 1, 2, 3, 4, 5, 6, 7};
     std::shuffle(columns.begin(), columns.end(), random_);
     columns.resize(static_cast<size_t>(Pick(1, 3)));
     std::string text;
@@ -318,16 +327,20 @@ class RandomRows {
           c.text = "RATE(" + c.text + ")";
           break;
         case 4:
-          c = DayCondition();
+          c = DayCondition([](const Row& r) { return r.day; });
           c.text = "DAY(" + c.text + ")";
           break;
         case 5:
           c = PeriodCondition();
           c.text = "PER(" + c.text + ")";
           break;
-        default:
+        case 6:
           c = StartCondition();
           c.text = "START(" + c.text + ")";
+          break;
+        default:
+          c = DayCondition([](const Row& r) { return static_cast<int>(r.stamp / 10000); });
+          c.text = "STAMP(" + c.text + ")";
           break;
       }
       text += (text.empty() ? "" : " ") + c.text;
