@@ -4,13 +4,13 @@
 #include <string>
 
 #include "platform/os/bytes.h"
-#include "platform/os/codepage.h"
 #include "platform/os/file.h"
 #include "storage/ddf_file/ddf_image.h"
 #include "storage/ddf_file/fmt.h"
 #include "storage/definition/ddf_content.h"
 #include "storage/definition/ddf_stream.h"
 #include "storage/definition/mode_type.h"
+#include "storage/definition/packet_text.h"
 
 namespace merovane {
 namespace {
@@ -24,19 +24,8 @@ class PacketReader {
   uint8_t U8() { return bytes_.U8(); }
   uint16_t U16() { return bytes_.U16(); }
   std::u16string Text() {
-    uint32_t length = bytes_.U8();
-    if (length == 0xFF) length = bytes_.U16();
-    const std::span<const std::byte> raw = bytes_.Bytes(length);
-    if (!bytes_.ok()) return {};
-    if (!wide_) {
-      return platform::os::cp950::ToWide(
-          std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
-    }
-    std::u16string text;
-    for (size_t i = 0; i + 1 < raw.size(); i += 2) {
-      text.push_back(static_cast<char16_t>(platform::os::LoadU16(raw.data() + i)));
-    }
-    return text;
+    const std::span<const std::byte> raw = bytes_.Bytes(ReadByteLen(&bytes_));
+    return bytes_.ok() ? PacketBytesToText(raw, wide_) : std::u16string();
   }
 
  private:

@@ -4,29 +4,18 @@
 #include <string>
 
 #include "platform/os/bytes.h"
-#include "platform/os/codepage.h"
 #include "storage/ddf_file/fmt.h"
+#include "storage/definition/packet_text.h"
 
 namespace merovane {
 namespace {
 
-// The bytes of a text in the packet's form: UTF-16 little-endian, or code page 950 (empty when
-// the code page cannot hold it).
+// The bytes of a text in the packet's form; empty when code page 950 cannot hold it.
 std::string PacketText(const char16_t* text, bool wide) {
   if (text == nullptr) return {};
-  const std::u16string_view view(text);
-  if (wide) {
-    std::string bytes;
-    bytes.reserve(view.size() * 2);
-    for (const char16_t unit : view) {
-      bytes.push_back(static_cast<char>(unit & 0xFF));
-      bytes.push_back(static_cast<char>(unit >> 8));
-    }
-    return bytes;
-  }
   bool lost = false;
-  std::string narrow = platform::os::cp950::ToNarrow(view, &lost);
-  return lost ? std::string() : narrow;
+  std::string bytes = PacketTextBytes(text, wide, &lost);
+  return lost ? std::string() : bytes;
 }
 
 // Appends prefix and bytes; false when the text is longer than a prefix holds.
@@ -53,9 +42,13 @@ uint32_t FMT::PackOne(const DDFFmt* ddf, bool bIsUnicode, bool bTableIdWhenEmpty
                       uint32_t ulBufSize) const {
   std::string packet;
   if (!PutPart(&packet, PacketText(ddf->GetRecID(), bIsUnicode))) return 0;
-  const std::string table = PacketText(ddf->GetTabID(), bIsUnicode);
-  // The 8-bit next-packet leaves out an empty table ID; every other form writes a 0 prefix.
-  if ((bIsUnicode || bTableIdWhenEmpty || !table.empty()) && !PutPart(&packet, table)) return 0;
+  // The 8-bit next-packet leaves out an empty table ID; every other form writes a 0 prefix,
+  // as it does for a table ID that code page 950 cannot hold.
+  const bool no_table = ddf->GetTabID() == nullptr || ddf->GetTabID()[0] == 0;
+  if ((bIsUnicode || bTableIdWhenEmpty || !no_table) &&
+      !PutPart(&packet, PacketText(ddf->GetTabID(), bIsUnicode))) {
+    return 0;
+  }
   if (packet.size() > ulBufSize) return 0;
   std::copy(packet.begin(), packet.end(), pBuf);
   return static_cast<uint32_t>(packet.size());

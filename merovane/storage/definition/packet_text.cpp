@@ -1,11 +1,40 @@
 // Length prefixes and the texts of packets, in UTF-16 little-endian or code page 950.
-#include <string>
+#include "storage/definition/packet_text.h"
 
-#include "platform/os/bytes.h"
 #include "platform/os/codepage.h"
 #include "storage/definition/ddf_fmt.h"
 
 namespace merovane {
+
+uint32_t ReadByteLen(platform::os::ByteReader* in) {
+  const uint32_t length = in->U8();
+  return length == 0xFF ? in->U16() : length;
+}
+
+std::u16string PacketBytesToText(std::span<const std::byte> bytes, bool wide) {
+  if (!wide) {
+    return platform::os::cp950::ToWide(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
+  std::u16string text;
+  text.reserve(bytes.size() / 2);
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    text.push_back(static_cast<char16_t>(platform::os::LoadU16(bytes.data() + i)));
+  }
+  return text;
+}
+
+std::string PacketTextBytes(std::u16string_view text, bool wide, bool* lost) {
+  if (lost != nullptr) *lost = false;
+  if (!wide) return platform::os::cp950::ToNarrow(text, lost);
+  std::string bytes;
+  bytes.reserve(2 * text.size());
+  for (const char16_t unit : text) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  }
+  return bytes;
+}
 
 uint32_t DDFFmt::PackByteLen(uint8_t* pBuf, uint16_t usLen) {
   if (usLen < 255) {

@@ -9,19 +9,13 @@
 #include <vector>
 
 #include "platform/os/bytes.h"
-#include "platform/os/codepage.h"
 #include "storage/definition/ddf_fmt.h"
+#include "storage/definition/packet_text.h"
 
 namespace merovane {
 namespace {
 
 using platform::os::ByteReader;
-
-uint32_t PrefixOf(ByteReader* in) {
-  uint32_t length = in->U8();
-  if (length == 0xFF) length = in->U16();
-  return length;
-}
 
 void PutPrefix(std::vector<uint8_t>* out, uint32_t value) {
   uint8_t prefix[3];
@@ -34,25 +28,9 @@ uint32_t Width(const DDFFIELD& field) {
   return IsNumericMode(field.ModeType) ? field.ActLen : field.StorLen;
 }
 
-std::u16string Decode(std::span<const std::byte> bytes, bool wide) {
-  if (!wide) {
-    return platform::os::cp950::ToWide(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  }
-  std::u16string text;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    text.push_back(static_cast<char16_t>(platform::os::LoadU16(bytes.data() + i)));
-  }
-  return text;
-}
-
 std::vector<uint8_t> Encode(std::u16string_view text, bool wide) {
-  std::vector<uint8_t> bytes(wide ? 2 * text.size() : platform::os::cp950::NarrowLength(text));
-  uint32_t length = 0;
-  DDFFmt::PackData(text.data(), static_cast<uint32_t>(text.size()), bytes.data(),
-                   static_cast<uint32_t>(bytes.size()), &length, wide);
-  bytes.resize(length);
-  return bytes;
+  const std::string bytes = PacketTextBytes(text, wide);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 // The empty value of a field, `width` places at `out`.
@@ -98,7 +76,7 @@ void PlaceValue(const DDFFIELD& field, std::span<const std::byte> bytes, bool wi
     }
     return;
   }
-  std::u16string text = Decode(bytes, wide);
+  std::u16string text = PacketBytesToText(bytes, wide);
   if (mode == kModeDate) {
     EmptyValue(field, place, width);
     if (text.compare(0, 8, u"00000000") == 0) text.replace(0, 8, u"19000101");
@@ -198,8 +176,8 @@ bool DDFFmt::UnStrRec(const uint8_t* pPacket, uint32_t ulLen, char16_t* pRec, ui
   ByteReader in(pPacket, ulLen);
   uint32_t read = 0;
   while (!in.AtEnd()) {
-    const uint32_t number = PrefixOf(&in);
-    const uint32_t length = PrefixOf(&in);
+    const uint32_t number = ReadByteLen(&in);
+    const uint32_t length = ReadByteLen(&in);
     const std::span<const std::byte> value = in.Bytes(length);
     if (!in.ok()) break;
     ++read;
@@ -236,8 +214,8 @@ bool DDFFmt::UnStrRec_To_RecAry(const uint8_t* pPacket, uint32_t ulLen, uint32_t
   ByteReader in(pPacket, ulLen);
   uint32_t stored = 0;
   while (!in.AtEnd()) {
-    const uint32_t number = PrefixOf(&in);
-    const uint32_t length = PrefixOf(&in);
+    const uint32_t number = ReadByteLen(&in);
+    const uint32_t length = ReadByteLen(&in);
     const std::span<const std::byte> value = in.Bytes(length);
     if (!in.ok()) break;
     if (number == 0 || number > ulSlots || length == 0) continue;
@@ -279,7 +257,7 @@ bool DDFFmt::RecAry_To_UnStrRec(const DDFUNREC* pAry, uint32_t ulSlots, uint8_t*
       NumToBit(text.c_str(), field->TxtLen, field->BackDec, value.data(), &length);
       value.resize(length);
     } else if (mode == kModeText || mode == kModeDate) {
-      std::u16string text = Decode(bytes, bIsUnicode);
+      std::u16string text = PacketBytesToText(bytes, bIsUnicode);
       if (text.size() > field->StorLen) text.resize(field->StorLen);
       text.resize(GetCharLen(text.data(), static_cast<uint32_t>(text.size())));
       value = Encode(text, bIsUnicode);
@@ -343,8 +321,8 @@ bool DDFFmt::UnStrKey(uint32_t ulKeyNo, const uint8_t* pPacket, uint32_t ulLen, 
   InitRecBuf(record.data(), RecSize);
   ByteReader in(pPacket, ulLen);
   while (!in.AtEnd()) {
-    const uint32_t number = PrefixOf(&in);
-    const uint32_t length = PrefixOf(&in);
+    const uint32_t number = ReadByteLen(&in);
+    const uint32_t length = ReadByteLen(&in);
     const bool highest = length == 0xFFFF;
     const std::span<const std::byte> value =
         highest ? std::span<const std::byte>() : in.Bytes(length);

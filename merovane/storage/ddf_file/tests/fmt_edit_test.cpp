@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/os/bytes.h"
+#include "platform/os/faults.h"
 #include "platform/os/file.h"
 #include "storage/ddf_file/fmt.h"
 #include "storage/definition/mode_type.h"
@@ -262,6 +263,39 @@ TEST(DDFFileEdits, AppendsOneStreamInPlace) {
   FMT loaded(Wide(path).c_str(), false, nullptr);
   EXPECT_TRUE(loaded.LoadComplete());
   EXPECT_NE(loaded.Search_DDF(u"Z"), nullptr);
+}
+
+TEST(DDFFileEdits, AFailedAppendReportsFalseAndKeepsTheOldFile) {
+  TestDir dir;
+  const std::string path = dir / "A.DDF";
+  FMT fmt(Wide(path).c_str(), false, nullptr);
+  std::vector<std::byte> empty;
+  ASSERT_EQ(platform::os::ReadWholeFile(path, &empty), 0);
+  DDFFmt small;
+  small.SetRecID(u"Z");
+  small.SetTabID(u"T");
+  const Bytes stream = Stream(small);
+  // Each file operation of the append fails in turn: the file is the old one and the result
+  // false, or the append happened in whole.
+  for (uint64_t call = 1;; ++call) {
+    platform::os::faults::FailNthCall(call);
+    const bool written = fmt.WriteOneDDFtoFile(u"Z", stream.data(), stream.size());
+    const uint64_t calls = platform::os::faults::CallCount();
+    platform::os::faults::Disarm();
+    std::vector<std::byte> image;
+    ASSERT_EQ(platform::os::ReadWholeFile(path, &image), 0);
+    if (written) {
+      EXPECT_EQ(image.size(), empty.size() + stream.size() + 13) << call;
+      if (call > calls) break;
+      platform::os::ReplaceFile(path, empty);
+      continue;
+    }
+    EXPECT_EQ(image, empty) << call;
+    ASSERT_LT(call, 50u);
+  }
+  std::vector<std::string> entries;
+  ASSERT_EQ(platform::os::ListDirectory(dir.path(), &entries), 0);
+  EXPECT_EQ(entries, std::vector<std::string>{"A.DDF"});
 }
 
 }  // namespace
