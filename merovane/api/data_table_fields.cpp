@@ -8,6 +8,7 @@
 
 namespace merovane {
 
+using cursor::IndexOf;
 using cursor::Log;
 using cursor::LogOn;
 
@@ -39,12 +40,6 @@ Value BoundValue(const DataTableColumn& column, Bound bound) {
 bool IsIntegerKind(const Value& v) {
   return v.Is<int8_t>() || v.Is<uint8_t>() || v.Is<int16_t>() || v.Is<uint16_t>() ||
          v.Is<int32_t>() || v.Is<uint32_t>() || v.Is<int64_t>() || v.Is<uint64_t>();
-}
-
-int32_t IndexOf(const DataTable::State& s, const std::u16string& name) {
-  auto found = s.column_hash.find(name);
-  if (found == s.column_hash.end()) throw std::out_of_range("no column of that name");
-  return found->second;
 }
 
 void SetBound(DataTable::State& s, int32_t index, Bound bound) {
@@ -179,7 +174,8 @@ QzAccess DataTable::SaveFieldValue(int32_t columnIndex, const Value& value) {
     if (result == QzAccess::Success && IsNumericMode(mode) && !stored.Is<Decimal>()) {
       stored = Value(stored.ToDecimal());
     }
-    s.buffer[at] = result == QzAccess::Success ? stored : record::InitialValue(column);
+    // A refused value leaves the column as InitializeField would: one blank for a text.
+    s.buffer[at] = result == QzAccess::Success ? stored : BoundValue(column, Bound::kInitial);
     return result;
   } catch (...) {
     return QzAccess::ErrorCaught;
@@ -305,6 +301,23 @@ void DataTable::MaxKeyValue(int32_t keyIndex) {
 }
 void DataTable::MinKeyValue(int32_t keyIndex) {
   KeyBounds(*s_, keyIndex, Bound::kLowest, u"MinKeyValue");
+}
+
+// The forms without a key number take key 1, with their own pair of lines around its.
+void DataTable::InitKey() {
+  if (LogOn()) Log(u"InitKey Start");
+  InitKey(1);
+  if (LogOn()) Log(u"InitKey End");
+}
+void DataTable::MaxKeyValue() {
+  if (LogOn()) Log(u"MaxKeyValue Start");
+  MaxKeyValue(1);
+  if (LogOn()) Log(u"MaxKeyValue End");
+}
+void DataTable::MinKeyValue() {
+  if (LogOn()) Log(u"MinKeyValue Start");
+  MinKeyValue(1);
+  if (LogOn()) Log(u"MinKeyValue End");
 }
 
 DataTable::Record DataTable::GetCurrentRecord() const { return s_->buffer; }

@@ -7,6 +7,7 @@
 
 namespace merovane {
 
+using cursor::IndexOf;
 using cursor::Log;
 using cursor::LogOn;
 
@@ -21,12 +22,6 @@ const T* Typed(const DataTable::State& s, int32_t index, ColumnType type) {
     return nullptr;
   }
   return s.buffer[static_cast<size_t>(index)].Get<T>();
-}
-
-int32_t IndexOf(const DataTable::State& s, const std::u16string& name) {
-  auto found = s.column_hash.find(name);
-  if (found == s.column_hash.end()) throw std::out_of_range("no column of that name");
-  return found->second;
 }
 
 template <typename T>
@@ -157,7 +152,7 @@ float DataTable::GetFloat(const std::u16string& columnName) {
   }                                                        \
   Type DataTable::Name(const std::u16string& columnName) { \
     Traced t(u## #Name);                                   \
-    return Integer<Type>(*s_, IndexOf(*s_, columnName));   \
+    return Name(IndexOf(*s_, columnName));                 \
   }
 
 MEROVANE_INTEGER_GETTER(GetLong, int64_t)

@@ -129,14 +129,17 @@ DataTable::~DataTable() {
   if (LogOn()) Log(u"Destructor End");
 }
 
-QzAccess DataTable::OpenTable(const Names& data) {
-  State& s = *s_;
-  if (LogOn()) Log(u"OpenTable Start");
+// OpenTable (`create`: a missing folder and table are made, and both registered) and
+// OpenTableInput (nothing is made; the table is registered when the catalogue lacks it).
+static QzAccess OpenUserTable(DataTable& table, DataTable::State& s, const DataTable::Names& data,
+                              bool create) {
+  const char16_t* name = create ? u"OpenTable" : u"OpenTableInput";
+  if (LogOn()) Log(std::u16string(name) + u" Start");
   s.status = QzAccess::OpenFailed;
   const bool named = data.size() == 3;
   auto finish = [&] {
     if (LogOn()) {
-      Log(u"OpenTable End--Status:" + cursor::StatusName(s.status) + u" ; DBName:" +
+      Log(std::u16string(name) + u" End--Status:" + cursor::StatusName(s.status) + u" ; DBName:" +
           cursor::Names(s) + u" ; ClassId:" + s.class_id);
     }
     return s.status;
@@ -149,7 +152,7 @@ QzAccess DataTable::OpenTable(const Names& data) {
     s.status = QzAccess::WrongArgument;
     return s.status;
   }
-  if (!s.closed) CloseTable(true);
+  if (!s.closed) table.CloseTable(true);
   if (named) {
     s.db_name = data[0];
     s.table_name = data[1];
@@ -159,21 +162,24 @@ QzAccess DataTable::OpenTable(const Names& data) {
     return finish();
   }
   const std::u16string& engine = s.connection->EngineDirectory();
-  UseTableObject(s, api::TablePath(engine, s.db_name, s.table_name, u".dbf"));
+  // The input form leaves the extension to storage.
+  UseTableObject(s, api::TablePath(engine, s.db_name, s.table_name, create ? u".dbf" : u""));
   LoadDefinition(s);
   if (s.ddf) {
-    BuildLists(s, *this);
+    BuildLists(s, table);
     CodeBaseDB* db = s.LiveCatalogue();
-    std::u16string folder = engine + u"/" + s.db_name;
-    std::string native = platform::os::NativePath(folder);
-    if (!platform::os::IsDirectory(native)) platform::os::MakeDirectories(native);
-    // A folder made by other means is registered too; a listed database stays as it is.
-    if (db) db->SetSysDatabase(1, s.db_name.c_str());
-    const int result = OpenMatching(s, s.ddf.get());
-    if (result == 0) {
-      if (db) db->SetSysClassID(1, s.db_name.c_str(), s.table_name.c_str(), s.class_id.c_str());
-    } else if (LogOn()) {
-      Log(u"codebaseTB Open Fail. The error code is " + cursor::Number(result));
+    if (create) {
+      std::string folder = platform::os::NativePath(engine + u"/" + s.db_name);
+      if (!platform::os::IsDirectory(folder)) platform::os::MakeDirectories(folder);
+      // A folder made by other means is registered too; a listed database stays as it is.
+      if (db) db->SetSysDatabase(1, s.db_name.c_str());
+    }
+    const int result = OpenMatching(s, create ? s.ddf.get() : nullptr);
+    if (result != 0) {
+      if (LogOn()) Log(u"codebaseTB Open Fail. The error code is " + cursor::Number(result));
+    } else if (db &&
+               (create || db->CheckSysClassID(s.db_name.c_str(), s.table_name.c_str()) != 0)) {
+      db->SetSysClassID(1, s.db_name.c_str(), s.table_name.c_str(), s.class_id.c_str());
     }
   } else if (LogOn()) {
     Log(u"Init codebaseTB or Get DDF  Fail");
@@ -182,53 +188,10 @@ QzAccess DataTable::OpenTable(const Names& data) {
   return finish();
 }
 
+QzAccess DataTable::OpenTable(const Names& data) { return OpenUserTable(*this, *s_, data, true); }
+
 QzAccess DataTable::OpenTableInput(const Names& data) {
-  State& s = *s_;
-  if (LogOn()) Log(u"OpenTableInput Start");
-  s.status = QzAccess::OpenFailed;
-  const bool named = data.size() == 3;
-  auto finish = [&] {
-    if (LogOn()) {
-      Log(u"OpenTableInput End--Status:" + cursor::StatusName(s.status) + u" ; DBName:" +
-          cursor::Names(s) + u" ; ClassId:" + s.class_id);
-    }
-    return s.status;
-  };
-  if (!s.connection || s.connection->State() != dbc::ConnectionState::Open) {
-    s.status = QzAccess::NotConnected;
-    return finish();
-  }
-  if (!data.empty() && !named) {
-    s.status = QzAccess::WrongArgument;
-    return s.status;
-  }
-  if (!s.closed) CloseTable(true);
-  if (named) {
-    s.db_name = data[0];
-    s.table_name = data[1];
-    s.class_id = data[2];
-  }
-  if (!IsDatabaseName(s.db_name) || !IsTableName(s.table_name) || !IsClassIDText(s.class_id)) {
-    return finish();
-  }
-  UseTableObject(s, api::TablePath(s.connection->EngineDirectory(), s.db_name, s.table_name, u""));
-  LoadDefinition(s);
-  if (s.ddf) {
-    BuildLists(s, *this);
-    const int result = OpenMatching(s, nullptr);
-    if (result == 0) {
-      CodeBaseDB* db = s.LiveCatalogue();
-      if (db && db->CheckSysClassID(s.db_name.c_str(), s.table_name.c_str()) != 0) {
-        db->SetSysClassID(1, s.db_name.c_str(), s.table_name.c_str(), s.class_id.c_str());
-      }
-    } else if (LogOn()) {
-      Log(u"codebaseTB Open Fail. The error code is " + cursor::Number(result));
-    }
-  } else if (LogOn()) {
-    Log(u"Init codebaseTB or Get DDF  Fail");
-  }
-  if (s.ddf && s.status != QzAccess::Success) s.ReleaseDefinition();
-  return finish();
+  return OpenUserTable(*this, *s_, data, false);
 }
 
 QzAccess DataTable::OpenSystemTable(int32_t tableType) {

@@ -42,10 +42,11 @@ bool KeyInRange(const DataTable::State& s, int32_t keyIndex) {
   return keyIndex >= 1 && static_cast<uint32_t>(keyIndex) <= s.ddf->GetTotalKeyNum();
 }
 
-// Locks the current row and makes sure it is still the row of `key` in key `keyNo`: it may
-// have been deleted, or its slot reused, between the seek and the lock. Success with the row
-// locked (automatic unlocking off), NotFound, Locked or Failed with nothing held.
-QzAccess LockRowOfKey(DataTable::State& s, uint32_t keyNo, const std::vector<uint8_t>& key) {
+// Locks the current row and makes sure it is still the row of `key` in key `keyNo` (only that
+// it is still there when `key` is null): it may have been deleted, or its slot reused, between
+// the seek and the lock. Success with the row locked (automatic unlocking off), NotFound,
+// Locked or Failed with nothing held.
+QzAccess LockRowOfKey(DataTable::State& s, uint32_t keyNo, const std::vector<uint8_t>* key) {
   int code = s.tb->LockCurrentRecord(true);
   if (code == 31 || code == 3) {
     // 3: storage saw the row found change before the lock was granted.
@@ -58,13 +59,13 @@ QzAccess LockRowOfKey(DataTable::State& s, uint32_t keyNo, const std::vector<uin
   }
   xb::DATA4* data = s.tb->GetDATA4();
   bool same = data && !xb::d4deleted(data);
-  if (same) {
+  if (same && key) {
     s.raw.resize(s.tb->GetRecLen() + 2);
     char* raw = reinterpret_cast<char*>(s.raw.data());
     same = s.tb->ReadRec(&raw) == 0 &&
            record::ReadRecord(*s.ddf, s.raw.data(), s.tb->GetRecLen(), &s.scratch) ==
                QzAccess::Success &&
-           record::PackKey(*s.ddf, keyNo, s.scratch, &s.check_key) && s.check_key == key;
+           record::PackKey(*s.ddf, keyNo, s.scratch, &s.check_key) && s.check_key == *key;
   }
   if (!same) {
     s.tb->UnlockCurrentRecord(true);
@@ -80,7 +81,7 @@ QzAccess FindAndLock(DataTable::State& s, uint32_t keyNo) {
     int found = s.tb->FindRec(KeyBytes(s), static_cast<int32_t>(s.key.size()));
     if (found == 3) return QzAccess::NotFound;
     if (found != 0) return QzAccess::Failed;
-    QzAccess locked = LockRowOfKey(s, keyNo, s.key);
+    QzAccess locked = LockRowOfKey(s, keyNo, &s.key);
     if (locked != QzAccess::NotFound) return locked;
   }
   return QzAccess::NotFound;
@@ -101,8 +102,7 @@ QzAccess FromWriteCode(int code) {
 }  // namespace cursor
 
 // One body for the five reads: position, then load the row.
-static QzAccess ReadBody(DataTable& table, DataTable::State& s, Op op, int32_t keyIndex,
-                         bool logKeyIndex) {
+static QzAccess ReadBody(DataTable::State& s, Op op, int32_t keyIndex, bool logKeyIndex) {
   if (LogOn()) {
     std::u16string line = std::u16string(OpName(op)) + u" Start--";
     if (logKeyIndex) line += u"keyIndex:" + cursor::Number(keyIndex) + u" ; ";
@@ -168,24 +168,19 @@ static QzAccess ReadBody(DataTable& table, DataTable::State& s, Op op, int32_t k
     }
     Log(line);
   }
-  (void)table;
   return s.status;
 }
 
 QzAccess DataTable::ReadFirst(int32_t keyIndex) {
-  return ReadBody(*this, *s_, Op::kFirst, keyIndex, true);
+  return ReadBody(*s_, Op::kFirst, keyIndex, true);
 }
-QzAccess DataTable::ReadLast(int32_t keyIndex) {
-  return ReadBody(*this, *s_, Op::kLast, keyIndex, true);
-}
-QzAccess DataTable::ReadNext(int32_t keyIndex) {
-  return ReadBody(*this, *s_, Op::kNext, keyIndex, false);
-}
+QzAccess DataTable::ReadLast(int32_t keyIndex) { return ReadBody(*s_, Op::kLast, keyIndex, true); }
+QzAccess DataTable::ReadNext(int32_t keyIndex) { return ReadBody(*s_, Op::kNext, keyIndex, false); }
 QzAccess DataTable::ReadPrevious(int32_t keyIndex) {
-  return ReadBody(*this, *s_, Op::kPrevious, keyIndex, false);
+  return ReadBody(*s_, Op::kPrevious, keyIndex, false);
 }
 QzAccess DataTable::Read(int32_t keyIndex) {
-  return ReadBody(*this, *s_, Op::kRead, keyIndex, keyIndex != 1);
+  return ReadBody(*s_, Op::kRead, keyIndex, keyIndex != 1);
 }
 
 QzAccess DataTable::Write() {
@@ -253,13 +248,16 @@ QzAccess DataTable::Lock() {
   s.locked_status = QzAccess::Failed;
   if (LogOn()) Log(u"Lock Start");
   if (s.Ready()) {
-    if (!record::PackKey(*s.ddf, static_cast<uint32_t>(s.selected_key), s.buffer, &s.key)) {
-      s.locked_status = QzAccess::Failed;  // a key that cannot be packed locks nothing
-    } else if (s.consecutive) {
-      // The record read: lock it and check that it still holds the buffer's key.
-      s.locked_status = LockRowOfKey(s, static_cast<uint32_t>(s.selected_key), s.key);
+    const uint32_t keyNo = static_cast<uint32_t>(s.selected_key);
+    const bool packed = record::PackKey(*s.ddf, keyNo, s.buffer, &s.key);
+    if (s.consecutive) {
+      // The record read: lock it and check that it still holds the buffer's key, or (a key
+      // with a binary column has no packed form) that it is still there.
+      s.locked_status = LockRowOfKey(s, keyNo, packed ? &s.key : nullptr);
+    } else if (!packed) {
+      s.locked_status = QzAccess::Failed;  // no key to find the record by: nothing is locked
     } else {
-      s.locked_status = FindAndLock(s, static_cast<uint32_t>(s.selected_key));
+      s.locked_status = FindAndLock(s, keyNo);
     }
   }
   if (LogOn()) Log(u"Lock End--Status:" + cursor::StatusName(s.locked_status));
@@ -271,7 +269,9 @@ QzAccess DataTable::UnLock() {
   s.locked_status = QzAccess::Failed;
   if (LogOn()) Log(u"UnLock Start");
   if (s.Ready()) {
-    if (!record::PackKey(*s.ddf, static_cast<uint32_t>(s.selected_key), s.buffer, &s.key)) {
+    const bool packed =
+        record::PackKey(*s.ddf, static_cast<uint32_t>(s.selected_key), s.buffer, &s.key);
+    if (!packed && !s.consecutive) {
       s.locked_status = QzAccess::Failed;
     } else {
       bool on_row = s.consecutive;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,13 @@ std::u16string StatusName(QzAccess status);
 std::u16string Number(int64_t n);
 // The key text of the log lines: each key column's value in quotes.
 std::u16string KeyStringDebug(const DataTable::State& s, int32_t keyIndex);
+
+// The 0-based index of a column; std::out_of_range for a name that is not a column.
+inline int32_t IndexOf(const DataTable::State& s, const std::u16string& name) {
+  auto found = s.column_hash.find(name);
+  if (found == s.column_hash.end()) throw std::out_of_range("no column of that name");
+  return found->second;
+}
 
 // Storage codes of a write or lock to statuses.
 QzAccess FromWriteCode(int code);

@@ -9,6 +9,7 @@
 
 namespace merovane {
 
+using cursor::IndexOf;
 using cursor::Log;
 using cursor::LogOn;
 using Kestrion::TypeConverter;
@@ -50,12 +51,6 @@ std::u16string KeyStringDebug(const DataTable::State& s, int32_t keyIndex) {
 }  // namespace cursor
 
 namespace {
-
-int32_t IndexOf(const DataTable::State& s, const std::u16string& name) {
-  auto found = s.column_hash.find(name);
-  if (found == s.column_hash.end()) throw std::out_of_range("no column of that name");
-  return found->second;
-}
 
 std::u16string TextOf(const DataTable& table, const DataTable::State& s,
                       const std::vector<int32_t>& columns) {

@@ -1,68 +1,17 @@
-// QGDataBase: the definition buffer, definitions in the catalogue, tables and databases.
+// QGDataBase: the definition buffer and the definitions in the catalogue.
 #include "merovane/database.h"
 
 #include <memory>
 
 #include "api/database_rows.h"
 #include "api/ddf_struct.h"
-#include "api/names.h"
-#include "api/table_match.h"
 #include "merovane/connector.h"
-#include "platform/os/file.h"
-#include "platform/os/path.h"
-#include "platform/os/utf.h"
-#include "platform/xbase/context_setup.h"
 #include "storage/catalogue/codebase_db.h"
 #include "storage/definition/ddf_fmt.h"
-#include "storage/table/codebase_tb.h"
 
 namespace merovane {
 
 namespace dbc = AbstractConnector::DBConnection;
-
-namespace {
-
-// A catalogue list "a,b,c" (new[], freed here) as names.
-std::vector<std::u16string> SplitList(char16_t* list) {
-  std::vector<std::u16string> names;
-  if (!list) return names;
-  std::u16string_view rest(list);
-  while (true) {
-    size_t comma = rest.find(u',');
-    names.emplace_back(rest.substr(0, comma));
-    if (comma == std::u16string_view::npos) break;
-    rest.remove_prefix(comma + 1);
-  }
-  delete[] list;
-  return names;
-}
-
-// A context and a table object for one short task, released in the right order.
-struct KitTable {
-  platform::xbase::CODE4* code4;
-  std::unique_ptr<CodeBaseTB> tb;
-  KitTable(bool exclusive, const std::u16string& path)
-      : code4(platform::xbase::InitTBCode4(exclusive, true, 0)),
-        tb(std::make_unique<CodeBaseTB>(code4, path.c_str())) {}
-  ~KitTable() {
-    tb.reset();
-    platform::xbase::UnInitCode4(code4);
-  }
-  KitTable(const KitTable&) = delete;
-  KitTable& operator=(const KitTable&) = delete;
-};
-
-platform::os::Error RemoveTree(const std::string& path) {
-  if (!platform::os::IsDirectory(path)) return platform::os::Remove(path);
-  std::vector<std::string> names;
-  if (platform::os::Error e = platform::os::ListDirectory(path, &names)) return e;
-  for (const std::string& name : names) {
-    if (platform::os::Error e = RemoveTree(platform::os::JoinPath(path, name))) return e;
-  }
-  return platform::os::RemoveDirectory(path);
-}
-
-}  // namespace
 
 QGDataBase::QGDataBase(QzZWConnector* connector) : connector_(connector) {
   if (connector_ && connector_->State() == dbc::ConnectionState::Open) {
@@ -200,7 +149,8 @@ QzAccess QGDataBase::ReadInto(const std::u16string& classId) {
   if (!db) return QzAccess::NotConnected;
   std::unique_ptr<DDFFmt> ddf(db->GetDDFFmt(classId.c_str(), false, false));
   if (!ddf) return QzAccess::Failed;
-  if (!ConvertDDFStruct(*ddf, classId, &buffer_)) return QzAccess::Failed;
+  // An encrypted column cannot come into the buffer: written back it would lose its mark.
+  if (!ConvertDDFStruct(*ddf, classId, false, &buffer_)) return QzAccess::Failed;
   return QzAccess::Success;
 }
 
@@ -321,153 +271,6 @@ QzAccess QGDataBase::DeleteDDF(const std::u16string& classId) {
                                                                : QzAccess::Failed;
   } catch (...) {
     return QzAccess::Failed;
-  }
-}
-
-// --- Tables and databases ---
-
-QzAccess QGDataBase::GetClassID(const std::u16string& dbName, const std::u16string& tbName,
-                                std::optional<std::u16string>* classId) {
-  try {
-    if (classId) classId->reset();
-    CodeBaseDB* db = Catalogue();
-    if (!db) return QzAccess::NotConnected;
-    char16_t* id = db->GetClassIDOfTable(dbName.c_str(), tbName.c_str());
-    if (!id) return QzAccess::NotFound;
-    if (classId) *classId = std::u16string(id);
-    delete[] id;
-    return QzAccess::Success;
-  } catch (...) {
-    return QzAccess::ErrorCaught;
-  }
-}
-
-QzAccess QGDataBase::GetAllTable(const std::u16string& dbName, Names* tables) {
-  try {
-    CodeBaseDB* db = Catalogue();
-    if (!db) return QzAccess::NotConnected;
-    char16_t* list = nullptr;
-    uint32_t count = 0;
-    if (db->GetAllTable(dbName.c_str(), &list, &count) != kDbOk) {
-      delete[] list;
-      return QzAccess::Failed;
-    }
-    if (tables) {
-      *tables = SplitList(list);
-    } else {
-      delete[] list;
-    }
-    return QzAccess::Success;
-  } catch (...) {
-    return QzAccess::ErrorCaught;
-  }
-}
-
-QzAccess QGDataBase::GetAllDataBase(Names* databases) {
-  try {
-    CodeBaseDB* db = Catalogue();
-    if (!db) return QzAccess::NotConnected;
-    char16_t* list = nullptr;
-    uint32_t count = 0;
-    if (db->GetAllDataBase(&list, &count) != kDbOk) {
-      delete[] list;
-      return QzAccess::Failed;
-    }
-    if (databases) {
-      *databases = SplitList(list);
-    } else {
-      delete[] list;
-    }
-    return QzAccess::Success;
-  } catch (...) {
-    return QzAccess::ErrorCaught;
-  }
-}
-
-QzAccess QGDataBase::ReadTable(const std::u16string& dbName, const std::u16string& tbName) {
-  try {
-    CodeBaseDB* db = Catalogue();
-    if (!db) return QzAccess::NotConnected;
-    char16_t* id = db->GetClassIDOfTable(dbName.c_str(), tbName.c_str());
-    if (!id) return QzAccess::Failed;
-    std::u16string classId(id);
-    delete[] id;
-    return ReadInto(classId);
-  } catch (...) {
-    return QzAccess::Failed;
-  }
-}
-
-QzAccess QGDataBase::WriteTable(const std::u16string& dbName, const std::u16string& tbName,
-                                const std::u16string& classId) {
-  if (!connector_ || connector_->State() != dbc::ConnectionState::Open) {
-    return QzAccess::NotConnected;
-  }
-  CodeBaseDB* db = Catalogue();
-  if (!db || !IsDatabaseName(dbName) || !IsTableName(tbName) || !IsClassIDText(classId)) {
-    return QzAccess::Failed;
-  }
-  const std::u16string& engine = connector_->EngineDirectory();
-  if (!platform::os::IsDirectory(platform::os::NativePath(engine + u"/" + dbName))) {
-    return QzAccess::Failed;
-  }
-  KitTable kit(false, api::TablePath(engine, dbName, tbName, u".dbf"));
-  std::unique_ptr<DDFFmt> ddf(db->GetDDFFmt(classId.c_str(), true, false));
-  if (!ddf) return QzAccess::Failed;
-  QzAccess status = QzAccess::Failed;
-  if (kit.tb->Open(ddf.get()) == 0) {
-    if (api::MatchesDefinition(*kit.tb, *ddf)) status = QzAccess::Success;
-    kit.tb->Close(false);
-  }
-  // Registered while the count still keeps the definition from being changed.
-  if (status == QzAccess::Success) {
-    db->SetSysClassID(kRegisterAdd, dbName.c_str(), tbName.c_str(), classId.c_str());
-  }
-  db->DecrementUsingCount(classId.c_str());
-  return status;
-}
-
-QzAccess QGDataBase::DeleteTable(const std::u16string& dbName, const std::u16string& tbName,
-                                 const std::u16string& classId) {
-  CodeBaseDB* db = Catalogue();
-  if (!db) return QzAccess::NotConnected;
-  if (!IsDatabaseName(dbName) || !IsTableName(tbName)) return QzAccess::Failed;
-  if (db->CheckSysClassID(dbName.c_str(), tbName.c_str()) != kDbOk) return QzAccess::Failed;
-  KitTable kit(true, api::TablePath(connector_->EngineDirectory(), dbName, tbName, u".dbf"));
-  if (kit.tb->Open(nullptr) != 0) return QzAccess::Failed;  // open elsewhere, or missing
-  // The registration goes only with the files.
-  if (kit.tb->Drop() != 0) return QzAccess::Failed;
-  db->SetSysClassID(kRegisterRemove, dbName.c_str(), tbName.c_str(), classId.c_str());
-  return QzAccess::Success;
-}
-
-QzAccess QGDataBase::DeleteDataBase(const std::u16string& dbName) {
-  try {
-    CodeBaseDB* db = Catalogue();
-    if (!db) return QzAccess::NotConnected;
-    if (!IsDatabaseName(dbName) || dbName == u"master") return QzAccess::Failed;
-    std::string folder = platform::os::NativePath(connector_->EngineDirectory() + u"/" + dbName);
-    if (!platform::os::IsDirectory(folder)) return QzAccess::Failed;
-    // Every table of the folder is held exclusively while the folder goes, so that none is
-    // removed from under a user.
-    std::vector<std::string> names;
-    if (platform::os::ListDirectory(folder, &names) != platform::os::kOk) return QzAccess::Failed;
-    std::vector<std::unique_ptr<KitTable>> held;
-    for (const std::string& name : names) {
-      if (name.size() < 4) continue;
-      std::string extension = name.substr(name.size() - 4);
-      for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (extension != ".dbf") continue;
-      std::u16string path = platform::os::Utf8ToUtf16(platform::os::JoinPath(folder, name));
-      auto kit = std::make_unique<KitTable>(true, path);
-      if (kit->tb->Open(nullptr) != 0) return QzAccess::Failed;
-      held.push_back(std::move(kit));
-    }
-    if (RemoveTree(folder) != platform::os::kOk) return QzAccess::Failed;
-    held.clear();
-    return db->DropDatabase(dbName.c_str()) == kDbOk ? QzAccess::Success : QzAccess::Failed;
-  } catch (...) {
-    return QzAccess::ErrorCaught;
   }
 }
 

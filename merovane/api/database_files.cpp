@@ -1,6 +1,4 @@
 // QGDataBase: whole catalogues exchanged with DDF files, and using counts reset.
-#include <unistd.h>
-
 #include <atomic>
 #include <memory>
 #include <string>
@@ -10,6 +8,7 @@
 #include "merovane/database.h"
 #include "platform/os/file.h"
 #include "platform/os/path.h"
+#include "platform/os/process.h"
 #include "platform/os/utf.h"
 #include "storage/catalogue/catalogue_layouts.h"
 #include "storage/catalogue/codebase_db.h"
@@ -29,7 +28,7 @@ constexpr CatalogueTable kDefinitionTables[] = {CatalogueTable::kYelt,
 std::string ScratchName(const std::string& target) {
   static std::atomic<uint32_t> serial{0};
   const std::string base(platform::os::BaseNameOf(target));
-  const std::string scratch = ".export-" + std::to_string(::getpid()) + "-" +
+  const std::string scratch = ".export-" + std::to_string(platform::os::ProcessId()) + "-" +
                               std::to_string(serial.fetch_add(1)) + "-" + base;
   const std::string_view folder = platform::os::DirectoryOf(target);
   return folder.empty() ? scratch : platform::os::JoinPath(folder, scratch);

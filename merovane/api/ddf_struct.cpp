@@ -12,9 +12,10 @@ namespace {
 std::u16string Copy(const char16_t* text) { return text ? std::u16string(text) : u""; }
 
 // The column a field stands for; false for a type the host cannot show.
-bool MakeColumn(const DDFFIELD& f, dbc::DataTableColumn* column) {
+bool MakeColumn(const DDFFIELD& f, bool encryptedColumns, dbc::DataTableColumn* column) {
   column->columnName = Copy(f.ColID);
   column->encrypted = (f.ModeType & kModeEncrypted) != 0;
+  if (column->encrypted && !encryptedColumns) return false;
   const uint32_t mode = f.ModeType & ~kModeEncrypted;
   if (mode == kModeText) {
     column->type = dbc::ColumnType::String;
@@ -41,7 +42,8 @@ bool MakeColumn(const DDFFIELD& f, dbc::DataTableColumn* column) {
 
 }  // namespace
 
-bool ConvertDDFStruct(const DDFFmt& ddf, const std::u16string& classId, dbc::DDFStruct* record) {
+bool ConvertDDFStruct(const DDFFmt& ddf, const std::u16string& classId, bool encryptedColumns,
+                      dbc::DDFStruct* record) {
   *record = dbc::DDFStruct();
   record->ClassID = classId;
   record->TableID = Copy(ddf.GetTabID());
@@ -52,7 +54,7 @@ bool ConvertDDFStruct(const DDFFmt& ddf, const std::u16string& classId, dbc::DDF
   for (uint32_t i = 1; i <= ddf.GetTotalFieldNum(); ++i) {
     const DDFFIELD* f = ddf.GetDDFField(i);
     dbc::DataTableColumn column;
-    if (f == nullptr || !MakeColumn(*f, &column)) {
+    if (f == nullptr || !MakeColumn(*f, encryptedColumns, &column)) {
       *record = dbc::DDFStruct();
       return false;
     }

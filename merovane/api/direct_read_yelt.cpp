@@ -93,7 +93,7 @@ DDFStruct DirectReadYelt::Walk(Step step, const std::u16string& classID) const {
 bool DirectReadYelt::DDFMtConvertDDFStruct(const DDFFmt* ddf, DDFStruct* record,
                                            const std::u16string& classID) {
   try {
-    return ConvertDDFStruct(*ddf, classID, record);
+    return ConvertDDFStruct(*ddf, classID, true, record);
   } catch (...) {
     return false;
   }

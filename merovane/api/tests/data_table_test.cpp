@@ -188,7 +188,7 @@ TEST_F(LedgerTest, SetChecksEachValueAgainstItsColumn) {
       {u"AMOUNT", Value(1.5f), QzAccess::WrongArgument, Value(Decimal::Parse("-2.5"))},
       {u"AMOUNT", Value(u"12"), QzAccess::WrongArgument, Value(Decimal::Parse("-2.5"))},
       {u"ACCT", Value(u"0123456789"), QzAccess::Success, Value(u"0123456789")},
-      {u"ACCT", Value(u"0123456789A"), QzAccess::ValueTooLong, Value(u"")},
+      {u"ACCT", Value(u"0123456789A"), QzAccess::ValueTooLong, Value(u" ")},
       {u"ACCT", Value(), QzAccess::Success, Value(u"")},
       {u"ACCT", Value(true), QzAccess::WrongArgument, Value(u"")},
       {u"POSTED", Value(DateTime(2024, 5, 6, 7, 8, 9)), QzAccess::Success,
@@ -275,7 +275,7 @@ TEST_F(LedgerTest, SetConsultsAnOverriddenCheck) {
   t.InitializeBuffer();
   ASSERT_EQ(t.Set(u"MEMO", u"kept"), QzAccess::Success);
   EXPECT_EQ(t.Set(u"MEMO", u"void"), QzAccess::NotAllowed);
-  EXPECT_EQ(t.GetString(u"MEMO"), u"") << "a refused value leaves the initial value";
+  EXPECT_EQ(t.GetString(u"MEMO"), u" ") << "a refused value leaves what InitializeField sets";
   EXPECT_EQ(t.SetCurrentRecord(t.GetCurrentRecord()), QzAccess::Success);
   EXPECT_EQ(t.Set(4, u"void"), QzAccess::NotAllowed);
   EXPECT_EQ(t.SetKeyString(1, u"1100      202403000007"), QzAccess::Success);
@@ -416,6 +416,38 @@ TEST_F(LedgerTest, LockedRecordsAreNotChangedByOthers) {
   EXPECT_EQ(b->Lock(), QzAccess::NotFound);
   EXPECT_EQ(b->Rewrite(), QzAccess::NotFound);
   EXPECT_EQ(a->RecordCount(), 1);
+}
+
+// A key with a binary column has no packed form: the record read is still locked and
+// released, and one that has gone since is not.
+TEST_F(LedgerTest, ARecordOfABinaryKeyIsLockedWhereItWasRead) {
+  QGDataBase catalogue(connection_.get());
+  catalogue.Initialize();
+  catalogue.SetDDFHeader(u"TAGS", u"TAGS", 1, u"1", u"Tags", u"");
+  catalogue.AddColumn(u"TAG", ColumnType::Binary, 4);
+  catalogue.AddColumn(u"NAME", ColumnType::String, 8);
+  catalogue.SetKey({u"TAG"});
+  ASSERT_EQ(catalogue.WriteDDF(), QzAccess::Success);
+  DataTable a(connection_.get(), u"books", u"TAGS", u"TAGS");
+  DataTable b(connection_.get(), u"books", u"TAGS", u"TAGS");
+  ASSERT_EQ(a.OpenTable({}), QzAccess::Success);
+  ASSERT_EQ(b.OpenTable({}), QzAccess::Success);
+  a.InitializeBuffer();
+  a.Set(u"TAG", ByteArray{1, 2, 3, 4});
+  a.Set(u"NAME", u"first");
+  ASSERT_EQ(a.Write(), QzAccess::Success);
+
+  EXPECT_EQ(a.Lock(), QzAccess::Failed) << "nothing read, and no key to find a record by";
+  ASSERT_EQ(a.ReadFirst(), QzAccess::Success);
+  EXPECT_EQ(a.Lock(), QzAccess::Success);
+  ASSERT_EQ(b.ReadFirst(), QzAccess::Success);
+  EXPECT_EQ(b.Lock(), QzAccess::Locked);
+  EXPECT_EQ(a.UnLock(), QzAccess::Success);
+  EXPECT_EQ(b.Lock(), QzAccess::Success);
+  EXPECT_EQ(b.UnLock(), QzAccess::Success);
+
+  ASSERT_EQ(b.DeleteAllRecord(), QzAccess::Success);
+  EXPECT_EQ(a.Lock(), QzAccess::NotFound) << "the record read has been deleted";
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "ddf_builder.h"
 #include "ledger_fixture.h"
+#include "merovane/direct_read_yelt.h"
+#include "storage/ddf_file/fmt.h"
 
 namespace merovane {
 namespace {
@@ -206,6 +209,30 @@ TEST_F(LedgerTest, WriteDDFChecksBeforeWritingAnything) {
   std::u16string id;
   EXPECT_EQ(db.GetTableID(u"LEDGER", &id), QzAccess::Success);
   EXPECT_EQ(id, u"LEDGER");
+}
+
+// An encrypted column reaches the buffer of the catalogue object not at all (written back, it
+// would lose its mark), and the direct reader as its plain type marked encrypted.
+TEST_F(LedgerTest, AnEncryptedColumnIsNotReadIntoTheBuffer) {
+  const std::u16string file = testing::Wide(dir_ / "secret.ddf");
+  {
+    auto ddf = testing::MakeDDF(
+        {testing::Text(u"CODE", 4), {u"PIN", kModeText | kModeEncrypted, 8, 8, 8, 0}}, {{1}});
+    ddf->SetRecID(u"SECRET");
+    FMT fmt(file.c_str(), false, nullptr);
+    ASSERT_TRUE(fmt.Insert_DDFFmt_to_File(ddf.release(), true));
+  }
+  QGDataBase catalogue(connection_.get());
+  ASSERT_TRUE(catalogue.UpdateDDFFiles(file));
+  ASSERT_EQ(catalogue.ReadDDF(u"LEDGER"), QzAccess::Success);
+  EXPECT_EQ(catalogue.ReadDDF(u"SECRET"), QzAccess::Failed);
+  const DDFStruct emptied = catalogue.GetCurrentDDF();
+  EXPECT_TRUE(emptied.ColumnList.empty() && emptied.KeyList.empty() && emptied.ClassID.empty());
+
+  const DDFStruct direct = DirectReadYelt(file).ReadSchema(u"SECRET");
+  ASSERT_EQ(direct.ColumnList.size(), 2u);
+  EXPECT_TRUE(direct.ColumnList[1].encrypted);
+  EXPECT_EQ(direct.ColumnList[1].type, ColumnType::String);
 }
 
 TEST_F(LedgerTest, TablesAndDatabasesInTheRegistry) {

@@ -43,6 +43,8 @@ TEST_F(TableLogTest, TracesEachOperationWithItsStatus) {
     t->Set(u"ACCT", u"帳");
     t->ReadNext();
     t->SubtractValue(u"AMOUNT", 1);
+    t->InitKey();
+    t->GetInt(u"ENTRY");
   }
   std::vector<std::string> lines = Lines();
   const std::regex form(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d--\d+--\d+--.*\r)");
@@ -61,6 +63,18 @@ TEST_F(TableLogTest, TracesEachOperationWithItsStatus) {
   EXPECT_TRUE(has("ReadNext End--Status:NotFound ; KeyString is ('帳' '000000' '0' )") ||
               has("ReadNext End--Status:NotFound ; KeyString is ('帳' '000101' '0' )"));
   EXPECT_TRUE(has("SybtractValue End"));
+  // A form that hands over to its twin writes its own pair around the twin's.
+  auto run = [&](const std::vector<std::string>& texts) {
+    for (size_t i = 0; i + texts.size() <= lines.size(); ++i) {
+      size_t n = 0;
+      while (n < texts.size() && lines[i + n].find("--" + texts[n] + "\r") != std::string::npos)
+        ++n;
+      if (n == texts.size()) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(run({"InitKey Start", "InitKey Start", "InitKey End", "InitKey End"}));
+  EXPECT_TRUE(run({"GetInt Start", "GetInt Start", "GetInt End", "GetInt End"}));
   EXPECT_TRUE(has("Destructor End"));
 }
 

@@ -188,8 +188,9 @@ class KESTRION_EXPORT DataTable : public AbstractConnector::DBConnection::DBTabl
   // --- Field values ---
 
   // Stores a value in the buffer after checking it against the column. An empty Value stores
-  // the column's lowest value. ValueTooLong, WrongArgument (a kind the column does not take,
-  // a float among them), ErrorCaught (1) for a name that is not a column.
+  // the column's lowest value. ValueTooLong (the column is then set as InitializeField sets
+  // it), WrongArgument (a kind the column does not take, a float among them; the buffer is
+  // unchanged), ErrorCaught (1) for a name that is not a column.
   QzAccess Set(const std::u16string& columnName, const Value& data) override;
   QzAccess Set(int32_t columnIndex, const Value& data) override;
   // Adds to or subtracts from a numeric column; OutOfRange (12), WrongArgument (10) for
@@ -246,11 +247,11 @@ class KESTRION_EXPORT DataTable : public AbstractConnector::DBConnection::DBTabl
   void MaxField(const std::u16string& columnName) override;
   void InitializeField(int32_t columnIndex) override;
   void InitializeField(const std::u16string& columnName) override;
-  void InitKey() override { InitKey(1); }
+  void InitKey() override;
   void InitKey(int32_t keyIndex) override;
-  void MaxKeyValue() override { MaxKeyValue(1); }
+  void MaxKeyValue() override;
   void MaxKeyValue(int32_t keyIndex) override;
-  void MinKeyValue() override { MinKeyValue(1); }
+  void MinKeyValue() override;
   void MinKeyValue(int32_t keyIndex) override;
 
   // A copy of the buffer; SetCurrentRecord sets every column from `record` in order (it
@@ -336,9 +337,10 @@ class KESTRION_EXPORT DataTable : public AbstractConnector::DBConnection::DBTabl
  protected:
   // Stores `value` in column `columnIndex` of the buffer: an empty Value stores the column's
   // lowest value, a Period goes to a period column unchecked, and a value of a kind the
-  // column takes is stored once CheckValidValue passes it (the column's initial value when it
-  // does not, with the check's status). WrongArgument for a kind the column does not take or
-  // an index outside the definition; ErrorCaught for an error on the way.
+  // column takes is stored once CheckValidValue passes it. A refused value leaves the column as
+  // InitializeField sets it (one blank for a text) and returns the check's status.
+  // WrongArgument for a kind the column does not take or an index outside the definition;
+  // ErrorCaught for an error on the way.
   virtual QzAccess SaveFieldValue(int32_t columnIndex, const Value& value);
   // Checks `*value` against `column` and converts it to what is stored: ValueTooLong for a
   // text or byte array longer than the column, or a number with more integer digits; numbers

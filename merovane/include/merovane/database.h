@@ -84,7 +84,8 @@ class KESTRION_EXPORT QGDataBase : public AbstractConnector::DBConnection::DBDat
   // --- Definitions in the catalogue ---
 
   // Reads a definition into the buffer; Failed when there is none (buffer unchanged) or it
-  // holds a column type the buffer cannot show (buffer emptied).
+  // holds a column type the buffer cannot show, an encrypted column among them (buffer
+  // emptied): written back, such a column would lose its mark.
   QzAccess ReadDDF(const std::u16string& classId) override;
   QzAccess ReadFirstDDF() override;
   QzAccess ReadLastDDF() override;
