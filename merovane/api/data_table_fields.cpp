@@ -1,4 +1,4 @@
-// DataTable: the buffer's values, checked on the way in and typed on the way out.
+// DataTable: values checked into the buffer, field and key bounds, and numeric arithmetic.
 #include <limits>
 #include <stdexcept>
 
@@ -331,74 +331,6 @@ QzAccess DataTable::SetCurrentRecord(const Record& record) {
   }
   if (LogOn()) Log(u"SetCurrentRecord End");
   return result;
-}
-
-// --- Change tracking ---
-
-static bool Differs(const DataTableColumn& column, const Value& a, const Value& b) {
-  switch (column.type) {
-    case ColumnType::Numeric: {
-      const Decimal *x = a.Get<Decimal>(), *y = b.Get<Decimal>();
-      return !(x && y) ? a != b : *x != *y;
-    }
-    case ColumnType::Date: {
-      const DateTime *x = a.Get<DateTime>(), *y = b.Get<DateTime>();
-      return !(x && y) ? a != b : *x != *y;
-    }
-    case ColumnType::Period: {
-      const Period* x = a.Get<Period>();
-      return x ? x->NotEquals(b) : a != b;
-    }
-    case ColumnType::Binary: return a != b;
-    default: return a.ToText() != b.ToText();
-  }
-}
-
-bool DataTable::IsRecordContentChange(Columns* changedColumns) {
-  State& s = *s_;
-  if (LogOn()) Log(u"IsRecordContentChange Start");
-  Columns changed;
-  if (s.buffer.size() == s.org.size()) {
-    for (size_t i = 0; i < s.buffer.size() && i < s.columns.size(); ++i) {
-      if (Differs(s.columns[i], s.buffer[i], s.org[i])) changed.push_back(s.columns[i]);
-    }
-  }
-  bool any = !changed.empty();
-  if (changedColumns) *changedColumns = std::move(changed);
-  if (LogOn()) {
-    Log(std::u16string(u"IsRecordContentChange End--isContentChange:") +
-        (any ? u"True" : u"False"));
-  }
-  return any;
-}
-
-bool DataTable::IsRecordContentChange() { return IsRecordContentChange(nullptr); }
-
-bool DataTable::IsFieldContentChange(const std::u16string& columnName) {
-  if (LogOn()) Log(u"IsFieldContentChange Start");
-  State& s = *s_;
-  bool changed = false;
-  if (s.buffer.size() == s.org.size()) {
-    size_t at = static_cast<size_t>(IndexOf(s, columnName));
-    changed = at < s.columns.size() && Differs(s.columns[at], s.buffer[at], s.org[at]);
-  }
-  if (LogOn()) Log(u"IsFieldContentChange End");
-  return changed;
-}
-
-DataTable::Record DataTable::GetOrgRecord() {
-  if (LogOn()) Log(u"GetOrgRecord Start");
-  Record copy = s_->org;
-  if (LogOn()) Log(u"GetOrgRecord End");
-  return copy;
-}
-
-Value DataTable::GetOrgField(const std::u16string& columnName) {
-  if (LogOn()) Log(u"GetOrgField Start");
-  size_t at = static_cast<size_t>(IndexOf(*s_, columnName));
-  Value value = at < s_->org.size() ? s_->org[at] : Value();
-  if (LogOn()) Log(u"GetOrgField End");
-  return value;
 }
 
 }  // namespace merovane

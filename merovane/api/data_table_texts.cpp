@@ -78,6 +78,18 @@ std::vector<int32_t> KeyColumnIndexes(const DataTable::State& s, int32_t keyInde
   return out;
 }
 
+// Sets a key's columns, one value each, in key order, stopping at the first status that is
+// not Success; that status is also the cursor's.
+QzAccess SetColumns(DataTable& table, DataTable::State& s, const std::vector<int32_t>& indexes,
+                    const DataTable::Record& values) {
+  QzAccess result = QzAccess::Success;
+  for (size_t i = 0; i < indexes.size() && result == QzAccess::Success; ++i) {
+    result = table.Set(indexes[i], values[i]);
+  }
+  s.status = result;
+  return result;
+}
+
 }  // namespace
 
 void DataTable::GetCobolString(const DataTableColumn& column, const Value& value,
@@ -184,13 +196,7 @@ QzAccess DataTable::SetKeyString(int32_t keyIndex, const std::u16string& text) {
     columns.reserve(indexes.size());
     for (int32_t c : indexes) columns.push_back(s_->columns.at(static_cast<size_t>(c)));
     std::vector<Value> values = ExchangeStringToArrayList(columns, text);
-    if (values.size() == indexes.size()) {
-      result = QzAccess::Success;
-      for (size_t i = 0; i < indexes.size() && result == QzAccess::Success; ++i) {
-        result = Set(indexes[i], values[i]);
-      }
-      s_->status = result;
-    }
+    if (values.size() == indexes.size()) result = SetColumns(*this, *s_, indexes, values);
   }
   if (LogOn()) Log(u"SetKeyString End");
   return result;
@@ -201,13 +207,7 @@ QzAccess DataTable::SetByKey(int32_t keyIndex, const Record& values) {
   QzAccess result = QzAccess::OutOfRange;
   if (s_->ddf && keyIndex >= 1 && keyIndex <= KeyIndexCount()) {
     std::vector<int32_t> indexes = KeyColumnIndexes(*s_, keyIndex);
-    if (values.size() == indexes.size()) {
-      result = QzAccess::Success;
-      for (size_t i = 0; i < indexes.size() && result == QzAccess::Success; ++i) {
-        result = Set(indexes[i], values[i]);
-      }
-      s_->status = result;
-    }
+    if (values.size() == indexes.size()) result = SetColumns(*this, *s_, indexes, values);
   }
   if (LogOn()) Log(u"SetByKey End");
   return result;

@@ -11,8 +11,9 @@ namespace {
 
 std::u16string Copy(const char16_t* text) { return text ? std::u16string(text) : u""; }
 
-// The column a field stands for; false for a type the host cannot show.
-bool MakeColumn(const DDFFIELD& f, bool encryptedColumns, dbc::DataTableColumn* column) {
+}  // namespace
+
+bool ColumnOfField(const DDFFIELD& f, bool encryptedColumns, dbc::DataTableColumn* column) {
   column->columnName = Copy(f.ColID);
   column->encrypted = (f.ModeType & kModeEncrypted) != 0;
   if (column->encrypted && !encryptedColumns) return false;
@@ -40,8 +41,6 @@ bool MakeColumn(const DDFFIELD& f, bool encryptedColumns, dbc::DataTableColumn* 
   return true;
 }
 
-}  // namespace
-
 bool ConvertDDFStruct(const DDFFmt& ddf, const std::u16string& classId, bool encryptedColumns,
                       dbc::DDFStruct* record) {
   *record = dbc::DDFStruct();
@@ -54,7 +53,7 @@ bool ConvertDDFStruct(const DDFFmt& ddf, const std::u16string& classId, bool enc
   for (uint32_t i = 1; i <= ddf.GetTotalFieldNum(); ++i) {
     const DDFFIELD* f = ddf.GetDDFField(i);
     dbc::DataTableColumn column;
-    if (f == nullptr || !MakeColumn(*f, encryptedColumns, &column)) {
+    if (f == nullptr || !ColumnOfField(*f, encryptedColumns, &column)) {
       *record = dbc::DDFStruct();
       return false;
     }

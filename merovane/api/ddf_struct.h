@@ -1,5 +1,6 @@
-// One definition as the host's definition record: the conversion that the catalogue's
-// definition buffer and the direct reader of definition files share.
+// Definitions as the host sees them: a field as a column (the cursor's columns, the catalogue
+// object's buffer and the direct reader of definition files all take it from here), and a
+// whole definition as the host's definition record.
 #pragma once
 
 #include <string>
@@ -8,6 +9,11 @@
 #include "storage/definition/ddf_fmt.h"
 
 namespace merovane {
+
+// The column a field stands for, by the types below; false for a type that no column shows,
+// with `column` then partly set.
+bool ColumnOfField(const DDFFIELD& f, bool encryptedColumns,
+                   AbstractConnector::DBConnection::DataTableColumn* column);
 
 // Fills `record` anew from `ddf`, with `classId` as its ClassID. Column types by ModeType: 12
 // string of ActLen, 15 period of StorLen, 16 date of 8 with BackDec, 17 to 19 numeric of TxtLen

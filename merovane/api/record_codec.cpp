@@ -1,3 +1,4 @@
+// The record value buffer's stored forms, by field type, in both directions.
 #include "api/record_codec.h"
 
 #include <cstdio>
@@ -5,6 +6,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "api/ddf_struct.h"
 #include "storage/definition/mode_type.h"
 
 namespace merovane::record {
@@ -136,29 +138,11 @@ bool InitColumnLists(const DDFFmt& ddf, std::vector<DataTableColumn>* columns,
   for (uint32_t i = 1; i <= ddf.GetTotalFieldNum(); ++i) {
     const DDFFIELD* f = ddf.GetDDFField(i);
     DataTableColumn column;
-    column.columnName = f && f->ColID ? std::u16string(f->ColID) : std::u16string();
-    bool known = true;
-    if (!f) {
-      known = false;
-    } else if (f->ModeType == kModeText) {
-      column.type = ColumnType::String;
-      column.length = static_cast<int32_t>(f->ActLen);
-    } else if (f->ModeType == kModePeriod) {
-      column.type = ColumnType::Period;
-      column.length = static_cast<int32_t>(f->StorLen);
-    } else if (IsNumericMode(f->ModeType)) {
-      column.type = ColumnType::Numeric;
-      column.length = static_cast<int32_t>(f->TxtLen);
-      column.backDecimal = static_cast<int32_t>(f->BackDec);
-    } else if (f->ModeType == kModeDate) {
-      column.type = ColumnType::Date;
-      column.length = 8;
-      column.backDecimal = static_cast<int32_t>(f->BackDec);
-    } else if (f->ModeType == kModeBinary) {
-      column.type = ColumnType::Binary;
-      column.length = static_cast<int32_t>(f->ActLen);
-    } else {
-      known = false;
+    const bool known = f && ColumnOfField(*f, false, &column);
+    if (!known) {
+      // Still a column, of no type, and the last one.
+      column = DataTableColumn();
+      column.columnName = f && f->ColID ? std::u16string(f->ColID) : std::u16string();
     }
     if (!names->emplace(column.columnName, static_cast<int32_t>(columns->size())).second) {
       throw std::invalid_argument("a column name appears twice in the definition");

@@ -229,6 +229,10 @@ TEST_F(LedgerTest, AnEncryptedColumnIsNotReadIntoTheBuffer) {
   const DDFStruct emptied = catalogue.GetCurrentDDF();
   EXPECT_TRUE(emptied.ColumnList.empty() && emptied.KeyList.empty() && emptied.ClassID.empty());
 
+  DataTable cursor(connection_.get(), u"books", u"SECRET", u"SECRET");
+  EXPECT_EQ(cursor.OpenTable({}), QzAccess::OpenFailed);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "books/SECRET.dbf"));
+
   const DDFStruct direct = DirectReadYelt(file).ReadSchema(u"SECRET");
   ASSERT_EQ(direct.ColumnList.size(), 2u);
   EXPECT_TRUE(direct.ColumnList[1].encrypted);
