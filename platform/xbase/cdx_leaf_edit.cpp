@@ -48,107 +48,97 @@ bool LeafCursor::Open(const std::byte* block, const NodeShape& shape) {
   r_mask_ = (uint64_t{1} << r_) - 1;
   d_mask_ = (uint64_t{1} << d_) - 1;
   t_mask_ = (uint64_t{1} << t_) - 1;
-  w_mask_ = w_ >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * w_)) - 1;
   floor_ = kLeafHeader + size_t{count_} * w_;
   return true;
 }
 
 bool LeafCursor::SeekAtLeast(const uint8_t* key, uint32_t recno) {
+  // The walk always starts at the leaf's first entry, and runs on locals that it leaves in the
+  // cursor when it stops.
   if (damaged_) return false;
-  // The walk runs on local copies of the cursor, kept in registers, and leaves them in the
-  // cursor when it stops: most entries cost a few instructions.
   const uint32_t length = shape_.key_length;
-  const size_t block_size = shape_.block_size;
   const uint8_t pad = shape_.pad;
   const auto* block = reinterpret_cast<const uint8_t*>(block_);
-  const uint64_t w_mask = w_mask_, r_mask = r_mask_, d_mask = d_mask_, t_mask = t_mask_;
-  const uint32_t w = w_, r = r_, rd = r_ + d_;
-  const size_t count = count_, floor = floor_;
-  bool started = index_ != static_cast<size_t>(-1);
-  size_t index = index_, end = end_;
-  uint32_t here_recno = recno_, dup = dup_, trail = trail_, stored = stored_, match = match_;
-  bool has_previous = has_previous_;
-  uint32_t previous_match = previous_match_, previous_trail = previous_trail_;
-  uint32_t previous_recno = previous_recno_;
-  size_t previous_begin = previous_begin_;
-  const auto keep = [&] {
-    has_previous_ = has_previous;
-    previous_match_ = previous_match;
-    previous_trail_ = previous_trail;
-    previous_recno_ = previous_recno;
-    previous_begin_ = previous_begin;
+  const size_t count = count_;
+  const uint32_t r = r_, d = d_;
+  const auto d_mask = static_cast<uint32_t>(d_mask_), t_mask = static_cast<uint32_t>(t_mask_);
+  // Where the current entry's bytes end; signed, so that damaged counts cannot wrap it.
+  int64_t end = shape_.block_size;
+  const auto floor = static_cast<int64_t>(floor_);
+  uint32_t match = 0;  // what the entry before the current one shares with the target
+  size_t index = 0;
+  const auto damaged = [&] {
     index_ = index;
-    end_ = end;
-    recno_ = here_recno;
-    dup_ = dup;
-    trail_ = trail;
-    stored_ = stored;
-    match_ = match;
+    damaged_ = true;
+    return false;
   };
-  while (true) {
-    if (started) {
-      has_previous = true;
-      previous_match = match;
-      previous_trail = trail;
-      previous_recno = here_recno;
-      previous_begin = end;
-    } else {
-      has_previous = false;
-      previous_begin = block_size;
-    }
-    if (index + 1 >= count) {
-      keep();
-      return false;
-    }
-    ++index;
-    const size_t at = kLeafHeader + index * w;
-    uint64_t value = 0;
-    if (at + 8 <= block_size) {
-      std::memcpy(&value, block + at, 8);  // little-endian, as the entries are
-      value &= w_mask;
-    } else {
-      for (uint32_t b = 0; b < w; ++b) value |= uint64_t{block[at + b]} << (8 * b);
-    }
-    here_recno = static_cast<uint32_t>(value & r_mask);
-    dup = static_cast<uint32_t>((value >> r) & d_mask);
-    trail = static_cast<uint32_t>((value >> rd) & t_mask);
-    if (dup + trail > length || (index == 0 && dup != 0) || end < floor + (length - dup - trail)) {
-      keep();
-      damaged_ = true;
-      return false;
-    }
-    stored = length - dup - trail;
-    end -= stored;
-    // The current key shares its first `dup` bytes with the previous one, which shared
-    // `previous_match` bytes with the target.
-    if (started && dup > previous_match) {
-      // Equal to the previous key where that one fell short of the target: still smaller.
-      // Its bytes are not needed: a later key that is compared takes at most `previous_match`
-      // bytes from it, and those are the target's.
-      match = previous_match;
-      continue;
-    }
-    // Every entry that gets here shares its first `dup` bytes with the target (the first entry
-    // has none), so its stored bytes and trailing pad are compared in place, and the key is
-    // rebuilt only for the entry found.
-    const uint8_t* bytes = block + end;
+  while (index < count) {
+    // This entry shares its first `dup` bytes with the target (the first entry shares none): its
+    // stored bytes and trailing pad are compared in place, and the key is rebuilt only for the
+    // entry found.
+    const uint64_t value = Entry(index);
+    const auto dup = static_cast<uint32_t>(value >> r) & d_mask;
+    const auto trail = static_cast<uint32_t>(value >> (r + d)) & t_mask;
+    if (dup + trail > length || end - floor < length - dup - trail || (index == 0 && dup != 0))
+      return damaged();
+    const uint32_t stored = length - dup - trail;
+    const int64_t begin = end - stored;
+    const uint8_t* bytes = block + begin;
     const uint32_t text_end = dup + stored;
     uint32_t m = dup;
     while (m < text_end && bytes[m - dup] == key[m]) ++m;
     if (m == text_end) {
       while (m < length && key[m] == pad) ++m;
     }
-    match = m;
-    started = true;
     const uint8_t byte = m < text_end ? bytes[m - dup] : pad;
-    const bool at_least = m == length ? here_recno >= recno : byte > key[m];
-    if (at_least) {
-      keep();
+    const auto here_recno = static_cast<uint32_t>(value & r_mask_);
+    if (m == length ? here_recno >= recno : byte > key[m]) {
+      has_previous_ = index > 0;
+      if (has_previous_) {
+        const uint64_t previous = Entry(index - 1);
+        previous_trail_ = static_cast<uint32_t>(previous >> (r + d)) & t_mask;
+        previous_recno_ = static_cast<uint32_t>(previous & r_mask_);
+      }
+      previous_match_ = match;
+      previous_begin_ = static_cast<size_t>(end);
+      index_ = index;
+      end_ = static_cast<size_t>(begin);
+      recno_ = here_recno;
+      dup_ = dup;
+      trail_ = trail;
+      stored_ = stored;
+      match_ = m;
       std::memcpy(key_.data(), key, dup);
       Materialize();
       return true;
     }
+    match = m;
+    end = begin;
+    // The entries that share more with their predecessor than that one shares with the target
+    // are smaller still: they cost a load, two shifts and the check of their counts. Their
+    // bytes must lie above the entries; that is checked where the walk next reads bytes.
+    for (++index; index < count; ++index) {
+      const uint64_t next = Entry(index);
+      const auto next_dup = static_cast<uint32_t>(next >> r) & d_mask;
+      if (next_dup <= match) break;
+      const uint32_t kept = next_dup + (static_cast<uint32_t>(next >> (r + d)) & t_mask);
+      if (kept > length) return damaged();
+      end -= length - kept;
+    }
+    if (end < floor) return damaged();
   }
+  // Past the last entry: that one is the "previous" of an entry added at the end.
+  has_previous_ = count > 0;
+  if (has_previous_) {
+    const uint64_t previous = Entry(count - 1);
+    previous_trail_ = static_cast<uint32_t>(previous >> (r + d)) & t_mask;
+    previous_recno_ = static_cast<uint32_t>(previous & r_mask_);
+  }
+  previous_match_ = match;
+  previous_begin_ = static_cast<size_t>(end);
+  index_ = count == 0 ? static_cast<size_t>(-1) : count - 1;
+  end_ = static_cast<size_t>(end);
+  return false;
 }
 
 LeafEdit LeafInsert(std::byte* block, const NodeShape& shape, const uint8_t* key, uint32_t recno,

@@ -23,9 +23,9 @@ class LeafCursor {
   uint32_t count() const { return count_; }
   // Moves to the next entry (the first after Open); false at the end or on damage.
   bool Next() { return Advance() && Materialize(); }
-  // Moves on to the first entry at least (key, recno); false when there is none (or on
-  // damage). It follows the shared prefix of each key with the target through the duplicate
-  // counts, so most entries cost no comparison at all.
+  // Moves to the first entry of the leaf at least (key, recno), walking from the leaf's start;
+  // false when there is none (or on damage). It follows the shared prefix of each key with the
+  // target through the duplicate counts, so most entries cost no comparison at all.
   bool SeekAtLeast(const uint8_t* key, uint32_t recno);
   // After SeekAtLeast: the prefix the entry found shares with the target, and what is known of
   // the entry before it.
@@ -49,13 +49,16 @@ class LeafCursor {
   uint32_t w() const { return w_; }
 
  private:
+  // Entry `index`'s packed number and counts, with the bits above them left in: the counts lie
+  // below 8 * w bits, and each is masked where it is taken.
+  uint64_t Entry(size_t index) const;
   bool Advance();      // reads the next entry's counts and finds its bytes
   bool Materialize();  // rebuilds its key in the buffer
 
   const std::byte* block_ = nullptr;
   NodeShape shape_{};
   uint32_t count_ = 0, r_ = 0, d_ = 0, t_ = 0, w_ = 0;
-  uint64_t r_mask_ = 0, d_mask_ = 0, t_mask_ = 0, w_mask_ = 0;
+  uint64_t r_mask_ = 0, d_mask_ = 0, t_mask_ = 0;
   size_t floor_ = 0;  // the first byte after the entries
   size_t index_ = static_cast<size_t>(-1);
   size_t end_ = 0;  // start of the current entry's stored bytes
@@ -70,18 +73,22 @@ class LeafCursor {
 };
 
 // The walk is the inner loop of every seek and edit: it stays in line.
-inline bool LeafCursor::Advance() {
-  if (damaged_ || index_ + 1 >= count_) return false;
-  ++index_;
-  const size_t at = kLeafHeader + index_ * w_;
+inline uint64_t LeafCursor::Entry(size_t index) const {
+  const size_t at = kLeafHeader + index * w_;
   uint64_t value = 0;
   if (at + 8 <= shape_.block_size) {
     std::memcpy(&value, block_ + at, 8);  // little-endian, as the entries are
-    value &= w_mask_;
   } else {
     for (uint32_t b = 0; b < w_; ++b)
       value |= uint64_t{static_cast<uint8_t>(block_[at + b])} << (8 * b);
   }
+  return value;
+}
+
+inline bool LeafCursor::Advance() {
+  if (damaged_ || index_ + 1 >= count_) return false;
+  ++index_;
+  const uint64_t value = Entry(index_);
   const uint32_t length = shape_.key_length;
   recno_ = static_cast<uint32_t>(value & r_mask_);
   dup_ = static_cast<uint32_t>((value >> r_) & d_mask_);
