@@ -4,6 +4,7 @@
 // Directory header fields of our own (zero in files from elsewhere):
 //   36-39 block size (0: 512)       40-43 end of the blocks in use (0: the file's length)
 //   44-47 blocks on the free list   48-51 offset of the row note, 52-55 its capacity
+//   56-59 the writers' latch (table_lock.cpp)
 // The free list starts at bytes 4-7 of the directory header (0 or FFFFFFFF: empty); a free
 // block's first four bytes name the next one.
 //
@@ -59,6 +60,9 @@ class IndexFile {
   uint32_t Counter() const;
   void BeginChange();  // makes the counter odd
   void EndChange();    // makes it even again
+  // The writers' latch word, in the mapped header; taken again after anything that may map
+  // the file anew.
+  uint32_t* LatchWord() { return reinterpret_cast<uint32_t*>(file_.data() + 56); }
 
   // A block at a byte offset, or null when the offset is not a block of the file.
   const std::byte* Block(uint32_t offset);

@@ -17,11 +17,13 @@
 
 namespace platform::xbase {
 
-// Lock bytes, far past any data: the latch, the open mark, and one byte per record from
-// kRecordLocks + 1; a table lock covers every record byte.
+// Lock bytes, far past any data: the latch of a table without an index, the open mark, one
+// byte per record from kRecordLocks + 1 (a table lock covers every record byte), and the
+// latch slots from kLatchSlots + 1.
 inline constexpr uint64_t kRecordLocks = uint64_t{1} << 62;
 inline constexpr uint64_t kLatchByte = kRecordLocks - 1;
 inline constexpr uint64_t kOpenByte = kRecordLocks - 2;
+inline constexpr uint64_t kLatchSlots = uint64_t{1} << 61;
 inline constexpr uint64_t kTableLockLength = (uint64_t{1} << 32) + 1;
 
 struct Code4State {
@@ -74,6 +76,7 @@ struct DATA4St {
   bool appending = false;
   std::set<uint32_t> locks;
   bool table_locked = false;
+  uint32_t latch_slot = 0;  // this table's slot for the latch of its index (TakeLatchSlot)
 };
 
 inline IndexFile* TAG4St::cdx() { return data->cdx.get(); }
@@ -91,6 +94,7 @@ std::string TablePath(const char* name, bool add_extension);
 std::string IndexPathFor(const std::string& table_path);
 
 // Holds the writers' latch of a table while it lives.
+int TakeLatchSlot(DATA4St* data);  // on opening a table with an index
 class Latch {
  public:
   explicit Latch(DATA4St* data);

@@ -1,5 +1,26 @@
 // Record and table locks, and the writers' latch.
+//
+// The latch of a table with an index is a word of the index header (bytes 56-59): 0 when
+// free, else the slot of the table that holds it, with kWaiters set while someone may sleep on
+// it. Taking a free latch and giving it back are one atomic operation each, without a system
+// call; a writer that finds it taken sleeps on the word, a futex in the shared mapping.
+//
+// A slot is a lock byte that a table holds for as long as it is open: the first free one from
+// kLatchSlots + 1. A latch whose holder's slot nobody holds was left by a writer that died. A
+// waiter that has slept a while without the word changing locks that slot itself, so that
+// nobody can take the latch in the dead writer's name meanwhile, and takes the latch over; a
+// table that opens in a slot which the word names clears the word. The counter then tells the
+// next holder that a change needs repair, as with any latch.
+//
+// A table without an index latches with an exclusive lock on kLatchByte.
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <ctime>
 #include <thread>
 
 #include "platform/xbase/table.h"
@@ -8,6 +29,64 @@ namespace platform::xbase {
 namespace {
 
 using platform::os::LockKind;
+
+constexpr uint32_t kWaiters = 0x80000000u;
+constexpr uint32_t kSlotMask = ~kWaiters;
+constexpr uint32_t kMaxSlots = 1u << 16;
+// How long a waiter sleeps before it asks whether the holder still lives.
+constexpr long kWaitNs = 20'000'000;
+
+bool Exchange(uint32_t* word, uint32_t expected, uint32_t desired) {
+  return __atomic_compare_exchange_n(word, &expected, desired, false, __ATOMIC_ACQUIRE,
+                                     __ATOMIC_RELAXED);
+}
+
+// Sleeps while the word holds `seen`; false when the sleep ran its full time.
+bool Sleep(uint32_t* word, uint32_t seen) {
+  timespec timeout{0, kWaitNs};
+  const long result = syscall(SYS_futex, word, FUTEX_WAIT, seen, &timeout, nullptr, 0);
+  return result == 0 || errno != ETIMEDOUT;
+}
+
+void Wake(uint32_t* word, int count) {
+  syscall(SYS_futex, word, FUTEX_WAKE, count, nullptr, nullptr, 0);
+}
+
+// Takes the latch from a holder that is gone; false while it lives.
+bool TakeOverFromTheDead(DATA4St* data, uint32_t seen) {
+  const uint32_t holder = seen & kSlotMask;
+  const uint32_t me = data->latch_slot;
+  // This table's own slot in the word is a leftover: the latch is never taken twice.
+  if (holder == me) return Exchange(data->cdx->LatchWord(), seen, me | kWaiters);
+  if (data->dbf.file().TryLock(kLatchSlots + holder, 1, LockKind::kExclusive) != 0) return false;
+  const bool taken = Exchange(data->cdx->LatchWord(), seen, me | kWaiters);
+  Release(data, kLatchSlots + holder, 1);
+  return taken;
+}
+
+void TakeLatchWord(DATA4St* data) {
+  const uint32_t me = data->latch_slot;
+  if (Exchange(data->cdx->LatchWord(), 0, me)) return;
+  for (;;) {
+    uint32_t* word = data->cdx->LatchWord();
+    uint32_t seen = __atomic_load_n(word, __ATOMIC_RELAXED);
+    if ((seen & kSlotMask) == 0) {
+      // Free: taken with kWaiters, since others may still sleep on it.
+      if (Exchange(word, seen, me | kWaiters)) return;
+      continue;
+    }
+    if ((seen & kWaiters) == 0) {
+      if (!Exchange(word, seen, seen | kWaiters)) continue;
+      seen |= kWaiters;
+    }
+    if (!Sleep(word, seen) && TakeOverFromTheDead(data, seen)) return;
+  }
+}
+
+void GiveBackLatchWord(DATA4St* data) {
+  uint32_t* word = data->cdx->LatchWord();
+  if ((__atomic_exchange_n(word, 0, __ATOMIC_RELEASE) & kWaiters) != 0) Wake(word, 1);
+}
 
 // Tries a lock as often as the context says, waiting a little between tries.
 int TryOften(DATA4St* data, uint64_t offset, uint64_t length) {
@@ -33,12 +112,41 @@ int Release(DATA4St* data, uint64_t offset, uint64_t length) {
   return e4lock;
 }
 
+int TakeLatchSlot(DATA4St* data) {
+  for (uint32_t slot = 1; slot < kMaxSlots; ++slot) {
+    const int error = data->dbf.file().TryLock(kLatchSlots + slot, 1, LockKind::kExclusive);
+    if (error == EAGAIN) continue;
+    if (error != 0) return e4open;
+    data->latch_slot = slot;
+    // Only the table in this slot writes it into the word: a word that names it is a leftover.
+    uint32_t* word = data->cdx->LatchWord();
+    for (uint32_t seen = __atomic_load_n(word, __ATOMIC_RELAXED); (seen & kSlotMask) == slot;
+         seen = __atomic_load_n(word, __ATOMIC_RELAXED)) {
+      if (Exchange(word, seen, 0)) {
+        Wake(word, INT_MAX);
+        break;
+      }
+    }
+    return 0;
+  }
+  return e4open;
+}
+
 Latch::Latch(DATA4St* data) : data_(data) {
-  held_ = data->dbf.file().Lock(kLatchByte, 1, LockKind::kExclusive) == 0;
+  if (data->cdx != nullptr) {
+    TakeLatchWord(data);
+    held_ = true;
+  } else {
+    held_ = data->dbf.file().Lock(kLatchByte, 1, LockKind::kExclusive) == 0;
+  }
 }
 
 Latch::~Latch() {
-  if (held_) Release(data_, kLatchByte, 1);
+  if (!held_) return;
+  if (data_->cdx != nullptr)
+    GiveBackLatchWord(data_);
+  else
+    Release(data_, kLatchByte, 1);
 }
 
 bool HoldsRecord(DATA4St* data, uint32_t recno) {

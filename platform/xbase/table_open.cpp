@@ -62,6 +62,7 @@ int OpenTable(CODE4* code, const std::string& path, DATA4St* data) {
     data->cdx = std::make_unique<IndexFile>();
     if (const int error = data->cdx->Open(data->cdx_path, true)) return error;
     if (const int error = LoadTags(data)) return error;
+    if (const int error = TakeLatchSlot(data)) return error;
   }
   return 0;
 }

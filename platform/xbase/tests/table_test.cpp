@@ -334,6 +334,54 @@ TEST(Table, RowsPastFourGigabytes) {
   d4close(data);
 }
 
+// The latch word of the index header names the slot of the table that holds it. A holder that
+// is gone, with its change half done, leaves the word and an odd counter behind: the next
+// writer takes the latch over and repairs, and a table that opens in that slot clears the word.
+TEST(Table, ALatchLeftByATableThatIsGoneIsTakenOver) {
+  TestDir dir;
+  Context code;
+  DATA4* data = CreateLedger(code.get(), dir / "latch.dbf");
+  ASSERT_NE(data, nullptr) << code->errorCode;
+  ASSERT_EQ(AppendRow(data, "A", 1, "1.00"), 0);
+  platform::os::File index;
+  ASSERT_EQ(platform::os::File::Open(dir / "latch.cdx", platform::os::OpenMode::kReadWrite, &index),
+            0);
+  const auto word = [&] {
+    std::byte bytes[4];
+    EXPECT_EQ(index.ReadExactAt(56, bytes), 0);
+    return platform::os::LoadU32(bytes);
+  };
+  const auto set_word = [&](uint32_t value) {
+    std::byte bytes[4];
+    platform::os::StoreU32(bytes, value);
+    ASSERT_EQ(index.WriteAt(56, bytes), 0);
+  };
+
+  // A second table on the file takes the next slot, and closing it frees that slot.
+  Context other;
+  DATA4* gone = d4open(other.get(), (dir / "latch").c_str());
+  ASSERT_NE(gone, nullptr) << other->errorCode;
+  ASSERT_EQ(d4close(gone), 0);
+  set_word(2 | 0x80000000u);
+  std::byte counter[4];
+  ASSERT_EQ(index.ReadExactAt(8, counter), 0);
+  counter[3] |= std::byte{1};
+  ASSERT_EQ(index.WriteAt(8, counter), 0);
+  ASSERT_EQ(AppendRow(data, "B", 2, "2.00"), 0);
+  EXPECT_EQ(word(), 0u);
+  EXPECT_EQ(d4recCount(data), 2u);
+  EXPECT_EQ(d4check(data), 0);
+
+  set_word(2);
+  DATA4* reopened = d4open(other.get(), (dir / "latch").c_str());
+  ASSERT_NE(reopened, nullptr) << other->errorCode;
+  EXPECT_EQ(word(), 0u) << "the table in slot 2 clears what a holder there left";
+  ASSERT_EQ(AppendRow(reopened, "C", 3, "3.00"), 0);
+  EXPECT_EQ(d4recCount(data), 3u);
+  EXPECT_EQ(d4close(reopened), 0);
+  EXPECT_EQ(d4close(data), 0);
+}
+
 TEST(StrZero, IsExactDecimal) {
   const struct {
     const char* stored;
