@@ -79,6 +79,11 @@ int code4unlockAutoSetDo(CODE4* code, int32_t on) {
   return 0;
 }
 
+int code4unlockAuto(CODE4* code) {
+  if (code == nullptr || code->state == nullptr) return e4parm;
+  return code->state->unlock_auto ? 1 : 0;
+}
+
 int error4set(CODE4* code, int value) {
   if (code == nullptr) return 0;
   const int previous = code->errorCode;

@@ -126,6 +126,7 @@ int code4indexBlockSizeSet(CODE4* code, int32_t size);
 int code4limitKeySizeSet(CODE4* code, int32_t size);
 // 1: placing a lock first releases the locks the table holds; 0: locks accumulate.
 int code4unlockAutoSetDo(CODE4* code, int32_t on);
+int code4unlockAuto(CODE4* code);       // the setting above, 1 or 0; e4parm without a context
 int error4set(CODE4* code, int value);  // sets the error code, returns the previous one
 
 // Tables.
@@ -149,6 +150,7 @@ void d4tagSelect(DATA4* data, TAG4* tag);  // null selects record order
 TAG4* d4tagDefault(DATA4* data);
 TAG4* d4tagSelected(DATA4* data);
 const char* t4alias(TAG4* tag);
+const char* t4expr(TAG4* tag);  // the key expression as the index keeps it; "" for no tag
 
 // Moves. Each first writes a changed record buffer; a failed write returns its code and does
 // not move.

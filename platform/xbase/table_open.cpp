@@ -256,6 +256,7 @@ TAG4* d4tagDefault(DATA4* data) {
 }
 TAG4* d4tagSelected(DATA4* data) { return data == nullptr ? nullptr : data->selected; }
 const char* t4alias(TAG4* tag) { return tag == nullptr ? "" : tag->header.name.c_str(); }
+const char* t4expr(TAG4* tag) { return tag == nullptr ? "" : tag->header.expression.c_str(); }
 
 char* f4ptr(FIELD4* field) {
   return reinterpret_cast<char*>(field->data->record.data() + field->layout.offset);

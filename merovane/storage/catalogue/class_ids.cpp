@@ -101,7 +101,7 @@ int32_t CodeBaseDB::SetUsingCount(const char16_t* pClassID, int32_t lValue) {
   // Releasing the whole table would release a layout lock of this catalogue as well.
   if (!held_rows_.empty()) return kDbFail;
   const int32_t attempts = code_->lockAttempts;
-  const bool unlock_auto = unlock_auto_;
+  const bool unlock_auto = code4unlockAuto(code_) == 1;
   code_->lockAttempts = 1;
   SetAutoUnlock(false);
   int32_t result = d4lockAll(yelt) == 0 ? kDbOk : kDbFail;
@@ -135,7 +135,7 @@ int32_t CodeBaseDB::LockClassID(const char16_t* pClassID, int32_t lAttempts,
   CodeBaseDB_Section section(*this, "LockClassID--Enter\n", "LockClassID--Leave\n");
   error4set(code_, 0);
   const int32_t attempts = code_->lockAttempts;
-  const bool unlock_auto = unlock_auto_;
+  const bool unlock_auto = code4unlockAuto(code_) == 1;
   if (lAttempts > 0) code_->lockAttempts = lAttempts;
   if (bTurnOffAutoUnlock) SetAutoUnlock(false);
   uint32_t recno = 0;

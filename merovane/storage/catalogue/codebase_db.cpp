@@ -210,17 +210,15 @@ DATA4* CodeBaseDB::PartTable(int32_t iPart) const {
   }
 }
 
-void CodeBaseDB::SetAutoUnlock(bool on) {
-  unlock_auto_ = on;
-  code4unlockAutoSetDo(code_, on ? 1 : 0);
-}
+void CodeBaseDB::SetAutoUnlock(bool on) { code4unlockAutoSetDo(code_, on ? 1 : 0); }
 
 int32_t CodeBaseDB::LockRow(DATA4* data, uint32_t recno) {
   // The catalogue releases exactly what it locked: an engine that released the table's other
   // locks on the way would drop a layout lock or a header that is being written.
+  const int unlock_auto = code4unlockAuto(code_);
   code4unlockAutoSetDo(code_, 0);
   const int result = d4lock(data, recno);
-  code4unlockAutoSetDo(code_, unlock_auto_ ? 1 : 0);
+  code4unlockAutoSetDo(code_, unlock_auto);
   return result;
 }
 
@@ -257,9 +255,10 @@ int32_t CodeBaseDB::AppendRow(DATA4* data, const char* pRec, uint32_t ulLen, boo
     }
     used += width;
   }
+  const int unlock_auto = code4unlockAuto(code_);
   code4unlockAutoSetDo(code_, 0);
   const int result = d4append(data);
-  code4unlockAutoSetDo(code_, unlock_auto_ ? 1 : 0);
+  code4unlockAutoSetDo(code_, unlock_auto);
   if (result == 0) {
     const uint32_t recno = d4recNoLow(data);
     if (unlock) return d4unlockRecord(data, recno);

@@ -216,7 +216,6 @@ class CodeBaseDB {
   DATA4* tables_[6] = {};  // by CatalogueTable
   std::u16string engine_path_;
   std::atomic<int32_t> lock_word_{0};
-  bool unlock_auto_ = true;             // the context's automatic unlocking, as last set here
   std::vector<uint32_t> held_rows_;     // YELT rows kept locked until UnlockClassID
   std::vector<uint32_t> writing_rows_;  // of them, headers appended and not yet released
 };

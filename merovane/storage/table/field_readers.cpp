@@ -7,7 +7,6 @@
 #include "foundation/text/codepage.h"
 #include "platform/os/codepage.h"
 #include "platform/xbase/engine.h"
-#include "platform/xbase/table.h"
 #include "storage/table/codebase_tb.h"
 #include "storage/table/table_text.h"
 
@@ -140,7 +139,7 @@ bool CodeBaseTB::GetIdxInfo(CB_IDX_INFO* pInfo, uint32_t ulIndex, LPMEM* pMem) {
       tags_[ulIndex] == nullptr)
     return false;
   // The expression as the index keeps it.
-  const std::string& expression = tags_[ulIndex]->header.expression;
+  const std::string_view expression = t4expr(tags_[ulIndex]);
   auto* copy = static_cast<char*>(MemAlloc(pMem, static_cast<uint32_t>(expression.size()) + 1));
   if (copy == nullptr) return false;
   std::copy(expression.begin(), expression.end(), copy);

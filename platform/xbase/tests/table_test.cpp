@@ -178,7 +178,10 @@ TEST(Table, LocksConflictBetweenContextsAndAppendKeepsItsRowLocked) {
   ASSERT_NE(a, nullptr);
   DATA4* b = d4open(two.get(), (dir / "t.dbf").c_str());
   ASSERT_NE(b, nullptr);
+  EXPECT_EQ(code4unlockAuto(one.get()), 1);
   code4unlockAutoSetDo(one.get(), 0);
+  EXPECT_EQ(code4unlockAuto(one.get()), 0);
+  EXPECT_EQ(code4unlockAuto(nullptr), e4parm);
   d4appendStart(a, 0);
   d4blank(a);
   Assign(a, "ACCT", "A");
@@ -499,7 +502,9 @@ TEST(Table, ADirectoryOfManyTagsHasSeveralLevels) {
   for (TAG4* tag = d4tagNext(data, nullptr); tag != nullptr; tag = d4tagNext(data, tag), ++i) {
     ASSERT_LT(i, names.size());
     EXPECT_EQ(t4alias(tag), names[i]);
+    EXPECT_STREQ(t4expr(tag), "A+STRZERO(N,5,0)");
   }
+  EXPECT_STREQ(t4expr(nullptr), "");
   EXPECT_EQ(i, names.size());
   EXPECT_EQ(d4check(data), 0);
   d4close(data);
