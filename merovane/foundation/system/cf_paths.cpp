@@ -135,11 +135,10 @@ bool cfGetCurPath(char* pBuf, int iBufSize, const char* pFile, bool bModuleFile)
 
 bool cfGetFormPath(char* pBuf, int iBufSize, const char* pFile) {
   if (pBuf == nullptr) return false;
-  std::string path = ModuleDirectory();
-  std::string text;
-  char room[kMaxPath];
-  if (!CopyNarrow(path, room, kMaxPath)) return false;
-  text = std::string(room) + "\\Form\\" + (pFile != nullptr ? pFile : "");
+  char directory[kMaxPath];
+  if (!CopyNarrow(ModuleDirectory(), directory, kMaxPath)) return false;
+  const std::string text = std::string(directory) + "Form/" + (pFile != nullptr ? pFile : "");
+  // The caller gets 20 bytes of room beyond the path.
   if (text.size() + 20 > static_cast<size_t>(std::max(iBufSize, 0))) return false;
   return Put(text, pBuf, iBufSize);
 }

@@ -68,6 +68,8 @@ bool cfPathChangeExt(char* pPath, const char* pNewExt);
 bool cfPathGetFileName(char* pPath);
 bool cfPathCheckExt(const char* pPath, const char* pExt);
 bool cfGetCurPath(char* pBuf, int iBufSize, const char* pFile, bool bModuleFile);
+// The executable's folder, then "Form/" and pFile when given; false unless pBuf holds that
+// and 20 bytes more.
 bool cfGetFormPath(char* pBuf, int iBufSize, const char* pFile);
 
 // Settings, the registry and window classes.

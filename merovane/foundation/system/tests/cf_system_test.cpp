@@ -86,8 +86,8 @@ TEST(CfPaths, CurrentModuleAndFormPaths) {
   ASSERT_TRUE(cfGetCurPath(buffer, kMaxPath, nullptr, false));
   EXPECT_EQ(std::string(buffer), platform::os::CurrentDirectory() + "/");
   ASSERT_TRUE(cfGetFormPath(buffer, kMaxPath, "main.frm"));
-  EXPECT_EQ(std::string(buffer), exe_dir + "\\Form\\main.frm");
-  const int exact = static_cast<int>(exe_dir.size() + 6 + 20);
+  EXPECT_EQ(std::string(buffer), exe_dir + "Form/main.frm");
+  const int exact = static_cast<int>(exe_dir.size() + 5 + 20);
   EXPECT_TRUE(cfGetFormPath(buffer, exact, nullptr));
   EXPECT_FALSE(cfGetFormPath(buffer, exact - 1, nullptr));
   EXPECT_FALSE(cfGetCurPath(buffer, 3, nullptr, true));
