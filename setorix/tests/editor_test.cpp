@@ -157,6 +157,14 @@ TEST_F(EditorTest, MachineTypeAllInAnyCaseMeansOneMachine) {
   EXPECT_FALSE(Enabled("ed_in_ip"));
 }
 
+TEST_F(EditorTest, RegistersTheFormLibrarysControlClasses) {
+  Start(nullptr);
+  // The last of the seven is the form host class with the library's own procedure.
+  EXPECT_EQ(RegisterControlClasses(TheEditor().form_library, nullptr), 1);
+  UnregisterControlClasses(nullptr);
+  EXPECT_EQ(RegisterControlClasses(forms::Library(), nullptr), 0);  // no procedures to find
+}
+
 TEST_F(EditorTest, RunsAgainInTheSameProcess) {
   Start(kValid);
   Press("save");

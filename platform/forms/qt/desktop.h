@@ -34,6 +34,7 @@ class Desktop {
   bool RegisterClass(const std::string& name, ZkWindowProc procedure);
   bool UnregisterClass(const std::string& name);
   void SetFormHostClass(bool registered) { form_host_registered_ = registered; }
+  bool FormHostClass() const { return form_host_registered_; }
 
   ZkWindow Create(const std::string& class_name, const QString& title, uint32_t style,
                   ZkWindow parent);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/forms/form_library.h"
+#include "platform/forms/qt/control_classes.h"
 #include "platform/forms/qt/desktop.h"
 #include "platform/forms/qt/form_host.h"
 
@@ -41,12 +42,25 @@ ZK_EXPORT int GetData(ZkWindow host, int control, int code, intptr_t p1, int len
   return PutData(host, control, code, p1, len1, p2, len2);
 }
 
+// The form host class is the library's own: it can be registered only with its procedure.
 ZK_EXPORT int ZkRegisterClass(const char* name, ZkWindowProc procedure) {
-  return name != nullptr && Desktop::Get().RegisterClass(name, procedure) ? 1 : 0;
+  if (name == nullptr) return 0;
+  if (std::strcmp(name, platform::forms::kFormHostClass) == 0) {
+    if (procedure != MDIChildProc) return 0;
+    Desktop::Get().SetFormHostClass(true);
+    return 1;
+  }
+  return Desktop::Get().RegisterClass(name, procedure) ? 1 : 0;
 }
 
 ZK_EXPORT int ZkUnregisterClass(const char* name) {
-  return name != nullptr && Desktop::Get().UnregisterClass(name) ? 1 : 0;
+  if (name == nullptr) return 0;
+  if (std::strcmp(name, platform::forms::kFormHostClass) == 0) {
+    const bool registered = Desktop::Get().FormHostClass();
+    Desktop::Get().SetFormHostClass(false);
+    return registered ? 1 : 0;
+  }
+  return Desktop::Get().UnregisterClass(name) ? 1 : 0;
 }
 
 ZK_EXPORT ZkWindow ZkCreateWindow(const char* class_name, const char* title, uint32_t style,

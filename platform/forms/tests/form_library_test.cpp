@@ -1,6 +1,8 @@
 // The two form libraries through their exports, as a program loads them.
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QPushButton>
 
 #include <cstdlib>
 #include <cstring>
@@ -141,6 +143,63 @@ TEST_F(FormLibraryTest, SetsStatesAndPostsWhatTheUserDoes) {
   EXPECT_EQ(message.window, host_);
   EXPECT_EQ(message.message, kNotifyCommand);
   EXPECT_EQ(message.wparam >> 16, static_cast<uintptr_t>(Index("go")));
+}
+
+TEST_F(FormLibraryTest, RegistersItsOwnControlClassesWithTheirProcedures) {
+  const auto register_class = forms_.Bind<ZkRegisterClassFn>("ZkRegisterClass");
+  const auto unregister_class = forms_.Bind<ZkUnregisterClassFn>("ZkUnregisterClass");
+  const auto create = forms_.Bind<ZkCreateWindowFn>("ZkCreateWindow");
+  const auto send = forms_.Bind<ZkSendMessageFn>("ZkSendMessage");
+  const struct {
+    const char *name, *procedure;
+    intptr_t editable;  // what kComboEditable gets
+  } classes[] = {
+      {"VornTab", "QzTabProc", 0},       {"VornLabel", "QzLabel", 0},
+      {"QzButton", "VornButtonProc", 0}, {"VornFrame", "QzFrameProc", 0},
+      {"VornEdit", "EditProc", 0},       {"QzComboBox", "VornComboProc", 1},
+  };
+  for (const auto& c : classes) {
+    const auto procedure = forms_.Bind<ZkWindowProc>(c.procedure);
+    ASSERT_NE(procedure, nullptr) << c.procedure;
+    EXPECT_EQ(register_class(c.name, procedure), 1) << c.name;
+    const ZkWindow control = create(c.name, "Press me", kStyleChild, window_);
+    EXPECT_NE(control, 0) << c.name;
+    EXPECT_EQ(send(control, kComboEditable, 0, 1), c.editable) << c.name;
+  }
+
+  // A click of the button window is a command for its parent.
+  QPushButton* button = nullptr;
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (auto* b = qobject_cast<QPushButton*>(widget); b != nullptr && b->text() == "Press me")
+      button = b;
+  }
+  ASSERT_NE(button, nullptr);
+  const auto peek = forms_.Bind<ZkPeekMessageFn>("ZkPeekMessage");
+  ZkMessage message{};
+  while (peek(&message) != 0) {
+  }
+  button->click();
+  ASSERT_EQ(peek(&message), 1);
+  EXPECT_EQ(message.window, window_);
+  EXPECT_EQ(message.message, kNotifyCommand);
+  EXPECT_NE(message.wparam >> 16, 0u);
+
+  for (const auto& c : classes) {
+    EXPECT_EQ(unregister_class(c.name), 1) << c.name;
+    EXPECT_EQ(create(c.name, "", kStyleChild, window_), 0) << c.name;
+  }
+
+  // The host class takes only its own procedure, which loads forms as the host does.
+  EXPECT_EQ(register_class("UIFORM", Procedure), 0);
+  EXPECT_EQ(unregister_class("UIFORM"), 1);
+  EXPECT_EQ(unregister_class("UIFORM"), 0);
+  EXPECT_EQ(create("UIFORM", "", kStyleChild, window_), 0);
+  const auto host_procedure = forms_.Bind<ZkWindowProc>("MDIChildProc");
+  ASSERT_EQ(register_class("UIFORM", host_procedure), 1);
+  const ZkWindow host = create("UIFORM", "", kStyleChild, window_);
+  ASSERT_NE(host, 0);
+  EXPECT_EQ(host_procedure(host, kLoadForm, P("Sample"), P("Main")), 1);
+  EXPECT_EQ(host_procedure(host, kLoadForm, P("Missing"), P("Main")), 0);
 }
 
 TEST_F(FormLibraryTest, AnswersBoxesThroughTheHook) {
