@@ -24,14 +24,12 @@ status=0
 [ "$status" -eq 1 ] || fail "without a display the example ended with $status"
 grep -q 'no display' "$work/err.txt" || fail "without a display nothing was said"
 
-# A display that nobody uses.
-display=
-for n in $(seq 70 199); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=:$n; break; fi
-done
-[ -n "$display" ] || fail "no free display"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# A display that nobody uses: the server picks a free number and writes it when it is ready.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "the virtual display did not start: $(cat "$work/xvfb.log")"
+display=:$(head -n 1 "$work/display")
 export DISPLAY=$display SETORIX_KEYS=$work/keys.ini
 # In the sanitizer build the leak checker cannot stop the toolkit's threads at exit; the
 # window's leaks are checked in process by its own tests.
