@@ -55,7 +55,7 @@ FMT::FMT(const char16_t* pFileName, bool bUpdateOnly, QzMem* pShrMem) {
 }
 
 void FMT::Init(const char16_t* pFileName, bool bUpdateOnly, QzMem* pShrMem) {
-  bUpdateOnly_ = bUpdateOnly;
+  update_only_ = bUpdateOnly;
   if (pShrMem != nullptr) {
     pool_ = pShrMem;
     shared_pool_ = true;
@@ -106,7 +106,7 @@ bool FMT::MakeDDFNode(std::span<const std::byte> image, const char16_t* pEngineD
   // Only a file read whole reaches the catalogue.
   const std::vector<DDFFmt*> held = Walk();
   const std::vector<const DDFFmt*> all(held.begin(), held.end());
-  return CopyToCatalogue(pEngineDir, all, bUpdateOnly_);
+  return CopyToCatalogue(pEngineDir, all, update_only_);
 }
 
 void FMT::DestroyAllDDFFmt() {

@@ -141,7 +141,7 @@ class FMT {
   uint32_t count_ = 0;
   size_t longest_key_ = 0;  // in code units: the walks' key buffers hold it
   std::mutex write_lock_;
-  bool bUpdateOnly_ = false;
+  bool update_only_ = false;
   bool load_complete_ = false;
 };
 

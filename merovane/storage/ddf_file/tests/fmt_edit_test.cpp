@@ -86,8 +86,9 @@ TEST(ClassIdPackets, WideFormAndLongLengths) {
 // A definition packet: class ID K, table ID T, version 3, the columns given and key sets.
 struct PacketBuilder {
   ByteWriter out;
-  PacketBuilder(uint16_t fields) {
-    for (const char* text : {"K", "T"}) Text(text);
+  explicit PacketBuilder(uint16_t fields, std::string_view class_id = "K") {
+    Text(class_id);
+    Text("T");
     out.U8(3);
     for (const char* text : {"", "", ""}) Text(text);
     out.U16(fields);
@@ -165,6 +166,67 @@ TEST(DefinitionPacket, ColumnDescriptorsGiveTheFieldAttributes) {
     EXPECT_FALSE(fmt.UnStrSetQueryClass(refused.data(), refused.size(), &none, false));
     EXPECT_EQ(none, nullptr);
   }
+}
+
+// A definition packet of one text column C of the given width, keyed by it.
+Bytes OneColumn(std::string_view class_id, uint16_t width) {
+  PacketBuilder packet(1, class_id);
+  packet.Text("C");
+  packet.out.U8(1);
+  packet.out.U16(width);
+  packet.out.U8(1);
+  packet.out.U8(1);
+  packet.out.U8(1);
+  return packet.bytes();
+}
+
+TEST(DDFFileEdits, PacketsInsertReplaceAndRemove) {
+  TestDir dir;
+  const std::string path = dir / "P.DDF";
+  FMT fmt(Wide(path).c_str(), false, nullptr);
+  const Bytes k = OneColumn("K", 4);
+  ASSERT_TRUE(fmt.InsertDDFFmt_File(k.data(), k.size(), false, true));
+  EXPECT_FALSE(fmt.InsertDDFFmt_File(k.data(), k.size(), false, true));  // held already
+  const Bytes j = OneColumn("J", 2);
+  ASSERT_TRUE(fmt.InsertDDFFmt_File(j.data(), j.size(), false, false));
+  EXPECT_EQ(fmt.GetCount(), 2u);
+
+  // Replaced by a packet: the file holds the new width once the flush is done.
+  const Bytes wider = OneColumn("K", 9);
+  DDFFmt* replaced = fmt.ModifyDDFFmt_File(u"K", wider.data(), wider.size(), false, true);
+  ASSERT_NE(replaced, nullptr);
+  EXPECT_EQ(replaced->GetDDFField(1)->ActLen, 9u);
+  {
+    FMT loaded(Wide(path).c_str(), false, nullptr);
+    ASSERT_NE(loaded.Search_DDF(u"K"), nullptr);
+    EXPECT_EQ(loaded.Search_DDF(u"K")->GetDDFField(1)->ActLen, 9u);
+    EXPECT_NE(loaded.Search_DDF(u"J"), nullptr);
+  }
+  // A packet carrying a class ID that another definition holds replaces nothing.
+  EXPECT_EQ(fmt.ModifyDDFFmt_File(u"K", j.data(), j.size(), false, true), nullptr);
+  EXPECT_EQ(fmt.Search_DDF(u"K"), replaced);
+  EXPECT_EQ(fmt.ModifyDDFFmt_File(u"NONE", wider.data(), wider.size(), false, true), nullptr);
+
+  // Removed without a flush, the definition is the caller's and the count follows the tree.
+  DDFFmt* j_held = fmt.Search_DDF(u"J");
+  ASSERT_TRUE(fmt.DeleteDDFFmt_File(u"J", false, false, true));
+  EXPECT_EQ(fmt.Search_DDF(u"J"), nullptr);
+  delete j_held;
+  uint8_t all[64];
+  EXPECT_EQ(fmt.PackAllDDFClsID(false, all, sizeof all), 4u + 1 + 1 + 1 + 1);
+  EXPECT_EQ(all[0], 1);
+}
+
+TEST(DDFFileEdits, CopyDataInBothForms) {
+  char16_t text[4];
+  const uint8_t wide[] = {'A', 0, 0x5E, 0x5E};
+  ASSERT_TRUE(FMT::CopyData(wide, sizeof wide, text, 4, true));
+  EXPECT_EQ(std::u16string(text), u"A\u5e5e");
+  const uint8_t narrow[] = {'O', 'K', 0xB1, 0x62};  // O, K and one two-byte character
+  ASSERT_TRUE(FMT::CopyData(narrow, sizeof narrow, text, 4, false));
+  EXPECT_EQ(std::u16string(text).size(), 3u);
+  EXPECT_FALSE(FMT::CopyData(narrow, sizeof narrow, text, 3, false));  // no room for the end
+  EXPECT_FALSE(FMT::CopyData(wide, sizeof wide, text, 2, true));
 }
 
 Bytes Stream(const DDFFmt& ddf) {
