@@ -86,8 +86,13 @@ void FMT::GetAllDDF_FromFile(const char16_t* pEngineDir, bool bCreateNew) {
     // An import of a missing file fails; a plain load creates it empty.
     if (error != ENOENT || pEngineDir != nullptr) return;
   }
-  // Missing, or to be made anew: an empty DDF file.
+  // Missing, or to be made anew: an empty DDF file. One made anew replaces the old file in
+  // one step, so that a failed write leaves it as it was.
   const std::vector<std::byte> empty = BuildDDFImage({});
+  if (bCreateNew && native_name_.size() >= 4) {
+    load_complete_ = ReplaceDDFFile(native_name_, empty);
+    return;
+  }
   platform::os::File file;
   const auto mode =
       bCreateNew ? platform::os::OpenMode::kCreateAlways : platform::os::OpenMode::kCreateNew;

@@ -94,9 +94,29 @@ TEST(FMT, AMissingFileIsCreatedEmpty) {
 TEST(FMT, WithoutEngineDirectoryTheFileIsMadeAnew) {
   TestDir dir;
   Write(dir / "OLD.DDF", SmallFile({"A", "B"}));
-  FMT fmt(nullptr, Wide(dir / "OLD.DDF").c_str(), false, nullptr);
-  EXPECT_EQ(fmt.Search_DDF(u"A"), nullptr);
-  EXPECT_EQ(Read(dir / "OLD.DDF"), SmallFile({}));
+  // Each file operation failing in turn: the old file stays whole, or the empty one is there.
+  for (uint64_t call = 1;; ++call) {
+    platform::os::faults::FailNthCall(call);
+    bool made = false;
+    {
+      FMT fmt(nullptr, Wide(dir / "OLD.DDF").c_str(), false, nullptr);
+      EXPECT_EQ(fmt.Search_DDF(u"A"), nullptr);
+      made = fmt.LoadComplete();
+    }
+    const uint64_t calls = platform::os::faults::CallCount();
+    platform::os::faults::Disarm();
+    if (made) {
+      EXPECT_EQ(Read(dir / "OLD.DDF"), SmallFile({})) << call;
+      if (call > calls) break;
+    } else {
+      EXPECT_EQ(Read(dir / "OLD.DDF"), SmallFile({"A", "B"})) << call;
+      ASSERT_LT(call, 50u);
+    }
+    Write(dir / "OLD.DDF", SmallFile({"A", "B"}));
+  }
+  std::vector<std::string> entries;
+  ASSERT_EQ(platform::os::ListDirectory(dir.path(), &entries), 0);
+  EXPECT_EQ(entries, std::vector<std::string>{"OLD.DDF"});
 }
 
 TEST(FMT, WritesDefinitionsInClassIdOrderWithIndexAndTrailer) {
