@@ -52,6 +52,13 @@ struct TAG4St {
   uint32_t counter = 0;
   std::vector<uint8_t> current_key;
   uint32_t current_recno = 0;
+  // The last seek in this tag and what it found: while the counter stays `seek_counter` the
+  // tree is as it was, and the same seek finds the same entry.
+  bool seek_valid = false;
+  uint32_t seek_counter = 0;
+  std::vector<uint8_t> seek_target;
+  TreePosition seek_found;
+  int seek_result = 0;
 
   TagTree Tree() { return TagTree(cdx(), &header, key.pad()); }
   IndexFile* cdx();

@@ -200,8 +200,24 @@ int Seek(DATA4St* data, TAG4St* tag, const char* key, int16_t length, bool posit
   std::memcpy(target.data(), key, compared);
   TreePosition found;
   return ReadStable(data, [&](uint32_t counter) {
-    TagTree tree = tag->Tree();
-    const int result = tree.SeekAtLeast(target.data(), 0, &found);
+    int result = 0;
+    if (tag->seek_valid && tag->seek_counter == counter && tag->seek_target == target) {
+      // A check and a write after a seek often seek the same key again.
+      found = tag->seek_found;
+      result = tag->seek_result;
+    } else {
+      TagTree tree = tag->Tree();
+      result = tree.SeekAtLeast(target.data(), 0, &found);
+      // Only an answer read under an even counter that then stood still is kept, and a counter
+      // that moved on never comes back: a torn read is never found again.
+      tag->seek_valid = result == 0 || result == r4eof;
+      if (tag->seek_valid) {
+        tag->seek_counter = counter;
+        tag->seek_target = target;
+        tag->seek_found = found;
+        tag->seek_result = result;
+      }
+    }
     if (result != 0) return result;
     const bool exact = std::memcmp(found.key(key_length), target.data(), compared) == 0;
     if (position) {

@@ -200,6 +200,39 @@ TEST(Table, LocksConflictBetweenContextsAndAppendKeepsItsRowLocked) {
   d4close(b);
 }
 
+// A seek that is repeated while nothing changed may be answered from the last one; once another
+// context has changed the table, the same seek reads the tree again.
+TEST(Table, TheSameSeekAgainSeesWhatAnotherContextChanged) {
+  TestDir dir;
+  Context one, two;
+  DATA4* a = CreateLedger(one.get(), dir / "t.dbf");
+  ASSERT_NE(a, nullptr);
+  DATA4* b = d4open(two.get(), (dir / "t.dbf").c_str());
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(AppendRow(a, "A", 1, "1.00"), 0);
+  ASSERT_EQ(AppendRow(a, "C", 3, "3.00"), 0);
+  d4tagSelect(a, Tag(a, "TAG      1"));
+  d4tagSelect(b, Tag(b, "TAG      1"));
+  const std::string key = "A           000000001";
+  const auto seek = [&] { return d4seekN(a, key.data(), static_cast<int16_t>(key.size())); };
+  ASSERT_EQ(seek(), 0);
+  ASSERT_EQ(seek(), 0);
+  EXPECT_EQ(d4recNoLow(a), 1u);
+
+  // b deletes the row: the seek now stops on the next key.
+  ASSERT_EQ(d4seekN(b, key.data(), static_cast<int16_t>(key.size())), 0);
+  d4delete(b);
+  ASSERT_EQ(d4skip(b, 0), 0);
+  EXPECT_EQ(seek(), r4after);
+  EXPECT_EQ(Value(a, "ACCT"), "C           ");
+  // b appends the key again, in another row.
+  ASSERT_EQ(AppendRow(b, "A", 1, "9.00"), 0);
+  ASSERT_EQ(seek(), 0);
+  EXPECT_EQ(Value(a, "AMOUNT"), "9.00       ");
+  d4close(a);
+  d4close(b);
+}
+
 TEST(Table, ExclusiveOpensConflict) {
   TestDir dir;
   Context shared, exclusive(true, true);
