@@ -184,6 +184,19 @@ TEST(CatalogueCopy, AFileThatIsNotWholeLeavesTheCatalogueAsItWas) {
   EXPECT_FALSE(platform::os::Exists(engine / "MISSING.DDF"));
 }
 
+TEST(CatalogueCopy, ACatalogueThatCannotBeWrittenStillLetsTheFileLoad) {
+  TestDir engine;
+  ByteWriter out;
+  Definition(&out, "C", {{"A", kModeText, 2, ""}});
+  Finish(&out);
+  WriteFile(engine / "C.DDF", &out);
+  WriteFile(engine / "master", &out);  // a file where the catalogue's folder would be
+  FMT fmt(Wide(engine.path()).c_str(), Wide(engine / "C.DDF").c_str(), false, nullptr);
+  EXPECT_FALSE(fmt.LoadComplete());
+  EXPECT_NE(fmt.Search_DDF(u"C"), nullptr);
+  EXPECT_FALSE(platform::os::IsDirectory(engine / "master"));
+}
+
 TEST(CatalogueCopy, UpdateAddsOnlyWhatIsLacking) {
   TestDir engine;
   ByteWriter first;
