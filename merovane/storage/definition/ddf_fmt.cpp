@@ -156,12 +156,15 @@ bool DDFFmt::SetKeyColNum(uint32_t ulKeyNo, uint32_t ulFieldNum) {
   if (ulKeyNo == 0 || ulFieldNum == 0) return false;
   DDFKEYSET* key_set = GetDDFKeySet(ulKeyNo);
   if (key_set == nullptr || key_set->pKeyInfo != nullptr) return false;
+  if (ulFieldNum > INT32_MAX / sizeof(DDFKEYSETINFO)) return false;
   const auto bytes = static_cast<int32_t>(ulFieldNum * sizeof(DDFKEYSETINFO));
+  // Without the first array the key set stays as it was: a count always has its entries.
+  auto* entries = static_cast<DDFKEYSETINFO*>(pool_->QzAlloc(bytes));
+  if (entries == nullptr) return false;
   key_offset_ = 0;
   key_set->ulFieldNum = ulFieldNum;
   header_key_info_count_ = static_cast<uint16_t>(header_key_info_count_ + ulFieldNum);
-  key_set->pKeyInfo = static_cast<DDFKEYSETINFO*>(pool_->QzAlloc(bytes));
-  if (key_set->pKeyInfo == nullptr) return false;
+  key_set->pKeyInfo = entries;
   key_set->pSortKeyInfo = static_cast<DDFKEYSETINFO*>(pool_->QzAlloc(bytes));
   return key_set->pSortKeyInfo != nullptr;
 }

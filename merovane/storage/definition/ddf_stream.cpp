@@ -98,8 +98,7 @@ uint32_t DDFFmt::PackDDFFileFormat(uint8_t* pRtnBuf) const {
     writer.Put(key_set->ulFieldNum);
     for (uint32_t i = 0; i < key_set->ulFieldNum; ++i) {
       // An entry naming no field keeps the start and length it was given.
-      const DDFKEYSETINFO empty{};
-      const DDFKEYSETINFO& entry = key_set->pKeyInfo != nullptr ? key_set->pKeyInfo[i] : empty;
+      const DDFKEYSETINFO& entry = key_set->pKeyInfo[i];
       writer.Put(entry.ulFieldNo);
       writer.Put(entry.pField != nullptr ? entry.ulStorStart : entry.StartPos);
       writer.Put(entry.pField != nullptr ? entry.StorLen : entry.ContLen);

@@ -117,7 +117,7 @@ uint32_t DDFFmt::GetQueryClass(uint8_t* pBuf, uint32_t ulBufSize, bool bIsUnicod
   for (uint32_t number = 1; number <= key_count_; ++number) {
     const DDFKEYSET* key_set = GetDDFKeySet(number);
     if (key_set == nullptr) continue;
-    const uint32_t entries = key_set->pKeyInfo == nullptr ? 0 : key_set->ulFieldNum;
+    const uint32_t entries = key_set->ulFieldNum;
     if (entries > 255) return 0;
     out.U8(static_cast<uint8_t>(entries));
     for (uint32_t i = 0; i < entries; ++i) {

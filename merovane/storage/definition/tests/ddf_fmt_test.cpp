@@ -85,6 +85,11 @@ TEST(DDFFmt, KeySetsTakeTheirFieldsLengthsAndSortByFieldNumber) {
   EXPECT_FALSE(ddf.SetKeyInfo(other, 2, 0, 1, 1));
   EXPECT_FALSE(ddf.SetKeyInfo(other, 3, 1, 1, 1));  // beyond the key set's places
   EXPECT_FALSE(ddf.SetKeyColNum(9, 1));
+  // A count whose entries cannot be had leaves the key set without a count.
+  const uint32_t huge = ddf.CreateKeySet();
+  EXPECT_FALSE(ddf.SetKeyColNum(huge, 0x7FFFFFFF));
+  EXPECT_EQ(ddf.GetDDFKeySet(huge)->ulFieldNum, 0u);
+  EXPECT_EQ(ddf.GetHeaderKeyInfoCount(), 1 + 3 + 1 + 2 + 1);
 }
 
 TEST(DDFFmt, ReservedItemsKeepTheirOrderAndASharedPoolOutlivesIt) {
