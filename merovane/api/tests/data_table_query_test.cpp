@@ -106,6 +106,8 @@ TEST_F(QueryCursor, CloseTableClearsTheQuery) {
   AddLedger();
   ASSERT_EQ(cursor_.SetQuery(u"ID(1)", true), QzAccess::Success);
   ASSERT_EQ(cursor_.CloseTable(false), QzAccess::Success);
+  EXPECT_EQ(cursor_.SetQuery(u"ID(1)", true), QzAccess::QueryViewFailed) << "closed files";
+  EXPECT_EQ(cursor_.TableStatus(), TableMode::Table);
   ASSERT_EQ(cursor_.OpenTable({}), QzAccess::Success);
   EXPECT_EQ(cursor_.TableStatus(), TableMode::Table);
   EXPECT_EQ(cursor_.RecordCount(), 5);

@@ -450,5 +450,51 @@ TEST_F(LedgerTest, ARecordOfABinaryKeyIsLockedWhereItWasRead) {
   EXPECT_EQ(a.Lock(), QzAccess::NotFound) << "the record read has been deleted";
 }
 
+TEST_F(LedgerTest, TracksChangesAgainstTheRecordRead) {
+  auto t = Open();
+  ASSERT_EQ(Post(*t, u"1100", 3, 1, "12.5", u"rent"), QzAccess::Success);
+  ASSERT_EQ(t->ReadFirst(), QzAccess::Success);
+  EXPECT_FALSE(t->IsRecordContentChange());
+  // Numbers compare as numbers, periods as periods: the same values are no change.
+  t->Set(u"AMOUNT", Decimal::Parse("12.50"));
+  t->Set(u"PERIOD", Period(2024, 3));
+  EXPECT_FALSE(t->IsRecordContentChange());
+  t->Set(u"MEMO", u"rates");
+  DataTable::Columns changed;
+  EXPECT_TRUE(t->IsRecordContentChange(&changed));
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(changed[0].columnName, u"MEMO");
+  EXPECT_TRUE(t->IsFieldContentChange(u"MEMO"));
+  EXPECT_FALSE(t->IsFieldContentChange(u"ACCT"));
+  EXPECT_EQ(t->GetOrgField(u"MEMO"), Value(u"rent"));
+  EXPECT_THROW(t->GetOrgField(u"NOPE"), std::out_of_range);
+
+  // Field texts: the named columns' fixed-width texts, and back.
+  const std::u16string text = t->GetFieldString({u"ACCT", u"ENTRY"});
+  EXPECT_EQ(text, u"1100      " + TypeConverter::DecToCobolString(Decimal(1), 6, 0));
+  t->InitializeBuffer();
+  EXPECT_EQ(t->GetFieldString({u"ACCT", u"ENTRY"}), u"") << "all initial values";
+  EXPECT_EQ(t->SetFieldString(text, {u"ACCT", u"ENTRY"}), QzAccess::Success);
+  EXPECT_EQ(t->GetString(u"ACCT"), u"1100");
+  EXPECT_EQ(t->GetInt(u"ENTRY"), 1);
+  EXPECT_THROW(t->GetFieldString({u"NOPE"}), std::out_of_range);
+}
+
+TEST_F(LedgerTest, EqualCursorsHaveTheSameColumnsKeysAndValues) {
+  auto a = Open();
+  auto b = Open();
+  ASSERT_EQ(Post(*a, u"1100", 3, 1, "5"), QzAccess::Success);
+  ASSERT_EQ(a->ReadFirst(), QzAccess::Success);
+  ASSERT_EQ(b->ReadFirst(), QzAccess::Success);
+  EXPECT_TRUE(a->Equals(*b));
+  b->Set(u"MEMO", u"other");
+  EXPECT_FALSE(a->Equals(*b));
+  auto clone = a->CloneTable();
+  EXPECT_FALSE(a->Equals(*clone)) << "a closed clone has no key sets yet";
+  ASSERT_EQ(clone->OpenTable({}), QzAccess::Success);
+  ASSERT_EQ(clone->ReadFirst(), QzAccess::Success);
+  EXPECT_TRUE(a->Equals(*clone));
+}
+
 }  // namespace
 }  // namespace merovane

@@ -206,6 +206,27 @@ TEST_F(LedgerTest, WriteDDFChecksBeforeWritingAnything) {
   }
   EXPECT_EQ(db.DeleteDDF(u"K"), QzAccess::Success);
   EXPECT_EQ(db.ReadNextDDF(u"LEDGER"), QzAccess::Failed) << "LEDGER is the last class ID";
+
+  // The walks both ways: A, LEDGER, Z.
+  for (const char16_t* id : {u"A", u"Z"}) {
+    LedgerTest::DefineLedger(&db, id);
+    ASSERT_EQ(db.WriteDDF(), QzAccess::Success);
+  }
+  EXPECT_EQ(db.GetFirstClassID(), u"A");
+  EXPECT_EQ(db.GetLastClassID(), u"Z");
+  EXPECT_EQ(db.GetPrevClassID(u"Z"), u"LEDGER");
+  EXPECT_EQ(db.GetPrevClassID(u"A"), std::nullopt);
+  ASSERT_EQ(db.ReadLastDDF(), QzAccess::Success);
+  EXPECT_EQ(db.GetCurrentDDF().ClassID, u"Z");
+  ASSERT_EQ(db.ReadPreviousDDF(u"Z"), QzAccess::Success);
+  EXPECT_EQ(db.GetCurrentDDF().ClassID, u"LEDGER");
+  ASSERT_EQ(db.ReadFirstDDF(), QzAccess::Success);
+  EXPECT_EQ(db.GetCurrentDDF().ClassID, u"A");
+  EXPECT_EQ(db.ReadPreviousDDF(u"A"), QzAccess::Failed);
+  EXPECT_EQ(db.GetCurrentDDF().ClassID, u"A") << "a walk that finds nothing keeps the buffer";
+  db.Dispose();
+  EXPECT_TRUE(db.GetCurrentDDF().ColumnList.empty());
+  EXPECT_EQ(db.DeleteDDF(u"A"), QzAccess::Success) << "the catalogue outlives the buffer";
   std::u16string id;
   EXPECT_EQ(db.GetTableID(u"LEDGER", &id), QzAccess::Success);
   EXPECT_EQ(id, u"LEDGER");

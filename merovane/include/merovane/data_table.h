@@ -50,6 +50,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,6 +148,8 @@ class KESTRION_EXPORT DataTable : public AbstractConnector::DBConnection::DBTabl
   uint16_t GetLastError() const override { return 0; }
   std::u16string GetLastErrorString() const override { return u"Error"; }
   QzZWConnector* Connection() const;
+  // A place for the host's own data: a new empty map on every call, kept nowhere.
+  std::map<std::u16string, Value> UserDefineData() const { return {}; }
 
   // --- Records ---
 
@@ -306,8 +309,9 @@ class KESTRION_EXPORT DataTable : public AbstractConnector::DBConnection::DBTabl
   // ClearQuery, every read, RecordCount and DeleteAllRecord sees only those rows. The query is
   // built once here; `full` plays no part, and the selected key and the buffer stay as they
   // are. Success; QueryViewFailed (15) when the query does not parse, holds a character that
-  // code page 950 cannot hold, or the view cannot open; NotAllowed (19) while a query is set or
-  // without an open table and its definition.
+  // code page 950 cannot hold, or the view cannot open (as on a cursor closed with
+  // CloseTable(false)); NotAllowed (19) while a query is set, or on a cursor never opened or
+  // closed with clearing.
   QzAccess SetQuery(const std::u16string& query, bool full) override;
   // Back to the whole table: Success, or Failed (2) when no query is set.
   QzAccess ClearQuery() override;
