@@ -1,4 +1,4 @@
-// The cursor's query view, its copies into memory and the nested table description.
+// DataTable: the query view, its copies into memory and the nested table description.
 //
 // A query becomes a second table object over the cursor's own (storage/view/query_view.h); while
 // it is set that view is the table object in use, so every read, count and delete-all of the

@@ -1,4 +1,3 @@
-// Definition to host record.
 #include "api/ddf_struct.h"
 
 #include "storage/definition/mode_type.h"

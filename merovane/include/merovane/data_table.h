@@ -178,8 +178,9 @@ class KESTRION_EXPORT DataTable : public AbstractConnector::DBConnection::DBTabl
   // Deletes the record whose key 1 equals the buffer's; NotFound, Locked.
   QzAccess Delete() override;
   // Locks the record read (or, after the buffer changed, the one with the buffer's key) for
-  // this cursor until UnLock; Locked when another user holds it. Lock before reading a record
-  // that is to be rewritten from its read value.
+  // this cursor until UnLock, or until a Rewrite or Delete, which release the record they
+  // change; Locked when another user holds it, NotFound when the record is gone. Reads take no
+  // lock: lock, then read, a record that is to be rewritten from its read value.
   QzAccess Lock() override;
   QzAccess UnLock() override;
   // Deletes every record.
