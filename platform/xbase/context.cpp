@@ -6,6 +6,7 @@
 
 #include "platform/os/codepage.h"
 #include "platform/os/path.h"
+#include "platform/os/utf.h"
 #include "platform/xbase/table.h"
 
 namespace platform::xbase {
@@ -15,11 +16,12 @@ int Fail(CODE4* code, int error) {
   return error;
 }
 
-std::string TablePath(const char* name, bool add_extension) {
+std::string TablePath(const CODE4* code, const char* name, bool add_extension) {
   std::string text = name == nullptr ? "" : name;
   // Trailing blanks are not part of a name.
   text.erase(text.find_last_not_of(' ') + 1);
-  std::u16string wide = platform::os::cp950::ToWide(text);
+  std::u16string wide = code != nullptr && code->utf8Names == 1 ? platform::os::Utf8ToUtf16(text)
+                                                                : platform::os::cp950::ToWide(text);
   if (add_extension) {
     const size_t separator = wide.find_last_of(u"/\\");
     const size_t dot = wide.find_last_of(u'.');
@@ -113,7 +115,7 @@ void c4trimN(char* text, int size) {
 
 int file4open(FILE4St* file, CODE4* code, const char* name, int /*doAlloc*/) {
   using platform::os::OpenMode;
-  const std::string path = TablePath(name, false);
+  const std::string path = TablePath(code, name, false);
   int error = platform::os::File::Open(path, OpenMode::kReadWrite, &file->file);
   if (error == EACCES || error == EROFS)
     error = platform::os::File::Open(path, OpenMode::kRead, &file->file);

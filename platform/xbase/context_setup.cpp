@@ -17,6 +17,7 @@ CODE4* InitCode4(bool exclusive, bool large_keys, int32_t cache_size, int32_t lo
   code->memMaxCacheSize = cache_size;
   code->lockAttempts = lock_attempts;
   code->lockEnforce = 0;
+  code->utf8Names = 1;  // any path the system can hold, not only those of code page 950
   code4largeOn(code);
   if (large_keys) {
     code4indexBlockSizeSet(code, 4096);

@@ -10,7 +10,7 @@ namespace platform::xbase {
 
 // A context for tables: shared or exclusive, failed opens reported only as code 70, safety on,
 // duplicates refused with 20, one lock attempt, lock enforcement off; with large keys, index
-// blocks of 4096 bytes and keys up to 1022 bytes. Never null.
+// blocks of 4096 bytes and keys up to 1022 bytes; names are UTF-8. Never null.
 CODE4* InitTBCode4(bool isExclusive, bool isLargeKeySupport, int32_t lMaxCacheSize);
 // The same for the catalogue, whose locks wait until granted.
 CODE4* InitDBCode4(bool isExclusive, bool isLargeKeySupport, int32_t lMaxCacheSize);

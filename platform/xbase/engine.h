@@ -86,6 +86,7 @@ struct CODE4 {
   int32_t lockEnforce = 0;              // 1: f4assign on a row that is not locked is refused
   int32_t errorCode = 0;                // the last error, cleared by error4set
   int64_t memMaxCacheSize = 0;          // kept for the caller; the engine maps the files instead
+  int32_t utf8Names = 0;                // 1: the names of tables and files are UTF-8 text
   Code4State* state = nullptr;
 };
 
@@ -129,7 +130,8 @@ int code4unlockAutoSetDo(CODE4* code, int32_t on);
 int code4unlockAuto(CODE4* code);       // the setting above, 1 or 0; e4parm without a context
 int error4set(CODE4* code, int value);  // sets the error code, returns the previous one
 
-// Tables.
+// Tables. A name is code page 950 text, or UTF-8 when the context says so; either way '\' and
+// '/' both separate, and names match whatever their ASCII case.
 DATA4* d4open(CODE4* code, const char* name);  // null on failure, the code in the context
 // Creates the table and, when `tags` has any, its index; both appear at once, whole.
 DATA4* d4create(CODE4* code, const char* name, const FIELD4INFO* fields, const TAG4INFO* tags);

@@ -97,7 +97,7 @@ int Flush(DATA4St* data);          // writes a changed record buffer
 int RebuildTags(DATA4St* data);    // under the latch, with the counter odd
 int Recover(DATA4St* data);        // under the latch, when the counter is odd
 void ForgetPositions(DATA4St* data);
-std::string TablePath(const char* name, bool add_extension);
+std::string TablePath(const CODE4* code, const char* name, bool add_extension);
 std::string IndexPathFor(const std::string& table_path);
 
 // Holds the writers' latch of a table while it lives.

@@ -72,7 +72,7 @@ int OpenTable(CODE4* code, const std::string& path, DATA4St* data) {
 DATA4* d4open(CODE4* code, const char* name) {
   if (code == nullptr || code->state == nullptr || name == nullptr) return nullptr;
   auto data = std::make_unique<DATA4St>();
-  if (const int error = OpenTable(code, TablePath(name, true), data.get())) {
+  if (const int error = OpenTable(code, TablePath(code, name, true), data.get())) {
     OpenError(code, error);
     return nullptr;
   }
@@ -84,7 +84,7 @@ DATA4* d4open(CODE4* code, const char* name) {
 
 DATA4* d4create(CODE4* code, const char* name, const FIELD4INFO* fields, const TAG4INFO* tags) {
   if (code == nullptr || code->state == nullptr || name == nullptr) return nullptr;
-  const std::string path = TablePath(name, true);
+  const std::string path = TablePath(code, name, true);
   const bool has_index = tags != nullptr && tags[0].name != nullptr;
   TableLayout layout;
   std::vector<std::byte> header;

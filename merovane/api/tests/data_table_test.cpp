@@ -496,5 +496,42 @@ TEST_F(LedgerTest, EqualCursorsHaveTheSameColumnsKeysAndValues) {
   EXPECT_TRUE(a->Equals(*clone));
 }
 
+// Engine directories are host paths: names that code page 950 holds and names that it does not
+// both reach the files under them, with their own characters.
+TEST(EngineDirectory, AnyNameTheSystemHoldsWorks) {
+  TestDir dir;
+  for (const std::u16string name :
+       {u"caf\u00e9 \u00c5r", u"\u5e33\u672c", u"\u0416\u0443\u0440\u043d\u0430\u043b"}) {
+    const std::u16string engine = testing::Wide(dir.path()) + u"/" + name;
+    QzZWConnector connection(engine);
+    ASSERT_EQ(connection.Open(), QzAccess::Success);
+    QGDataBase catalogue(&connection);
+    LedgerTest::DefineLedger(&catalogue, u"LEDGER");
+    ASSERT_EQ(catalogue.WriteDDF(), QzAccess::Success);
+    DataTable ledger(&connection, u"books", u"LEDGER", u"LEDGER");
+    ASSERT_EQ(ledger.OpenTable({}), QzAccess::Success);
+    ledger.InitializeBuffer();
+    ledger.Set(u"ACCT", u"1100");
+    ledger.Set(u"ENTRY", 7);
+    ASSERT_EQ(ledger.Write(), QzAccess::Success);
+    ASSERT_EQ(ledger.ReadFirst(1), QzAccess::Success);
+    EXPECT_EQ(ledger.GetInt(u"ENTRY"), 7);
+    ledger.CloseTable();
+
+    int tables = 0;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(std::filesystem::path(engine)))
+      tables += entry.path().extension() == ".dbf" ? 1 : 0;
+    EXPECT_GT(tables, 1) << "the catalogue and the ledger";
+  }
+  // Nothing landed beside them under a mangled name.
+  int folders = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_EQ(entry.path().filename().string().find('?'), std::string::npos);
+    ++folders;
+  }
+  EXPECT_EQ(folders, 3);
+}
+
 }  // namespace
 }  // namespace merovane

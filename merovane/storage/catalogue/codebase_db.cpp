@@ -10,6 +10,7 @@
 #include "platform/os/codepage.h"
 #include "platform/os/file.h"
 #include "platform/os/path.h"
+#include "platform/os/utf.h"
 #include "platform/xbase/context_setup.h"
 #include "storage/catalogue/catalogue_internal.h"
 #include "storage/definition/ddf_fmt.h"
@@ -131,7 +132,9 @@ CodeBaseDB::~CodeBaseDB() {
 }
 
 DATA4* CodeBaseDB::OpenTable(CatalogueTable table) {
-  const std::string path = platform::os::cp950::ToNarrow(MasterPath(engine_path_, table));
+  const std::u16string wide = MasterPath(engine_path_, table);
+  const std::string path =
+      code_->utf8Names == 1 ? platform::os::Utf16ToUtf8(wide) : platform::os::cp950::ToNarrow(wide);
   error4set(code_, 0);
   DATA4* data = d4open(code_, path.c_str());
   if (data == nullptr) return nullptr;

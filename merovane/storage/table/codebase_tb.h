@@ -340,7 +340,7 @@ class CodeBaseTB {
   uint32_t key_count_ = 0;
   uint32_t field_count_ = 0;
   uint32_t name_length_ = 0;
-  char* name_ = nullptr;  // code page 950, in the pool
+  char* name_ = nullptr;  // as the context takes names (UTF-8 or code page 950), in the pool
   uint32_t raw_length_ = 0;
   uint32_t virtual_length_ = 0;  // wide characters of the virtual record
   bool view_ = false;
