@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "query/digit_text.h"
 #include "query/fixed_digits.h"
 
 namespace merovane {
@@ -14,8 +15,6 @@ namespace {
 
 // Room for a signed digit string of the evaluator (100 characters) and a re-laid copy.
 constexpr size_t kWork = 128;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // An optional sign and digits as a 64-bit integer; false for another character, no digit or a
 // value beyond 64 bits.

@@ -1,5 +1,6 @@
 // Conversions into and out of fixed-digit form, and its ordering.
 #include "query/fixed_digits.h"
+#include "query/digit_text.h"
 
 #include <cstring>
 #include <string_view>
@@ -29,7 +30,6 @@ namespace {
 
 constexpr char kNegativeMark = 0x40;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsNegativeDigit(char c) { return c >= 'p' && c <= 'y'; }
 
 // Digits with at most one point and at least one digit: the plain form without its sign.

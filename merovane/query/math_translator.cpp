@@ -1,5 +1,6 @@
 // The expression tokenizer and the translation from infix text to postfix items.
 #include "query/math_translator.h"
+#include "query/digit_text.h"
 
 #include <cstring>
 #include <vector>
@@ -9,7 +10,6 @@
 namespace merovane {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool EndsName(char c) {
   return c == '\0' || c == '+' || c == '-' || c == '*' || c == '/' || c == ' ' || c == ')';
 }

@@ -1,5 +1,6 @@
 // Writing stored dates, periods and character values as query text.
 #include "query/normalize_values.h"
+#include "query/digit_text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,15 +19,6 @@ constexpr int kPeriodMode = 9;
 constexpr int kDateMode = 6;
 
 bool HasWildcard(std::string_view part) { return part.find('?') != std::string_view::npos; }
-
-int32_t Number(std::string_view digits) {
-  int32_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return -1;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
 
 // Appends text to a NUL-terminated buffer of `size` bytes; false when it does not fit.
 bool Append(char* buffer, int32_t size, std::string_view text) {
@@ -113,9 +105,9 @@ bool ConvertQHDWDate(const char* date, char* buffer, int32_t size, const DATEFOR
   const std::string_view text(date, 8);
   const std::string_view year_digits = text.substr(0, 4);
   const bool month_unknown = HasWildcard(text.substr(4, 2));
-  const int32_t year = Number(year_digits);
-  const int32_t month = Number(text.substr(4, 2));
-  const int32_t day = Number(text.substr(6, 2));
+  const int32_t year = DigitsValue(year_digits);
+  const int32_t month = DigitsValue(text.substr(4, 2));
+  const int32_t day = DigitsValue(text.substr(6, 2));
   const bool known = !HasWildcard(text) && year >= 0 && platform::os::IsValidDate(year, month, day);
 
   char part[16];

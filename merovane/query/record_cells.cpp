@@ -11,6 +11,7 @@
 #include "foundation/format/numeric.h"
 #include "platform/os/calendar.h"
 #include "query/column_tree.h"
+#include "query/digit_text.h"
 #include "query/fixed_digits.h"
 #include "query/query_records.h"
 
@@ -22,15 +23,6 @@ constexpr std::string_view kFirstMoment = "19000101000000000";
 constexpr int kDateMode = 6;
 
 int Sign(int value) { return (value > 0) - (value < 0); }
-
-int32_t Number(std::string_view digits) {
-  int32_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return -1;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
 
 // Writes text and its terminator; -7 when the buffer is too small.
 int16_t Put(std::string_view text, char* buffer, uint32_t size, uint32_t* used) {
@@ -172,15 +164,15 @@ int CompareWeek(const char* left, const char* right) {
   const std::string_view l(left, 8);
   const std::string_view r(right, 8);
   if (l.substr(0, 4) != r.substr(0, 4)) return Sign(l.substr(0, 4).compare(r.substr(0, 4)));
-  const int32_t year = Number(l.substr(0, 4));
-  const int32_t left_month = Number(l.substr(4, 2));
-  const int32_t right_month = Number(r.substr(4, 2));
+  const int32_t year = DigitsValue(l.substr(0, 4));
+  const int32_t left_month = DigitsValue(l.substr(4, 2));
+  const int32_t right_month = DigitsValue(r.substr(4, 2));
   if (left_month < 1 || left_month > 12 || right_month < 1 || right_month > 12 ||
       std::abs(left_month - right_month) > 1) {
     return Sign(left_month - right_month);
   }
-  const int32_t left_day = Number(l.substr(6, 2));
-  const int32_t right_day = Number(r.substr(6, 2));
+  const int32_t left_day = DigitsValue(l.substr(6, 2));
+  const int32_t right_day = DigitsValue(r.substr(6, 2));
   // Days from the right date to the left one, across at most one month boundary.
   int32_t d = left_day - right_day;
   if (left_month == right_month + 1) d = DaysInMonth(year, right_month) - right_day + left_day;
@@ -216,8 +208,8 @@ int CompareRecords(const char* left, const char* right, uint16_t type, uint32_t 
         case kDateQuarter:
         case kDateHalf: {
           if (const int years = bytes(0, 4); years != 0) return years;
-          const int32_t lm = Number(std::string_view(left + 4, 2));
-          const int32_t rm = Number(std::string_view(right + 4, 2));
+          const int32_t lm = DigitsValue(std::string_view(left + 4, 2));
+          const int32_t rm = DigitsValue(std::string_view(right + 4, 2));
           const int32_t span = date_kind == kDateQuarter ? 3 : 6;
           const bool valid = lm >= 1 && lm <= 12 && rm >= 1 && rm <= 12;
           return valid ? Sign((lm - 1) / span - (rm - 1) / span) : Sign(lm - rm);

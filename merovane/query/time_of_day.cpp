@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/text/fstr.h"
+#include "query/digit_text.h"
 #include "query/query_records.h"
 #include "query/time_parser.h"
 
@@ -12,8 +13,6 @@ namespace merovane {
 namespace {
 
 constexpr size_t kPartLimit = 19;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The largest value a time text (without operator) can stand for, '?' read as its greatest
 // digit.

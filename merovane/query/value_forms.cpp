@@ -10,13 +10,13 @@
 // Character values are measured and padded in characters, so a value of double-byte
 // characters that fits its column is accepted whole.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "foundation/text/fstr.h"
 #include "platform/os/calendar.h"
 #include "query/dbcs.h"
+#include "query/digit_text.h"
 #include "query/fixed_digits.h"
 #include "query/statement_parts.h"
 #include "query/zepl_parser.h"
@@ -28,18 +28,8 @@ enum PackMode : uint8_t { kModeFrom = 1, kModeTo = 2, kModeInclude = 3, kModeExc
 
 bool IsMask(uint8_t mode) { return mode == kModeInclude || mode == kModeExclude; }
 
-bool AllDigits(const std::string& text) {
-  if (text.empty()) return false;
-  for (const char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
 // The value of a short digit text, or -1.
-int32_t Number(const std::string& text) {
-  if (!AllDigits(text) || text.size() > 6) return -1;
-  return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
-}
+int32_t Number(std::string_view text) { return text.size() > 6 ? -1 : DigitsValue(text); }
 
 bool HasChar(const char* text, char c) { return std::strchr(text, c) != nullptr; }
 
@@ -121,8 +111,9 @@ bool FFP_IsSpecialDateFormat_2(const char* text, int32_t* date_number) {
   std::string digits;
   for (size_t i = 0; i < copy.size(); ++i)
     if (i != 0 && i != 5 && i != 8 && copy[i] != ' ') digits += copy[i];
-  if (!AllDigits(digits) || digits.size() > 9) return false;
-  *date_number = static_cast<int32_t>(std::strtol(digits.c_str(), nullptr, 10));
+  const int32_t number = DigitsValue(digits);
+  if (number < 0) return false;
+  *date_number = number;
   return true;
 }
 
