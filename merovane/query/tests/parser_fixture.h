@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "foundation/format/date_format.h"
@@ -124,6 +125,23 @@ class ParserTest : public ::testing::Test {
       EXPECT_EQ(pool_.lUsage, resting_) << "a parse of " << text << " left blocks in the pool";
     }
     return outcome;
+  }
+
+  // A table of queries with their results and, for result 1, their rendering (null: not
+  // looked at).
+  struct Case {
+    const char* query;
+    int16_t result;
+    const char* rendered;
+  };
+  void Expect(std::initializer_list<Case> cases) {
+    for (const Case& c : cases) {
+      const Outcome outcome = Parse(c.query);
+      EXPECT_EQ(outcome.result, c.result) << c.query;
+      if (c.rendered != nullptr && c.result == 1) {
+        EXPECT_EQ(outcome.rendered, c.rendered) << c.query;
+      }
+    }
   }
 
   LPMEM pool_;
