@@ -1,9 +1,9 @@
 #include "storage/view/decimal_text.h"
 
+#include "query/digit_text.h"
+
 namespace merovane {
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Compares two digit runs of equal significance, the shorter one read as padded with zeros.
 int CompareFractions(const char* a, uint32_t a_length, const char* b, uint32_t b_length) {
