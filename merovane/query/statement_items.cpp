@@ -97,8 +97,6 @@ char* LastChar(char* text, char c) {
 
 bool IsRangeSeparator(int32_t c) { return c == ',' || c == '|' || c == '&' || c == '^'; }
 
-void TrimField(char* field) { Trim(field); }
-
 void ClearRange(ItemWork* work) {
   work->from[0] = work->to[0] = work->include[0] = work->exclude[0] = '\0';
   work->link = work->comparison = 0;

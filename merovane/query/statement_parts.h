@@ -69,7 +69,6 @@ bool FFP_NormalizeQueryStr(LPMEM* pool, const char* text, char** out);
 // allocated and the target zeroed, when memory runs out.
 bool CopyRangeRecord(LPMEM* pool, const QRYRANGE& source, QRYRANGE* target);
 void ClearRange(ItemWork* work);
-void TrimField(char* field);
 bool IsRangeSeparator(int32_t c);
 // Removes the level characters ('@', its '?'s and digits) from a field.
 void RemoveLevel(char* field);

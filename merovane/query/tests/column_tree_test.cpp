@@ -50,6 +50,17 @@ class ColumnTreeTest : public ::testing::Test {
   LPMEM pool_;
 };
 
+TEST_F(ColumnTreeTest, FileDescriptionsGoWithTheirTexts) {
+  auto* files = static_cast<FDBFILEINFO*>(MemAlloc(&pool_, 2 * sizeof(FDBFILEINFO)));
+  ASSERT_NE(files, nullptr);
+  CreateStr(&pool_, "LEDGER", &files[0].name);
+  CreateStr(&pool_, "the books", &files[0].description);
+  CreateStr(&pool_, "NOTES", &files[1].name);  // no description
+  EXPECT_TRUE(FreeFDBFileInfo(&pool_, &files, 2));
+  EXPECT_EQ(files, nullptr);
+  EXPECT_FALSE(FreeFDBFileInfo(&pool_, &files, 2));
+}
+
 TEST_F(ColumnTreeTest, FlattensBreadthFirst) {
   FFCOLINFO* tree = Tree();
   FFCOLINFO* flat = nullptr;

@@ -34,6 +34,38 @@ TEST(Periphery, RangeSplitterAndQueryTests) {
   EXPECT_FALSE(ffpIsContentData("abc"));
 }
 
+// The small operations that nothing in the system calls, each with its one promise.
+TEST_F(ParserTest, UncalledHelpersDoWhatTheySay) {
+  const MPCOLINFO* column = parser_->ffpGetDdfColumn(6);
+  ASSERT_NE(column, nullptr);
+  EXPECT_STREQ(column->name, "qty");
+  EXPECT_EQ(parser_->ffpGetDdfColumn(parser_->column_count()), nullptr);
+
+  char dated[] = "'05/03/2024'..'2025'";
+  EXPECT_TRUE(ffpCvntDateContent(&pool_, dated));
+  EXPECT_STREQ(dated, " 05/03/2024 .. 2025 ");
+
+  LPMEM* pool = nullptr;
+  EXPECT_EQ(parser_->GetLpMem(&pool), 1);
+  EXPECT_EQ(pool, &pool_);
+  void* block = parser_->FF_Alloc(30);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(parser_->FF_Free(block, 30), 1);
+  EXPECT_EQ(pool_.lUsage, resting_);
+
+  // Only the conditions of a statement go; the caller frees the rest as ever.
+  QRYSTMT* chain = nullptr;
+  ASSERT_EQ(parser_->ParseQueryString("A(1,2) N(3) SUM(qty)", &chain), 1);
+  EXPECT_EQ(parser_->ffpConvertCaseSUM(chain), 0);
+  EXPECT_EQ(ffpFreeQURYSTMT(&pool_, chain), 1);
+  EXPECT_EQ(chain->infos, nullptr);
+  EXPECT_EQ(chain->info_count, 0);
+  EXPECT_EQ(ffpFreeQURYSTMT(&pool_, chain), 0);
+  EXPECT_EQ(Render(chain), "#2/0/qty/0");
+  parser_->FreeQueryStatement(&chain, nullptr);
+  EXPECT_EQ(pool_.lUsage, resting_);
+}
+
 class RemoveStartEnd : public ParserTest {
  protected:
   QRYSTMT* Parsed(const char* text) {
