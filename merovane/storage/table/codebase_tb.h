@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "foundation/memory/lpmem.h"
@@ -294,7 +295,8 @@ class CodeBaseTB {
   static bool LinkRNext(RNEXT* pNode, RNEXT** ppHead, RNEXT** ppTail, bool bFirst);
   static bool DestroyRNextEx(LPMEM* pMem, RNEXT** ppRows, RNEXT** ppKeys);
 
-  // ---- Operations that do nothing and give 1 --------------------------------------------
+  // ---- Operations that do nothing ------------------------------------------------------
+  // ReadField gives 0 (the typed readers above read fields); the others give 1.
   int32_t ReadField(uint32_t ulFieldNo, uint32_t ulModeType, void* pBuf, uint32_t ulLen);
   int32_t RemoveTag(uint32_t k);
   int32_t AddTag(uint32_t k, DDFFmt* pDDF);
@@ -335,11 +337,13 @@ class CodeBaseTB {
   int32_t AssignVirtual(const char16_t* pRec, uint32_t ulLen, DDFFmt* pDDF);
   bool LockedRowStillFound();
   int32_t LockFoundRow(uint32_t recno);
+  // Locks the current row, makes the change in the record buffer and writes it: 0, 3 off the
+  // rows, 7, 31 or the engine's code.
+  int32_t ChangeCurrentRow(const std::function<void()>& change);
 
   LPMEM pool_;
   uint32_t key_count_ = 0;
   uint32_t field_count_ = 0;
-  uint32_t name_length_ = 0;
   char* name_ = nullptr;  // as the context takes names (UTF-8 or code page 950), in the pool
   uint32_t raw_length_ = 0;
   uint32_t virtual_length_ = 0;  // wide characters of the virtual record

@@ -11,20 +11,24 @@ using namespace platform::xbase;
 
 namespace {
 
-// Engine key bytes from the table's pool, handed back when the holder goes.
+// The engine key bytes of key set k built from a record (or a packed wide key), in a block of
+// the table's pool that goes back when the holder goes.
 class EngineKey {
  public:
-  EngineKey(CodeBaseTB* table, DDFFmt* ddf, uint32_t k) : table_(table) {
+  EngineKey(CodeBaseTB* table, DDFFmt* ddf, uint32_t k, const char16_t* source, bool packed)
+      : table_(table) {
     const DDFKEYSET* key_set = ddf != nullptr ? ddf->GetDDFKeySet(k) : nullptr;
     size_ = key_set != nullptr ? (key_set->ulKeyLen + 1) * 2 : 0;
+    result_ = packed ? table->GetKeyRecordByKey(k, source, &bytes_, &length_, ddf)
+                     : table->GetKeyRecord(k, source, &bytes_, &length_, ddf);
   }
   ~EngineKey() {
     if (bytes_ != nullptr) table_->FreeBlock(bytes_, size_);
   }
   EngineKey(const EngineKey&) = delete;
   EngineKey& operator=(const EngineKey&) = delete;
-  char** out() { return &bytes_; }
-  uint32_t* length() { return &length_; }
+  // 0 when the key was built, else the builder's result.
+  int32_t result() const { return result_; }
   const char* bytes() const { return bytes_; }
   int32_t size() const { return static_cast<int32_t>(length_); }
 
@@ -33,6 +37,7 @@ class EngineKey {
   char* bytes_ = nullptr;
   uint32_t length_ = 0;
   uint32_t size_ = 0;  // the block's size, as GetKeyRecord allocates it
+  int32_t result_ = kTbFail;
 };
 
 }  // namespace
@@ -51,10 +56,8 @@ int32_t CodeBaseTB::ReadOne(char how, bool packed, uint32_t k, const char16_t* p
   if (const int32_t bad = CheckRecord(KeyNumberOk(k), pRec, ulRecLen, pDDF, virtual_length_))
     return bad;
   SelectKeyIndex(static_cast<int32_t>(k));
-  EngineKey key(this, pDDF, k);
-  const int32_t built = packed ? GetKeyRecordByKey(k, pSource, key.out(), key.length(), pDDF)
-                               : GetKeyRecord(k, pSource, key.out(), key.length(), pDDF);
-  if (built != kTbOk) return built;
+  const EngineKey key(this, pDDF, k, pSource, packed);
+  if (key.result() != kTbOk) return key.result();
   const int32_t found = how == '='   ? FindRec(key.bytes(), key.size())
                         : how == '>' ? FindNext(key.bytes(), key.size())
                                      : FindPrev(key.bytes(), key.size());
@@ -129,10 +132,8 @@ int32_t CodeBaseTB::ReadRange(bool forward, bool packed, uint32_t k, const char1
   if (RangeArgs(pulCount, ppRows, ppKeys, pMem, pDDF) != 0 || pSource == nullptr || !KeyNumberOk(k))
     return kTbFail;
   SelectKeyIndex(static_cast<int32_t>(k));
-  EngineKey key(this, pDDF, k);
-  const int32_t built = packed ? GetKeyRecordByKey(k, pSource, key.out(), key.length(), pDDF)
-                               : GetKeyRecord(k, pSource, key.out(), key.length(), pDDF);
-  if (built != kTbOk) return built;
+  const EngineKey key(this, pDDF, k, pSource, packed);
+  if (key.result() != kTbOk) return key.result();
   error4set(code_, 0);
   if (ulRowCount == 0 || d4seekN(data_, key.bytes(), static_cast<int16_t>(key.size())) != r4found)
     return kTbNotFound;
@@ -177,8 +178,8 @@ int32_t CodeBaseTB::ReadAll(uint32_t k, const char16_t* /*pRec*/, uint32_t /*ulR
 
 int32_t CodeBaseTB::ChkIfRecExists(uint32_t k, const char16_t* pRec, DDFFmt* pDDF) {
   if (pDDF == nullptr || pRec == nullptr || !KeyNumberOk(k)) return kTbFail;
-  EngineKey key(this, pDDF, k);
-  if (const int32_t built = GetKeyRecord(k, pRec, key.out(), key.length(), pDDF)) return built;
+  const EngineKey key(this, pDDF, k, pRec, false);
+  if (key.result() != kTbOk) return key.result();
   error4set(code_, 0);
   // Outside a view the row stays where it is; a view must look at the row it finds.
   const int found =
@@ -191,8 +192,8 @@ int32_t CodeBaseTB::Delete(const char16_t* pRec, uint32_t ulRecLen, DDFFmt* pDDF
   if (ulRecLen < pDDF->GetRecSize()) return kTbShortBuffer;
   // Key 1's bytes are sought in key 1's order, whatever was selected before.
   SelectKeyIndex(1);
-  EngineKey key(this, pDDF, 1);
-  if (const int32_t built = GetKeyRecord(1, pRec, key.out(), key.length(), pDDF)) return built;
+  const EngineKey key(this, pDDF, 1, pRec, false);
+  if (key.result() != kTbOk) return key.result();
   const int32_t found = FindRec(key.bytes(), key.size());
   if (found != kTbOk) return found;
   if (const int32_t locked = LockFoundRow(d4recNoLow(data_))) return locked;
@@ -204,8 +205,8 @@ int32_t CodeBaseTB::Rewrite(uint32_t k, const char16_t* pRec, uint32_t ulRecLen,
   if (pDDF == nullptr || pRec == nullptr || !KeyNumberOk(k)) return kTbFail;
   if (ulRecLen < pDDF->GetRecSize()) return kTbShortBuffer;
   SelectKeyIndex(static_cast<int32_t>(k));
-  EngineKey key(this, pDDF, k);
-  if (const int32_t built = GetKeyRecord(k, pRec, key.out(), key.length(), pDDF)) return built;
+  const EngineKey key(this, pDDF, k, pRec, false);
+  if (key.result() != kTbOk) return key.result();
   const int32_t found = FindRec(key.bytes(), key.size());
   if (found != kTbOk) return found;
   if (const int32_t locked = LockFoundRow(d4recNoLow(data_))) return locked;

@@ -56,37 +56,36 @@ int OpenHeader(CODE4* code, char* name, FILE4St* file) {
   return file4open(file, code, name, 1);
 }
 
-}  // namespace
-
-int16_t CodeBaseTB::checkDbfHeader(CODE4* code, char* pName, bool* bCorrupted) {
-  if (bCorrupted != nullptr) *bCorrupted = false;
+// The check, and with `mend` the repair: the out flag tells whether the count is wrong, resp.
+// was rewritten. 0, or the file's error.
+int16_t CheckCount(CODE4* code, char* name, bool mend, bool* flag) {
+  if (flag != nullptr) *flag = false;
   FILE4St file;
-  const int opened = OpenHeader(code, pName, &file);
-  if (opened == r4noOpen) return 0;
-  if (opened != 0) return static_cast<int16_t>(opened);
-  HeaderCount count;
-  const int read = CompareCount(&file, &count);
-  const int closed = file4close(&file);
-  if (bCorrupted != nullptr) *bCorrupted = read == 0 && count.wrong;
-  return static_cast<int16_t>(read != 0 ? read : closed);
-}
-
-int16_t CodeBaseTB::fixDbfHeader(CODE4* code, char* pName, bool* bChangedMade) {
-  if (bChangedMade != nullptr) *bChangedMade = false;
-  FILE4St file;
-  const int opened = OpenHeader(code, pName, &file);
+  const int opened = OpenHeader(code, name, &file);
   if (opened == r4noOpen) return 0;
   if (opened != 0) return static_cast<int16_t>(opened);
   HeaderCount count;
   int result = CompareCount(&file, &count);
-  if (result == 0 && count.wrong) {
+  if (result == 0 && count.wrong && !mend) {
+    if (flag != nullptr) *flag = true;
+  } else if (result == 0 && count.wrong) {
     std::byte bytes[4];
     platform::os::StoreU32(bytes, count.expected);
     result = file4write(&file, kCountOffset, bytes, 4);
-    if (result == 0 && bChangedMade != nullptr) *bChangedMade = true;
+    if (result == 0 && flag != nullptr) *flag = true;
   }
   const int closed = file4close(&file);
   return static_cast<int16_t>(result != 0 ? result : closed);
+}
+
+}  // namespace
+
+int16_t CodeBaseTB::checkDbfHeader(CODE4* code, char* pName, bool* bCorrupted) {
+  return CheckCount(code, pName, false, bCorrupted);
+}
+
+int16_t CodeBaseTB::fixDbfHeader(CODE4* code, char* pName, bool* bChangedMade) {
+  return CheckCount(code, pName, true, bChangedMade);
 }
 
 }  // namespace merovane

@@ -19,10 +19,8 @@ CodeBaseTB::CodeBaseTB(CODE4* code, const char16_t* pFileName) : code_(code) {
   const int length = static_cast<int>(QzTstrlen(pFileName)) + 1;
   // The name as the context takes it: UTF-8 holds every path, code page 950 only some.
   const uint32_t code_page = code != nullptr && code->utf8Names == 1 ? CP_UTF8 : kCodePage950;
-  if (TCHAR_To_Char(&pool_, pFileName, length, &name, &used, code_page, WC_COMPOSITECHECK)) {
+  if (TCHAR_To_Char(&pool_, pFileName, length, &name, &used, code_page, WC_COMPOSITECHECK))
     name_ = name;
-    name_length_ = static_cast<uint32_t>(used);
-  }
 }
 
 CodeBaseTB::~CodeBaseTB() {

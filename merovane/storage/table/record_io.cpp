@@ -68,41 +68,20 @@ int32_t CodeBaseTB::WriteRec(const char* pRec, uint32_t ulLen, bool bIsAppend) {
       at += f4len(field);
     }
   };
-  if (bIsAppend) {
-    d4appendStart(data_, 0);
-    d4blank(data_);
-    assign();
-    int32_t result;
-    {
-      LockAttempts attempts(code_, 3);
-      code4unlockAutoSetDo(code_, 0);
-      const int appended = d4append(data_);
-      code4unlockAutoSetDo(code_, 1);
-      if (appended == 0) {
-        result = d4unlockRecord(data_, d4recNoLow(data_));
-      } else if (IsDuplicate(appended)) {
-        result = kTbDuplicate;
-      } else {
-        result = appended == r4locked ? kTbLocked : appended;
-      }
-    }
-    return result;
-  }
   // Overwrite: the current row, under its lock.
-  if (d4eof(data_)) return kTbNotFound;
-  const uint32_t recno = d4recNoLow(data_);
-  code4unlockAutoSetDo(code_, 0);
-  if (const int32_t locked = LockFoundRow(recno)) {
-    code4unlockAutoSetDo(code_, 1);
-    return locked;
-  }
+  if (!bIsAppend) return ChangeCurrentRow(assign);
+  d4appendStart(data_, 0);
+  d4blank(data_);
   assign();
-  // A step of zero rows writes the change; a refused change leaves the row as it was.
-  const int written = d4skip(data_, 0);
+  // The new row is locked for the append and released on its own; the table's other locks
+  // stay.
+  const LockAttempts attempts(code_, 3);
+  code4unlockAutoSetDo(code_, 0);
+  const int appended = d4append(data_);
   code4unlockAutoSetDo(code_, 1);
-  const int unlocked = d4unlockRecord(data_, recno);
-  if (written != 0) return IsDuplicate(written) ? kTbDuplicate : written;
-  return unlocked;
+  if (appended == 0) return d4unlockRecord(data_, d4recNoLow(data_));
+  if (IsDuplicate(appended)) return kTbDuplicate;
+  return appended == r4locked ? kTbLocked : appended;
 }
 
 int32_t CodeBaseTB::SetField(uint32_t ulFieldNo, uint32_t ulModeType, const void* pValue) {

@@ -1,4 +1,4 @@
-// Deleting rows and locking the current row.
+// Changing and deleting rows under their locks, and locking the current row.
 //
 // Automatic unlocking is switched off around an explicit record lock, so that the engine does
 // not release it when it places the next one, and on again once the row is unlocked.
@@ -10,9 +10,7 @@ namespace merovane {
 
 using namespace platform::xbase;
 
-int32_t CodeBaseTB::DeleteCurrentRec() {
-  if (!open_) return kTbFail;
-  error4set(code_, 0);
+int32_t CodeBaseTB::ChangeCurrentRow(const std::function<void()>& change) {
   if (d4eof(data_)) return kTbNotFound;
   const uint32_t recno = d4recNoLow(data_);
   code4unlockAutoSetDo(code_, 0);
@@ -20,11 +18,19 @@ int32_t CodeBaseTB::DeleteCurrentRec() {
     code4unlockAutoSetDo(code_, 1);
     return locked;
   }
-  d4delete(data_);
-  const int written = d4skip(data_, 0);  // a step of zero rows writes the change
+  change();
+  // A step of zero rows writes the change; a refused change leaves the row as it was.
+  const int written = d4skip(data_, 0);
   code4unlockAutoSetDo(code_, 1);
   const int unlocked = d4unlockRecord(data_, recno);
-  return written != 0 ? written : unlocked;
+  if (written != 0) return table_text::IsDuplicate(written) ? kTbDuplicate : written;
+  return unlocked;
+}
+
+int32_t CodeBaseTB::DeleteCurrentRec() {
+  if (!open_) return kTbFail;
+  error4set(code_, 0);
+  return ChangeCurrentRow([this] { d4delete(data_); });
 }
 
 int32_t CodeBaseTB::DeleteAll() {
