@@ -8,12 +8,6 @@ namespace {
 
 using namespace testing;
 
-int32_t Users(CodeBaseDB& db, const char16_t* id) {
-  int32_t users = -7;
-  db.GetUsingCount(id, &users);
-  return users;
-}
-
 std::vector<uint32_t> KeyColumns(const DDFFmt& ddf, uint32_t k) {
   std::vector<uint32_t> columns;
   const DDFKEYSET* key = ddf.GetDDFKeySet(k);

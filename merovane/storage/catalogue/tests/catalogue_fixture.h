@@ -22,6 +22,24 @@ inline std::string Narrow(std::u16string_view text) {
   return out;
 }
 
+// A text as a text field stores it: UTF-16LE, blank-padded to `characters`.
+inline std::string Padded(std::u16string_view text, size_t characters) {
+  std::string bytes;
+  for (size_t i = 0; i < characters; ++i) {
+    const char16_t c = i < text.size() ? text[i] : u' ';
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  return bytes;
+}
+
+// The using count of a class ID; -1 when it has no header row.
+inline int32_t Users(CodeBaseDB& db, const char16_t* id) {
+  int32_t users = -7;
+  db.GetUsingCount(id, &users);
+  return users;
+}
+
 // Takes a new[] text from the catalogue and frees it.
 inline std::u16string Take(char16_t* text) {
   if (text == nullptr) return u"(null)";

@@ -6,20 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "catalogue_fixture.h"
 #include "storage/definition/ddf_fmt.h"
 
 namespace merovane {
 namespace {
 
-std::string Wide(std::u16string_view text, size_t characters) {
-  std::string bytes;
-  for (size_t i = 0; i < characters; ++i) {
-    const char16_t c = i < text.size() ? text[i] : u' ';
-    bytes += static_cast<char>(c & 0xFF);
-    bytes += static_cast<char>(c >> 8);
-  }
-  return bytes;
-}
+using testing::Padded;
 
 // The bytes a key tag of key set 1 holds: text parts two bytes a character, numbers as
 // STRZERO text of ActLen characters.
@@ -85,12 +78,12 @@ TEST(CatalogueRow, WritesTheStoredForms) {
   EXPECT_TRUE(row.SetBytes(catalogue_field::kColDspt, description));
   EXPECT_TRUE(row.SetNumber(catalogue_field::kColDsptLen, 3));
   const std::string bytes(row.data(), row.size());
-  EXPECT_EQ(bytes.substr(0, 100), Wide(u"X", 50));
+  EXPECT_EQ(bytes.substr(0, 100), Padded(u"X", 50));
   EXPECT_EQ(bytes.substr(100, 11), "+0000000002");
-  EXPECT_EQ(bytes.substr(111, 120), Wide(u"數量", 60));
+  EXPECT_EQ(bytes.substr(111, 120), Padded(u"數量", 60));
   EXPECT_EQ(bytes.substr(231, 3), "+18");
   EXPECT_EQ(bytes.substr(234, 11), "+0000000000");
-  EXPECT_EQ(bytes.substr(278, 100), std::string("\1\2\3", 3) + Wide(u"", 50).substr(3));
+  EXPECT_EQ(bytes.substr(278, 100), std::string("\1\2\3", 3) + Padded(u"", 50).substr(3));
   EXPECT_EQ(bytes.substr(378, 11), "+0000000003");
 }
 
@@ -114,7 +107,7 @@ TEST(CatalogueRow, ListsJoinNumbersWithPlusSigns) {
   const int32_t columns[] = {1, 12, 3};
   EXPECT_TRUE(row.SetList(catalogue_field::kKeyCols, columns));
   const auto& column = CatalogueColumns(CatalogueTable::kYeltKey)[catalogue_field::kKeyCols - 1];
-  EXPECT_EQ(std::string(row.data() + column.offset, column.width), Wide(u"1+12+3", 50));
+  EXPECT_EQ(std::string(row.data() + column.offset, column.width), Padded(u"1+12+3", 50));
   EXPECT_EQ(CatalogueText(row.data() + column.offset, column.width), u"1+12+3");
   const std::vector<int32_t> too_many(26, 1);  // 51 characters
   EXPECT_FALSE(row.SetList(catalogue_field::kKeyCols, too_many));
@@ -167,7 +160,7 @@ TEST(CatalogueNumber, ReadsSignedDigitsAndBlankFields) {
 TEST(CatalogueKeys, ClassIDKeysPadTheNameAndAppendTheNumber) {
   char* key = nullptr;
   ASSERT_EQ(PackISAMDDFKeyRec(&key, kKeyYeltDdf, u"ABC", 3, 1), 111u);
-  EXPECT_EQ(std::string(key, 111), Wide(u"ABC", 50) + "00000000001");
+  EXPECT_EQ(std::string(key, 111), Padded(u"ABC", 50) + "00000000001");
   delete[] key;
   for (const int64_t number : {0, -1}) {
     ASSERT_EQ(PackISAMDDFKeyRec(&key, kKeyYeltKey, u"ABC", 3, number), 111u);
@@ -175,7 +168,7 @@ TEST(CatalogueKeys, ClassIDKeysPadTheNameAndAppendTheNumber) {
     delete[] key;
   }
   ASSERT_EQ(PackISAMDDFKeyRec(&key, kKeyYelt, u"ABC", 3, 5), 100u);
-  EXPECT_EQ(std::string(key, 100), Wide(u"ABC", 50));
+  EXPECT_EQ(std::string(key, 100), Padded(u"ABC", 50));
   delete[] key;
   EXPECT_EQ(PackISAMDDFKeyRec(&key, kKeySysClassID, u"ABC", 3, 1), 0u);
   EXPECT_EQ(key, nullptr);
@@ -186,10 +179,10 @@ TEST(CatalogueKeys, ClassIDKeysPadTheNameAndAppendTheNumber) {
 TEST(CatalogueKeys, RegistryKeysPadEachName) {
   char* key = nullptr;
   ASSERT_EQ(PackSysTabKeyRec(&key, kKeySysClassID, u"db1", 3, u"t1", 2), 220u);
-  EXPECT_EQ(std::string(key, 220), Wide(u"db1", 55) + Wide(u"t1", 55));
+  EXPECT_EQ(std::string(key, 220), Padded(u"db1", 55) + Padded(u"t1", 55));
   delete[] key;
   ASSERT_EQ(PackSysTabKeyRec(&key, kKeySysDatabase, u"db1", 3, nullptr, 0), 110u);
-  EXPECT_EQ(std::string(key, 110), Wide(u"db1", 55));
+  EXPECT_EQ(std::string(key, 110), Padded(u"db1", 55));
   delete[] key;
   EXPECT_EQ(PackSysTabKeyRec(&key, kKeyYelt, u"db1", 3, nullptr, 0), 0u);
   EXPECT_EQ(PackSysTabKeyRec(&key, kKeySysClassID, u"db1", 3, std::u16string(56, u't').c_str(), 56),

@@ -9,12 +9,6 @@ namespace {
 
 using namespace testing;
 
-int32_t Users(CodeBaseDB& db, const char16_t* id) {
-  int32_t users = -7;
-  db.GetUsingCount(id, &users);
-  return users;
-}
-
 TEST_F(CatalogueTest, UsingCountsNeverGoBelowZero) {
   WriteLedger(db(), u"A");
   WriteLedger(db(), u"B");

@@ -32,16 +32,6 @@ std::vector<std::string> StoredRows(const std::string& path) {
   return rows;
 }
 
-std::string Padded(std::u16string_view text, size_t characters) {
-  std::string bytes;
-  for (size_t i = 0; i < characters; ++i) {
-    const char16_t c = i < text.size() ? text[i] : u' ';
-    bytes += static_cast<char>(c & 0xFF);
-    bytes += static_cast<char>(c >> 8);
-  }
-  return bytes;
-}
-
 TEST_F(CatalogueTest, ANewEngineDirectoryGetsSixRegisteredTables) {
   for (const CatalogueTable table : kCatalogueTables) {
     EXPECT_TRUE(db().HasTable(table));

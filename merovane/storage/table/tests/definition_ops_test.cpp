@@ -150,6 +150,26 @@ TEST_F(DefinitionTest, BatchesComeInKeyOrderBothWays) {
   EXPECT_EQ(Initials(keys), u"DF");
   CodeBaseTB::DestroyRNextEx(&pool, &rows, &keys);
 
+  // The same reads from packed wide keys; key 2 packs AMT's number before ACCT.
+  for (const uint32_t k : {1u, 2u}) {
+    std::u16string packed(k == 1 ? 16 : 21, u'\0');
+    ASSERT_EQ(
+        table_.GetKeyData(k, from.data(), Length(from), packed.data(), Length(packed), ddf_.get()),
+        kTbOk);
+    EXPECT_EQ(
+        table_.ReadNextRangeByKey(k, packed.data(), 3, &count, &rows, &keys, &pool, ddf_.get()),
+        kTbOk);
+    EXPECT_EQ(Initials(rows), u"DF") << k;
+    CodeBaseTB::DestroyRNextEx(&pool, &rows, &keys);
+    EXPECT_EQ(
+        table_.ReadPrevRangeByKey(k, packed.data(), 3, &count, &rows, &keys, &pool, ddf_.get()),
+        kTbOk);
+    EXPECT_EQ(Initials(rows), u"BD") << k;
+    EXPECT_EQ(std::u16string(keys->pText, keys->ulLen).substr(0, k == 1 ? 1 : 11),
+              k == 1 ? u"B" : u"+0000011.00");
+    CodeBaseTB::DestroyRNextEx(&pool, &rows, &keys);
+  }
+
   std::u16string missing = Row(u"C", u"");
   EXPECT_EQ(table_.ReadNextRange(1, missing.data(), Length(from), 3, &count, &rows, &keys, &pool,
                                  ddf_.get()),

@@ -1,7 +1,6 @@
 // Opening, creating from a definition, closing and dropping.
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "foundation/memory/lpmem.h"
 #include "platform/os/codepage.h"
@@ -11,11 +10,6 @@ namespace merovane::testing {
 namespace {
 
 using namespace platform::xbase;
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST_F(LedgerTest, CreatesOneTagPerKeySetAndOpensOnKeyOne) {
   EXPECT_EQ(table_.GetColumnCount(), 5u);

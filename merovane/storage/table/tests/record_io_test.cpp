@@ -1,18 +1,10 @@
 // Records in and out, their stored forms, duplicates and locks.
-#include <fstream>
-#include <iterator>
-
 #include "table_fixture.h"
 
 namespace merovane::testing {
 namespace {
 
 using namespace platform::xbase;
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Header 32 + 5 descriptors of 32 + 0D + 263-byte backlink; then 1 deletion byte per record.
 constexpr size_t kFirstRecord = 32 + 5 * 32 + 1 + 263;
