@@ -28,12 +28,13 @@ const char16_t* CurrentClassID(DATA4* yelt) {
 
 }  // namespace
 
-const char16_t* CodeBaseDB::Walk(const char16_t* pFrom, int32_t step) {
+const char16_t* CodeBaseDB::Walk(const char16_t* pFrom, int32_t step, const char* enter,
+                                 const char* leave) {
   DATA4* yelt = Table(CatalogueTable::kYelt);
   if (yelt == nullptr) return nullptr;
   const std::u16string_view from = ViewOf(pFrom);
   if (pFrom != nullptr && !IsClassIDText(from)) return nullptr;
-  CodeBaseDB_Section section(*this, "ClassIDWalk--Enter\n", "ClassIDWalk--Leave\n");
+  CodeBaseDB_Section section(*this, enter, leave);
   error4set(code_, 0);
   int moved = 0;
   if (pFrom == nullptr) {
@@ -45,13 +46,19 @@ const char16_t* CodeBaseDB::Walk(const char16_t* pFrom, int32_t step) {
   return moved == 0 && !d4eof(yelt) ? CurrentClassID(yelt) : nullptr;
 }
 
-const char16_t* CodeBaseDB::GetFirstClassID() { return Walk(nullptr, 1); }
-const char16_t* CodeBaseDB::GetLastClassID() { return Walk(nullptr, -1); }
+const char16_t* CodeBaseDB::GetFirstClassID() {
+  return Walk(nullptr, 1, "GetFirstClassID--Enter\n", "GetFirstClassID--Leave\n");
+}
+const char16_t* CodeBaseDB::GetLastClassID() {
+  return Walk(nullptr, -1, "GetLastClassID--Enter\n", "GetLastClassID--Leave\n");
+}
 const char16_t* CodeBaseDB::GetNextClassID(const char16_t* pClassID) {
-  return pClassID == nullptr ? nullptr : Walk(pClassID, 1);
+  if (pClassID == nullptr) return nullptr;
+  return Walk(pClassID, 1, "GetNextClassID--Enter\n", "GetNextClassID--Leave\n");
 }
 const char16_t* CodeBaseDB::GetPrevClassID(const char16_t* pClassID) {
-  return pClassID == nullptr ? nullptr : Walk(pClassID, -1);
+  if (pClassID == nullptr) return nullptr;
+  return Walk(pClassID, -1, "GetPrevClassID--Enter\n", "GetPrevClassID--Leave\n");
 }
 
 int32_t CodeBaseDB::GetUsingCount(const char16_t* pClassID, int32_t* plValue) {

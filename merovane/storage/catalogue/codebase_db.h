@@ -206,7 +206,9 @@ class CodeBaseDB {
   int32_t LockHeader(std::u16string_view class_id, uint32_t* recno);
   DDFFmt* ReadDefinition(std::u16string_view class_id, bool light);
   int32_t ChangeUsingCount(std::u16string_view class_id, bool decrement, int32_t lValue);
-  const char16_t* Walk(const char16_t* pFrom, int32_t step);
+  // Top (bottom) without pFrom, else the row after (before) pFrom; the trace texts are the
+  // calling operation's.
+  const char16_t* Walk(const char16_t* pFrom, int32_t step, const char* enter, const char* leave);
   int32_t AppendRow(DATA4* data, const char* pRec, uint32_t ulLen, bool unlock);
   // Deletes the current row once it is locked and still begins with the key.
   int32_t RemoveCurrentRow(DATA4* data, const char* key, uint32_t key_length,
