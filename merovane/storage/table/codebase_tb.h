@@ -319,8 +319,14 @@ class CodeBaseTB {
   void ReleaseHandles();
   void DetachViews();
   bool Passes();
-  int32_t WalkForward();
-  int32_t WalkBackward();
+  // The view walk: steps in `direction` (1 or -1) while the current row does not pass; 0 on a
+  // row, 3 off the order, else the engine's code. Outside a view it does nothing.
+  int32_t Walk(int direction);
+  int32_t FindEnd(bool last);
+  int32_t FindStep(int direction);
+  int32_t ReadEnd(bool last, uint32_t k, char16_t* pRec, uint32_t ulRecLen);
+  // `off`: the result when the step leaves the order.
+  int32_t ReadStep(int direction, char16_t* pRec, uint32_t ulRecLen, int32_t off);
   bool KeyNumberOk(uint32_t k) const;
   void CopyVirtual(char16_t* pRec);
   int32_t FieldOf(uint32_t ulFieldNo, FIELD4** field) const;

@@ -14,19 +14,14 @@ bool KeyUsable(const char* pKey, int32_t lKeyLen) {
   return pKey != nullptr && lKeyLen > 0 && lKeyLen <= INT16_MAX;
 }
 
+// A step off either end of the order is "no such row".
+int OffTheOrder(int result) { return result == r4bof ? r4eof : result; }
+
 }  // namespace
 
-int32_t CodeBaseTB::WalkForward() {
+int32_t CodeBaseTB::Walk(int direction) {
   while (!Passes()) {
-    if (const int result = d4skip(data_, 1)) return result;
-  }
-  return 0;
-}
-
-int32_t CodeBaseTB::WalkBackward() {
-  while (!Passes()) {
-    const int result = d4skip(data_, -1);
-    if (result != 0) return result == r4bof ? r4eof : result;
+    if (const int result = d4skip(data_, direction)) return OffTheOrder(result);
   }
   return 0;
 }
@@ -41,38 +36,26 @@ int32_t CodeBaseTB::SelectKeyIndex(int32_t k) {
   return k;
 }
 
-int32_t CodeBaseTB::FindFirst() {
+int32_t CodeBaseTB::FindEnd(bool last) {
   if (!open_) return kTbNotOpen;
   found_recno_ = 0;
   error4set(code_, 0);
-  const int result = d4top(data_);
-  return result != 0 ? result : WalkForward();
+  const int result = last ? d4bottom(data_) : d4top(data_);
+  return result != 0 ? result : Walk(last ? -1 : 1);
 }
 
-int32_t CodeBaseTB::FindLast() {
+int32_t CodeBaseTB::FindStep(int direction) {
   if (!open_) return kTbNotOpen;
   found_recno_ = 0;
   error4set(code_, 0);
-  const int result = d4bottom(data_);
-  return result != 0 ? result : WalkBackward();
+  const int result = d4skip(data_, direction);
+  return result != 0 ? OffTheOrder(result) : Walk(direction);
 }
 
-int32_t CodeBaseTB::FindNext() {
-  if (!open_) return kTbNotOpen;
-  found_recno_ = 0;
-  error4set(code_, 0);
-  const int result = d4skip(data_, 1);
-  return result != 0 ? result : WalkForward();
-}
-
-int32_t CodeBaseTB::FindPrev() {
-  if (!open_) return kTbNotOpen;
-  found_recno_ = 0;
-  error4set(code_, 0);
-  const int result = d4skip(data_, -1);
-  if (result != 0) return result == r4bof ? kTbNotFound : result;
-  return WalkBackward();
-}
+int32_t CodeBaseTB::FindFirst() { return FindEnd(false); }
+int32_t CodeBaseTB::FindLast() { return FindEnd(true); }
+int32_t CodeBaseTB::FindNext() { return FindStep(1); }
+int32_t CodeBaseTB::FindPrev() { return FindStep(-1); }
 
 int32_t CodeBaseTB::FindNext(const char* pKey, int32_t lKeyLen) {
   if (!open_ || !KeyUsable(pKey, lKeyLen)) return kTbFail;
@@ -81,9 +64,9 @@ int32_t CodeBaseTB::FindNext(const char* pKey, int32_t lKeyLen) {
   const int sought = d4seekN(data_, pKey, static_cast<int16_t>(lKeyLen));
   if (sought == r4found) {
     const int result = d4skip(data_, 1);
-    return result != 0 ? result : WalkForward();
+    return result != 0 ? result : Walk(1);
   }
-  if (sought == r4after) return WalkForward();
+  if (sought == r4after) return Walk(1);
   return sought;
 }
 
@@ -94,12 +77,11 @@ int32_t CodeBaseTB::FindPrev(const char* pKey, int32_t lKeyLen) {
   const int sought = d4seekN(data_, pKey, static_cast<int16_t>(lKeyLen));
   if (sought == r4found || sought == r4after) {
     const int result = d4skip(data_, -1);
-    if (result != 0) return result == r4bof ? kTbNotFound : result;
-    return WalkBackward();
+    return result != 0 ? OffTheOrder(result) : Walk(-1);
   }
   if (sought != r4eof) return sought;
   const int result = d4bottom(data_);
-  return result != 0 ? result : WalkBackward();
+  return result != 0 ? result : Walk(-1);
 }
 
 int32_t CodeBaseTB::FindRec(const char* pKey, int32_t lKeyLen) {
@@ -165,46 +147,42 @@ void CodeBaseTB::CopyVirtual(char16_t* pRec) {
   }
 }
 
-int32_t CodeBaseTB::ReadFirst(uint32_t k, char16_t* pRec, uint32_t ulRecLen, DDFFmt* /*pDDF*/) {
+int32_t CodeBaseTB::ReadEnd(bool last, uint32_t k, char16_t* pRec, uint32_t ulRecLen) {
   if (k == 0 || k > key_count_ || pRec == nullptr) return kTbFail;
   if (ulRecLen < virtual_length_) return kTbShortBuffer;
   SelectKeyIndex(static_cast<int32_t>(k));
-  int result = d4top(data_);
-  if (result == 0) result = WalkForward();
+  int result = last ? d4bottom(data_) : d4top(data_);
+  if (result == 0) result = Walk(last ? -1 : 1);
   if (result == 0) {
     CopyVirtual(pRec);
     return kTbOk;
   }
   return result == r4eof ? kTbNotFound : kTbFail;
+}
+
+int32_t CodeBaseTB::ReadFirst(uint32_t k, char16_t* pRec, uint32_t ulRecLen, DDFFmt* /*pDDF*/) {
+  return ReadEnd(false, k, pRec, ulRecLen);
 }
 
 int32_t CodeBaseTB::ReadLast(uint32_t k, char16_t* pRec, uint32_t ulRecLen, DDFFmt* /*pDDF*/) {
-  if (k == 0 || k > key_count_ || pRec == nullptr) return kTbFail;
-  if (ulRecLen < virtual_length_) return kTbShortBuffer;
-  SelectKeyIndex(static_cast<int32_t>(k));
-  int result = d4bottom(data_);
-  if (result == 0) result = WalkBackward();
-  if (result == 0) {
-    CopyVirtual(pRec);
-    return kTbOk;
-  }
-  return result == r4eof ? kTbNotFound : kTbFail;
+  return ReadEnd(true, k, pRec, ulRecLen);
+}
+
+int32_t CodeBaseTB::ReadStep(int direction, char16_t* pRec, uint32_t ulRecLen, int32_t off) {
+  if (!open_ || pRec == nullptr || ulRecLen < virtual_length_) return kTbFail;
+  error4set(code_, 0);
+  if (d4skip(data_, direction) != 0) return off;
+  CopyVirtual(pRec);
+  return kTbOk;
 }
 
 int32_t CodeBaseTB::ReadNextWithoutSeek(char16_t* pRec, uint32_t ulRecLen) {
-  if (!open_ || pRec == nullptr || ulRecLen < virtual_length_) return kTbFail;
-  error4set(code_, 0);
-  if (d4skip(data_, 1) != 0) return kTbNotFound;
-  CopyVirtual(pRec);
-  return kTbOk;
+  return ReadStep(1, pRec, ulRecLen, kTbNotFound);
 }
 
+// Off the order, a step back gives 1 where a step forward gives 3.
 int32_t CodeBaseTB::ReadPrevWithoutSeek(char16_t* pRec, uint32_t ulRecLen) {
-  if (!open_ || pRec == nullptr || ulRecLen < virtual_length_) return kTbFail;
-  error4set(code_, 0);
-  if (d4skip(data_, -1) != 0) return kTbFail;
-  CopyVirtual(pRec);
-  return kTbOk;
+  return ReadStep(-1, pRec, ulRecLen, kTbFail);
 }
 
 }  // namespace merovane
