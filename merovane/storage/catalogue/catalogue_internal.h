@@ -17,12 +17,12 @@ using platform::xbase::DATA4;
 using platform::xbase::FIELD4;
 
 // The operation's exclusive section and its trace lines, for the whole call.
-class CodeBaseDB_Section {
+class ExclusiveSection {
  public:
-  CodeBaseDB_Section(CodeBaseDB& db, const char* enter, const char* leave);
-  ~CodeBaseDB_Section();
-  CodeBaseDB_Section(const CodeBaseDB_Section&) = delete;
-  CodeBaseDB_Section& operator=(const CodeBaseDB_Section&) = delete;
+  ExclusiveSection(CodeBaseDB& db, const char* enter, const char* leave);
+  ~ExclusiveSection();
+  ExclusiveSection(const ExclusiveSection&) = delete;
+  ExclusiveSection& operator=(const ExclusiveSection&) = delete;
 
  private:
   CodeBaseDB& db_;

@@ -5,7 +5,7 @@
 namespace merovane {
 
 using namespace platform::xbase;
-using catalogue::CodeBaseDB_Section;
+using catalogue::ExclusiveSection;
 using catalogue::NumberOf;
 using catalogue::ViewOf;
 namespace field = catalogue_field;
@@ -34,7 +34,7 @@ const char16_t* CodeBaseDB::Walk(const char16_t* pFrom, int32_t step, const char
   if (yelt == nullptr) return nullptr;
   const std::u16string_view from = ViewOf(pFrom);
   if (pFrom != nullptr && !IsClassIDText(from)) return nullptr;
-  CodeBaseDB_Section section(*this, enter, leave);
+  ExclusiveSection section(*this, enter, leave);
   error4set(code_, 0);
   int moved = 0;
   if (pFrom == nullptr) {
@@ -67,7 +67,7 @@ int32_t CodeBaseDB::GetUsingCount(const char16_t* pClassID, int32_t* plValue) {
   const std::u16string_view class_id = ViewOf(pClassID);
   if (code_ == nullptr || yelt == nullptr || plValue == nullptr || !IsClassIDText(class_id))
     return kDbFail;
-  CodeBaseDB_Section section(*this, "GetUsingCount--Enter\n", "GetUsingCount--Leave\n");
+  ExclusiveSection section(*this, "GetUsingCount--Enter\n", "GetUsingCount--Leave\n");
   error4set(code_, 0);
   if (catalogue::Seek(yelt, catalogue::ClassKey(kKeyYelt, class_id)) != 0) return kDbFail;
   int64_t users = 0;
@@ -98,12 +98,12 @@ int32_t CodeBaseDB::SetUsingCount(const char16_t* pClassID, int32_t lValue) {
   if (pClassID != nullptr) {
     const std::u16string_view class_id = ViewOf(pClassID);
     if (!IsClassIDText(class_id)) return kDbFail;
-    CodeBaseDB_Section section(*this, "SetUsingCount--Enter\n", "SetUsingCount--Leave\n");
+    ExclusiveSection section(*this, "SetUsingCount--Enter\n", "SetUsingCount--Leave\n");
     error4set(code_, 0);
     return ChangeUsingCount(class_id, false, lValue);
   }
 
-  CodeBaseDB_Section section(*this, "SetUsingCount--Enter\n", "SetUsingCount--Leave\n");
+  ExclusiveSection section(*this, "SetUsingCount--Enter\n", "SetUsingCount--Leave\n");
   error4set(code_, 0);
   // Releasing the whole table would release a layout lock of this catalogue as well.
   if (!held_rows_.empty()) return kDbFail;
@@ -129,7 +129,7 @@ int32_t CodeBaseDB::DecrementUsingCount(const char16_t* pClassID) {
   const std::u16string_view class_id = ViewOf(pClassID);
   if (code_ == nullptr || Table(CatalogueTable::kYelt) == nullptr || !IsClassIDText(class_id))
     return kDbFail;
-  CodeBaseDB_Section section(*this, "DecrementUsingCount--Enter\n", "DecrementUsingCount--Leave\n");
+  ExclusiveSection section(*this, "DecrementUsingCount--Enter\n", "DecrementUsingCount--Leave\n");
   error4set(code_, 0);
   return ChangeUsingCount(class_id, true, 0);
 }
@@ -139,7 +139,7 @@ int32_t CodeBaseDB::LockClassID(const char16_t* pClassID, int32_t lAttempts,
   DATA4* yelt = Table(CatalogueTable::kYelt);
   const std::u16string_view class_id = ViewOf(pClassID);
   if (code_ == nullptr || yelt == nullptr || !IsClassIDText(class_id)) return kDbFail;
-  CodeBaseDB_Section section(*this, "LockClassID--Enter\n", "LockClassID--Leave\n");
+  ExclusiveSection section(*this, "LockClassID--Enter\n", "LockClassID--Leave\n");
   error4set(code_, 0);
   const int32_t attempts = code_->lockAttempts;
   const bool unlock_auto = code4unlockAuto(code_) == 1;
@@ -160,7 +160,7 @@ int32_t CodeBaseDB::LockClassID(const char16_t* pClassID, int32_t lAttempts,
 int32_t CodeBaseDB::UnlockClassID() {
   DATA4* yelt = Table(CatalogueTable::kYelt);
   if (code_ == nullptr || yelt == nullptr) return kDbFail;
-  CodeBaseDB_Section section(*this, "UnlockClassID--Enter\n", "UnlockClassID--Leave\n");
+  ExclusiveSection section(*this, "UnlockClassID--Enter\n", "UnlockClassID--Leave\n");
   error4set(code_, 0);
   code_->lockAttempts = kWaitForever;
   SetAutoUnlock(true);

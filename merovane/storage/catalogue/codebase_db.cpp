@@ -25,13 +25,13 @@ namespace catalogue {
 // Where the trace lines would go; nothing reads them.
 static void DebugLog(const char* pText) { (void)pText; }
 
-CodeBaseDB_Section::CodeBaseDB_Section(CodeBaseDB& db, const char* enter, const char* leave)
+ExclusiveSection::ExclusiveSection(CodeBaseDB& db, const char* enter, const char* leave)
     : db_(db), leave_(leave) {
   DebugLog(enter);
   db_.GetExclusiveLock();
 }
 
-CodeBaseDB_Section::~CodeBaseDB_Section() {
+ExclusiveSection::~ExclusiveSection() {
   db_.ReleaseExclusiveLock();
   DebugLog(leave_);
 }

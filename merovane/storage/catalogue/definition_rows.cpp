@@ -8,7 +8,7 @@
 namespace merovane {
 
 using namespace platform::xbase;
-using catalogue::CodeBaseDB_Section;
+using catalogue::ExclusiveSection;
 using catalogue::NumberOf;
 using catalogue::RowStartsWith;
 using catalogue::SeekKey;
@@ -74,7 +74,7 @@ int32_t CodeBaseDB::LockHeader(std::u16string_view class_id, uint32_t* recno) {
 DDFFmt* CodeBaseDB::GetDDFFmt(const char16_t* pClassID, bool bIsAddUsingCnt, bool bLightWeight) {
   const std::u16string_view class_id = catalogue::ViewOf(pClassID);
   if (code_ == nullptr || !IsClassIDText(class_id)) return nullptr;
-  CodeBaseDB_Section section(*this, "GetDDFFmt--Enter\n", "GetDDFFmt--Leave\n");
+  ExclusiveSection section(*this, "GetDDFFmt--Enter\n", "GetDDFFmt--Leave\n");
   error4set(code_, 0);
   DATA4* yelt = Table(CatalogueTable::kYelt);
   uint32_t recno = 0;
@@ -209,7 +209,7 @@ int32_t CodeBaseDB::WriteDDFRec(const char* pRec, uint32_t ulLen, int32_t iPart,
   const int fields = d4numFields(data);
   for (int i = 1; i <= fields && end < ulLen; ++i) end += catalogue::FieldWidth(data, i);
   if (end != ulLen) return kDbFail;
-  CodeBaseDB_Section section(*this, "WriteDDFRec--Enter\n", "WriteDDFRec--Leave\n");
+  ExclusiveSection section(*this, "WriteDDFRec--Enter\n", "WriteDDFRec--Leave\n");
   error4set(code_, 0);
   return AppendRow(data, pRec, ulLen, bIsUnlock);
 }
@@ -221,7 +221,7 @@ int32_t CodeBaseDB::DeleteDDF(const char16_t* pClassID, bool bDeleteHeaderDetail
       Table(CatalogueTable::kYeltDdf) == nullptr || Table(CatalogueTable::kYeltKey) == nullptr ||
       !IsClassIDText(class_id))
     return kDbFail;
-  CodeBaseDB_Section section(*this, "DeleteDDF--Enter\n", "DeleteDDF--Leave\n");
+  ExclusiveSection section(*this, "DeleteDDF--Enter\n", "DeleteDDF--Leave\n");
   error4set(code_, 0);
 
   const SeekKey header = catalogue::ClassKey(kKeyYelt, class_id);

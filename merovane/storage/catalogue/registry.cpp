@@ -8,7 +8,7 @@
 namespace merovane {
 
 using namespace platform::xbase;
-using catalogue::CodeBaseDB_Section;
+using catalogue::ExclusiveSection;
 using catalogue::RowStartsWith;
 using catalogue::SeekKey;
 using catalogue::TextOf;
@@ -39,7 +39,7 @@ int32_t CodeBaseDB::SetSysDatabase(int32_t iAction, const char16_t* pDBName) {
   const std::u16string_view db = ViewOf(pDBName);
   if (data == nullptr || !IsDatabaseName(db)) return kDbFail;
   if (iAction != kRegisterAdd && iAction != kRegisterRemove) return kDbFail;
-  CodeBaseDB_Section section(*this, "SetSysDatabase--Enter\n", "SetSysDatabase--Leave\n");
+  ExclusiveSection section(*this, "SetSysDatabase--Enter\n", "SetSysDatabase--Leave\n");
   error4set(code_, 0);
   const SeekKey key = catalogue::RegistryKey(db);
   const bool found = catalogue::Seek(data, key) == 0;
@@ -59,7 +59,7 @@ int32_t CodeBaseDB::SetSysClassID(int32_t iAction, const char16_t* pDBName, cons
   const std::u16string_view tb = ViewOf(pTBName);
   if (data == nullptr || !IsDatabaseName(db) || !IsTableName(tb)) return kDbFail;
   if (iAction != kRegisterAdd && iAction != kRegisterRemove) return kDbFail;
-  CodeBaseDB_Section section(*this, "SetSysClassID--Enter\n", "SetSysClassID--Leave\n");
+  ExclusiveSection section(*this, "SetSysClassID--Enter\n", "SetSysClassID--Leave\n");
   error4set(code_, 0);
   const SeekKey key = catalogue::RegistryKey(db, tb);
   const bool found = catalogue::Seek(data, key) == 0;
@@ -80,7 +80,7 @@ int32_t CodeBaseDB::CheckSysClassID(const char16_t* pDBName, const char16_t* pTB
   const std::u16string_view db = ViewOf(pDBName);
   const std::u16string_view tb = ViewOf(pTBName);
   if (data == nullptr || !IsDatabaseName(db) || !IsTableName(tb)) return kDbFail;
-  CodeBaseDB_Section section(*this, "CheckSysClassID--Enter\n", "CheckSysClassID--Leave\n");
+  ExclusiveSection section(*this, "CheckSysClassID--Enter\n", "CheckSysClassID--Leave\n");
   error4set(code_, 0);
   const SeekKey key = catalogue::RegistryKey(db, tb);
   // An existence test in the tag; the table does not move.
@@ -92,7 +92,7 @@ char16_t* CodeBaseDB::GetClassIDOfTable(const char16_t* pDBName, const char16_t*
   const std::u16string_view db = ViewOf(pDBName);
   const std::u16string_view tb = ViewOf(pTBName);
   if (data == nullptr || !IsDatabaseName(db) || !IsTableName(tb)) return nullptr;
-  CodeBaseDB_Section section(*this, "GetClassIDOfTable--Enter\n", "GetClassIDOfTable--Leave\n");
+  ExclusiveSection section(*this, "GetClassIDOfTable--Enter\n", "GetClassIDOfTable--Leave\n");
   error4set(code_, 0);
   if (catalogue::Seek(data, catalogue::RegistryKey(db, tb)) != 0) return nullptr;
   return catalogue::NewText(TextOf(data, field::kClsID));
@@ -101,7 +101,7 @@ char16_t* CodeBaseDB::GetClassIDOfTable(const char16_t* pDBName, const char16_t*
 int32_t CodeBaseDB::GetAllDataBase(char16_t** ppList, uint32_t* pulCount) {
   DATA4* data = Table(CatalogueTable::kSysDatabase);
   if (data == nullptr || ppList == nullptr || pulCount == nullptr) return kDbFail;
-  CodeBaseDB_Section section(*this, "GetAllDataBase--Enter\n", "GetAllDataBase--Leave\n");
+  ExclusiveSection section(*this, "GetAllDataBase--Enter\n", "GetAllDataBase--Leave\n");
   error4set(code_, 0);
   std::vector<std::u16string> names;
   for (int step = d4top(data); step == 0; step = d4skip(data, 1))
@@ -116,7 +116,7 @@ int32_t CodeBaseDB::GetAllTable(const char16_t* pDBName, char16_t** ppList, uint
   const std::u16string_view db = ViewOf(pDBName);
   if (data == nullptr || !IsDatabaseName(db) || ppList == nullptr || pulCount == nullptr)
     return kDbFail;
-  CodeBaseDB_Section section(*this, "GetAllTable--Enter\n", "GetAllTable--Leave\n");
+  ExclusiveSection section(*this, "GetAllTable--Enter\n", "GetAllTable--Leave\n");
   error4set(code_, 0);
   // The whole table: names that differ in case do not lie together in key order.
   std::vector<std::u16string> names;
@@ -135,7 +135,7 @@ int32_t CodeBaseDB::GetTablesWithClsID(const char16_t* pClassID, char16_t** ppDB
       pulCount == nullptr)
     return kDbFail;
   const std::u16string_view class_id = ViewOf(pClassID);
-  CodeBaseDB_Section section(*this, "GetTablesWithClsID--Enter\n", "GetTablesWithClsID--Leave\n");
+  ExclusiveSection section(*this, "GetTablesWithClsID--Enter\n", "GetTablesWithClsID--Leave\n");
   error4set(code_, 0);
   std::vector<std::u16string> dbs;
   std::vector<std::u16string> tbs;
@@ -157,7 +157,7 @@ int32_t CodeBaseDB::DropDatabase(const char16_t* pDBName) {
   if (tables == nullptr || databases == nullptr || !IsDatabaseName(db) ||
       SameIgnoringCase(db, u"master"))
     return kDbFail;
-  CodeBaseDB_Section section(*this, "DropDatabase--Enter\n", "DropDatabase--Leave\n");
+  ExclusiveSection section(*this, "DropDatabase--Enter\n", "DropDatabase--Leave\n");
   error4set(code_, 0);
 
   // The database's tables lie together in key order, under its exact padded name. Their rows
