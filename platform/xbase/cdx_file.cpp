@@ -274,7 +274,8 @@ int IndexFile::StartRebuild() {
   if (const int error = FixedBlocks(&used)) return error;
   rebuild_free_.clear();
   rebuild_next_ = 0;
-  const uint32_t end = EndInUse();
+  // Only blocks inside the file can be free: a damaged header may claim more in use.
+  const uint64_t end = std::min<uint64_t>(EndInUse(), file_.known_length());
   for (uint32_t at = header_length(); at + block_size_ <= end; at += block_size_) {
     if (!used[at / block_size_]) rebuild_free_.push_back(at);
   }

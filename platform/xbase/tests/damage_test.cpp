@@ -2,11 +2,14 @@
 // found it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "engine_fixture.h"
+#include "platform/os/bytes.h"
+#include "platform/os/faults.h"
 #include "platform/os/file.h"
 
 namespace platform::xbase {
@@ -163,6 +166,29 @@ TEST(Table, DamagedTablesGiveErrorsNotCrashes) {
     EXPECT_LT(now.size(), clean.size() + 1000) << c.name;
     d4close(data);
   }
+}
+
+// A header that claims blocks in use far past the file's end: a rebuild looks for free blocks
+// only in the file, and spends no file operation on the blocks that are not there.
+TEST(Table, ARebuildIgnoresBlocksClaimedPastTheFile) {
+  TestDir dir;
+  Context code;
+  DATA4* data = CreateLedger(code.get(), dir / "t.dbf");
+  ASSERT_NE(data, nullptr);
+  for (int i = 1; i <= 50; ++i) ASSERT_EQ(AppendRow(data, "A", i, "1.00"), 0);
+  d4close(data);
+  std::vector<std::byte> bytes;
+  ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.cdx", &bytes), 0);
+  platform::os::StoreU32(bytes.data() + 40, 0xFFFFE000u);  // the end in use
+  ASSERT_EQ(platform::os::ReplaceFile(dir / "t.cdx", bytes), 0);
+  data = d4open(code.get(), (dir / "t.dbf").c_str());
+  ASSERT_NE(data, nullptr);
+  platform::os::faults::FailNthCall(UINT64_MAX);  // counts the file operations, fails none
+  EXPECT_EQ(d4reindex(data), 0);
+  EXPECT_LT(platform::os::faults::CallCount(), 1000u);
+  platform::os::faults::Disarm();
+  EXPECT_EQ(d4check(data), 0);
+  d4close(data);
 }
 
 }  // namespace
