@@ -1,0 +1,166 @@
+// Definition files through their manager and the direct reader: whatever the file holds, the
+// load ends, and a file that loaded whole can be searched, walked both ways, rewritten and
+// appended to. The rewritten file loads to the same definitions, each packing to the same
+// stream, and an appended definition is found after a reload.
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "foundation/memory/qzmem.h"
+#include "merovane/direct_read_yelt.h"
+#include "storage/ddf_file/fmt.h"
+#include "storage/definition/ddf_fmt.h"
+#include "temp_folder.h"
+
+namespace {
+
+using namespace merovane;
+
+const std::u16string& FileName() {
+  static const std::u16string name = [] {
+    const std::string narrow = fuzz::TempFolder() + "/fuzz.ddf";
+    return std::u16string(narrow.begin(), narrow.end());
+  }();
+  return name;
+}
+
+void Save(const std::string& path, const uint8_t* data, size_t size) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+std::vector<uint8_t> Pack(const DDFFmt& ddf) {
+  std::vector<uint8_t> bytes(ddf.CalculateDDFStrBufLen(false));
+  FUZZ_CHECK(ddf.PackDDFFileFormat(bytes.data()) == bytes.size());
+  return bytes;
+}
+
+// The class ID at the head of a wide class-ID packet.
+std::u16string PacketClassID(const std::vector<uint8_t>& packet, uint32_t length) {
+  uint32_t bytes = 0;
+  const uint32_t prefix = FMT::GetByteLen(packet.data(), &bytes);
+  FUZZ_CHECK(prefix + bytes <= length && bytes % 2 == 0);
+  std::u16string id;
+  for (uint32_t i = 0; i < bytes; i += 2) {
+    id.push_back(static_cast<char16_t>(packet[prefix + i] | packet[prefix + i + 1] << 8));
+  }
+  return id;
+}
+
+// Every held class ID in order, by the manager's walk from below the first one.
+std::vector<std::u16string> WalkForward(const FMT& fmt) {
+  std::vector<std::u16string> ids;
+  std::vector<uint8_t> packet(2 * (3 + UINT16_MAX));
+  std::u16string from;
+  for (;;) {
+    const uint32_t length = fmt.PackNextDDFClsID(from.c_str(), true, packet.data(),
+                                                 static_cast<uint32_t>(packet.size()));
+    if (length == 0) break;
+    std::u16string id = PacketClassID(packet, length);
+    FUZZ_CHECK(ids.empty() || ids.back() < id);
+    FUZZ_CHECK(fmt.Search_DDF(id.c_str()) != nullptr);
+    ids.push_back(id);
+    from = std::move(id);
+    FUZZ_CHECK(ids.size() <= fmt.GetCount());
+  }
+  return ids;
+}
+
+void WalkBackward(const FMT& fmt, const std::vector<std::u16string>& forward) {
+  std::vector<uint8_t> packet(2 * (3 + UINT16_MAX));
+  size_t at = forward.size();
+  std::u16string from(UINT16_MAX / 2 + 1, char16_t{0xFFFF});
+  for (;;) {
+    const uint32_t length = fmt.PackPrevDDFClsID(from.c_str(), true, packet.data(),
+                                                 static_cast<uint32_t>(packet.size()));
+    if (length == 0) break;
+    FUZZ_CHECK(at > 0);
+    from = PacketClassID(packet, length);
+    FUZZ_CHECK(from == forward[--at]);
+  }
+  FUZZ_CHECK(at == 0);
+}
+
+// The direct reader walks the same class IDs both ways.
+void ReadDirectly(const std::vector<std::u16string>& ids) {
+  DirectReadYelt reader(FileName());
+  size_t seen = 0;
+  for (DDFStruct d = reader.ReadFirstSchema(); !d.ClassID.empty();
+       d = reader.ReadNextSchema(d.ClassID)) {
+    FUZZ_CHECK(seen < ids.size());
+    while (seen < ids.size() && ids[seen] != d.ClassID) ++seen;  // unsupported ones are skipped
+    FUZZ_CHECK(seen < ids.size());
+    ++seen;
+  }
+  size_t left = ids.size();
+  for (DDFStruct d = reader.ReadLastSchema(); !d.ClassID.empty();
+       d = reader.ReadPerviousSchema(d.ClassID)) {
+    FUZZ_CHECK(left > 0);
+    while (left > 0 && ids[left - 1] != d.ClassID) --left;
+    FUZZ_CHECK(left > 0);
+    --left;
+  }
+  for (const std::u16string& id : ids) {
+    const DDFStruct d = reader.ReadSchema(id);
+    FUZZ_CHECK(d.ClassID.empty() || d.ClassID == id);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string path(FileName().begin(), FileName().end());
+  Save(path, data, size);
+  std::vector<std::u16string> ids;
+  std::vector<std::vector<uint8_t>> streams;
+  {
+    QzMem pool(4096, u"Fuzz");
+    FMT fmt(FileName().c_str(), false, &pool);
+    if (!fmt.LoadComplete()) return 0;
+    ids = WalkForward(fmt);
+    FUZZ_CHECK(ids.size() == fmt.GetCount());
+    WalkBackward(fmt, ids);
+    size_t all_size = 4;
+    for (const std::u16string& id : ids) {
+      const DDFFmt* ddf = fmt.Search_DDF(id.c_str());
+      const char16_t* table = ddf->GetTabID();
+      all_size += 6 + 2 * id.size() + 2 * (table == nullptr ? 0 : std::u16string(table).size());
+      streams.push_back(Pack(*ddf));
+    }
+    std::vector<uint8_t> all(all_size);
+    FUZZ_CHECK(fmt.PackAllDDFClsID(true, all.data(), static_cast<uint32_t>(all.size())) != 0);
+    FUZZ_CHECK(fmt.ReWriteDDFFile());
+  }
+  ReadDirectly(ids);
+  {
+    // The rewritten file holds the same definitions, each in the same stream.
+    QzMem pool(4096, u"Fuzz");
+    FMT fmt(FileName().c_str(), false, &pool);
+    FUZZ_CHECK(fmt.LoadComplete());
+    FUZZ_CHECK(fmt.GetCount() == ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) {
+      const DDFFmt* ddf = fmt.Search_DDF(ids[i].c_str());
+      FUZZ_CHECK(ddf != nullptr);
+      FUZZ_CHECK(Pack(*ddf) == streams[i]);
+    }
+    if (ids.empty()) return 0;
+    // Append a copy of the first definition under a class ID above every other one.
+    std::unique_ptr<DDFFmt> copy(fmt.Search_DDF(ids[0].c_str())->GetBackup());
+    const std::u16string appended = ids.back() + u"~";
+    if (appended.size() > 199) return 0;  // longer class IDs are cut when read
+    FUZZ_CHECK(copy->SetRecID(appended.c_str()));
+    const std::vector<uint8_t> stream = Pack(*copy);
+    FUZZ_CHECK(fmt.WriteOneDDFtoFile(appended.c_str(), stream.data(),
+                                     static_cast<uint32_t>(stream.size())));
+  }
+  QzMem pool(4096, u"Fuzz");
+  FMT fmt(FileName().c_str(), false, &pool);
+  FUZZ_CHECK(fmt.LoadComplete());
+  FUZZ_CHECK(fmt.GetCount() == ids.size() + 1);
+  FUZZ_CHECK(fmt.Search_DDF((ids.back() + u"~").c_str()) != nullptr);
+  return 0;
+}
