@@ -1,9 +1,10 @@
-// big_table [--folder DIR] [--gigabytes N]
+// big_table [--folder DIR] [--gigabytes N] [--connector]
 //
 // Takes one table beyond 4 GB (default 4.5 GB), closes it, reopens it and checks it: every
 // row's content read back in key order and by key, the rows past the 4 GB mark rewritten and
 // deleted, the index checked against the rows and rebuilt. A one-time check of the file
-// offsets; it needs the disk space and is not part of the test suite.
+// offsets; it needs the disk space and is not part of the test suite. With --connector the
+// table is made and checked through the public classes instead of the engine's calls.
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "big_connector_table.h"
 #include "platform/xbase/context_setup.h"
 #include "platform/xbase/engine.h"
 
@@ -168,19 +170,23 @@ int main(int argc, char** argv) {
       (std::filesystem::temp_directory_path() / ("merovane-big-" + std::to_string(getpid())))
           .string();
   double gigabytes = 4.5;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool connector = false;
+  for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--folder") {
-      folder = argv[i + 1];
-    } else if (arg == "--gigabytes") {
-      gigabytes = std::atof(argv[i + 1]);
+    if (arg == "--folder" && i + 1 < argc) {
+      folder = argv[++i];
+    } else if (arg == "--gigabytes" && i + 1 < argc) {
+      gigabytes = std::atof(argv[++i]);
+    } else if (arg == "--connector") {
+      connector = true;
     } else {
-      std::cerr << "usage: big_table [--folder DIR] [--gigabytes N]\n";
+      std::cerr << "usage: big_table [--folder DIR] [--gigabytes N] [--connector]\n";
       return 2;
     }
   }
   try {
-    const int result = Run(folder, gigabytes);
+    const int result =
+        connector ? big_table::RunConnector(folder, gigabytes) : Run(folder, gigabytes);
     std::filesystem::remove_all(folder);
     return result;
   } catch (const std::exception& error) {
