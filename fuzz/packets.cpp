@@ -123,6 +123,7 @@ void Numbers(Packet in) {
   if (in.size < 2) return;
   const uint32_t front = in.data[0] % 24;
   const uint32_t decimals = in.data[1] % 10;
+  if (front + decimals == 0) return;  // no digits: nothing but a header byte to read
   const uint8_t* bits = in.data + 2;
   const uint32_t length = in.size - 2;
   std::u16string text(front + decimals + 2, u'#');
