@@ -63,7 +63,28 @@ std::vector<uint8_t> PackArray(const DDFFmt& ddf, const DDFUNREC* array, uint32_
   return bytes;
 }
 
-// Into a record array and out again: the array's packet reads back to itself.
+// The packet without its entries of no value, which a record array does not keep.
+std::vector<uint8_t> WithoutEmpty(const std::vector<uint8_t>& packet) {
+  std::vector<uint8_t> kept;
+  size_t at = 0;
+  const auto prefix = [&] {
+    uint32_t value = 0;
+    at += DDFFmt::GetByteLen(packet.data() + at, &value);
+    return value;
+  };
+  while (at < packet.size()) {
+    const size_t start = at;
+    prefix();
+    const uint32_t length = prefix();
+    at += length;
+    FUZZ_CHECK(at <= packet.size());
+    if (length > 0) kept.insert(kept.end(), packet.begin() + start, packet.begin() + at);
+  }
+  return kept;
+}
+
+// Into a record array and out again: the array's packet reads back to itself, less the
+// entries whose value came out empty.
 void Arrays(const DDFFmt& ddf, Packet in, bool wide) {
   const uint32_t slots = ddf.GetTotalFieldNum();
   DDFUNREC* array = nullptr;
@@ -71,11 +92,12 @@ void Arrays(const DDFFmt& ddf, Packet in, bool wide) {
   FUZZ_CHECK(array != nullptr);
   const std::vector<uint8_t> packed = PackArray(ddf, array, slots, wide);
   ddf.Free_RecAry(array, slots);
-  if (packed.empty()) return;
+  const std::vector<uint8_t> kept = WithoutEmpty(packed);
+  if (kept.empty()) return;
   DDFUNREC* again = nullptr;
   FUZZ_CHECK(
       ddf.UnStrRec_To_RecAry(packed.data(), static_cast<uint32_t>(packed.size()), slots, &again));
-  FUZZ_CHECK(PackArray(ddf, again, slots, wide) == packed);
+  FUZZ_CHECK(PackArray(ddf, again, slots, wide) == kept);
   ddf.Free_RecAry(again, slots);
 }
 
