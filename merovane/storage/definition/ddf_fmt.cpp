@@ -90,38 +90,53 @@ bool DDFFmt::SetFieldColID(uint32_t ulFieldNo, const char16_t* pColID) {
   return true;
 }
 
+namespace {
+
+// What a field of these attributes adds to the record: places, packed bytes and header bytes.
+struct Placement {
+  uint32_t advance, packed, header;
+};
+
+Placement PlacementOf(uint32_t mode, uint32_t act_len, uint32_t stor_len) {
+  if (IsNumericMode(mode)) return {act_len, (act_len + 1) / 2 + 4, 3};
+  if (mode == kModeBinary) return {stor_len, (stor_len + 1) / 2 + 4, 3};
+  const uint32_t header = mode == kModeText || mode == kModeDate ? 3 : mode == kModePeriod ? 1 : 0;
+  return {stor_len, stor_len + 4, header};
+}
+
+}  // namespace
+
 bool DDFFmt::SetFieldAttribute(uint32_t ulFieldNo, uint32_t ulModeType, uint32_t ulActLen,
                                uint32_t ulStorLen, uint32_t ulTxtLen, uint32_t ulBackDec) {
   DDFFIELD* field = GetDDFField(ulFieldNo);
   if (field == nullptr) return false;
+  if (field->StartPos != 0) {
+    // Attributes given again replace the first ones, and the field keeps its place: only the
+    // last field placed can, or the fields after it would move.
+    const Placement old = PlacementOf(field->ModeType, field->ActLen, field->StorLen);
+    if (field->StartPos + old.advance != next_start_pos_ ||
+        field->ulStorStart + field->StorLen != next_stor_start_) {
+      return false;
+    }
+    RecSize -= old.advance;
+    next_start_pos_ -= old.advance;
+    next_stor_start_ -= field->StorLen;
+    packed_size_ -= old.packed;
+    header_field_info_len_ = static_cast<uint16_t>(header_field_info_len_ - old.header);
+  }
   field->ModeType = ulModeType;
   field->ActLen = ulActLen;
-  field->StorLen = ulStorLen;
+  field->StorLen = ulModeType == kModeBinary ? (ulActLen + 1) / 2 : ulStorLen;
   field->TxtLen = ulTxtLen;
   field->BackDec = ulBackDec;
   field->StartPos = next_start_pos_;
   field->ulStorStart = next_stor_start_;
-  uint32_t advance = 0;
-  if (IsNumericMode(ulModeType)) {
-    advance = ulActLen;
-    packed_size_ += (ulActLen + 1) / 2 + 4;
-  } else if (ulModeType == kModeBinary) {
-    field->StorLen = (ulActLen + 1) / 2;
-    advance = field->StorLen;
-    packed_size_ += (field->StorLen + 1) / 2 + 4;
-  } else {
-    advance = field->StorLen;
-    packed_size_ += field->StorLen + 4;
-  }
-  RecSize += advance;
-  next_start_pos_ += advance;
+  const Placement placed = PlacementOf(ulModeType, ulActLen, field->StorLen);
+  packed_size_ += placed.packed;
+  RecSize += placed.advance;
+  next_start_pos_ += placed.advance;
   next_stor_start_ += field->StorLen;
-  if (IsNumericMode(ulModeType) || ulModeType == kModeText || ulModeType == kModeBinary ||
-      ulModeType == kModeDate) {
-    header_field_info_len_ = static_cast<uint16_t>(header_field_info_len_ + 3);
-  } else if (ulModeType == kModePeriod) {
-    header_field_info_len_ = static_cast<uint16_t>(header_field_info_len_ + 1);
-  }
+  header_field_info_len_ = static_cast<uint16_t>(header_field_info_len_ + placed.header);
   return true;
 }
 

@@ -212,6 +212,39 @@ TEST(DDFStream, KeyEntriesOfMissingOrEmptyFieldsSurviveTheFirstWriting) {
   }
 }
 
+// Attributes given again to the last field replace the first ones and keep its place, so the
+// fields after it stand where a reading of the written stream puts them; an earlier field
+// keeps its first attributes.
+TEST(DDFStream, AttributesGivenTwiceKeepOnePlace) {
+  const Bytes stream = StreamBuilder()
+                           .Item(1, "C")
+                           .Item(7, "")
+                           .Item(9, "FIRST")
+                           .Words(10, 20, {kModeDate, 19, 14, 8, 6})
+                           .Item(9, "RENAMED")
+                           .Words(10, 20, {kModePeriod, 7, 6, 6, 0})
+                           .Item(7, "")
+                           .Item(9, "NEXT")
+                           .Words(10, 20, {kModeText, 4, 4, 4, 0})
+                           .Words(11, 4, {1})
+                           .Words(12, 1, {2, 1, 1})
+                           .bytes();
+  QzMem pool(4096, u"Test");
+  Collect first;
+  ASSERT_EQ(ReadDDFStream(stream, &pool, &first), DDFStreamResult::kNoEndSign);
+  DDFFmt& ddf = *first.definitions[0];
+  EXPECT_EQ(ddf.GetDDFField(1)->ModeType, kModePeriod);
+  EXPECT_EQ(ddf.GetDDFField(2)->ulStorStart, 7u);
+  EXPECT_EQ(ddf.GetRecSize(), 6u + 4u);
+  EXPECT_EQ(ddf.GetHeaderFieldInfoLen(), 2 * 7 + 1 + 1 + 2 * 4 + 1 + 3);
+  EXPECT_FALSE(ddf.SetFieldAttribute(1, kModeText, 9, 9, 9, 0));  // NEXT stands after it
+  const Bytes written = Pack(ddf);
+  Collect second;
+  ASSERT_EQ(ReadDDFStream(written, &pool, &second), DDFStreamResult::kNoEndSign);
+  EXPECT_EQ(Pack(*second.definitions[0]), written);
+  EXPECT_EQ(second.definitions[0]->GetDDFKeySet(1)->pKeyInfo[0].ulStorStart, 7u);
+}
+
 TEST(DDFStream, TextsGivenAgainDoNotGrowThePool) {
   QzMem pool(4096, u"Test");
   StreamBuilder once;
