@@ -191,8 +191,18 @@ DDFStreamResult ReadDDFStream(std::span<const std::byte> image, QzMem* pool, DDF
   DDFFmt* ddf = nullptr;
   uint32_t field = 0;
   uint32_t key_set = 0;
+  // A field left without a column ID or attributes is written back with an empty name and
+  // zero attributes: it is given them when the reader leaves it, so that it stands in the
+  // definition as it will in every later reading of it.
+  const auto settle = [&] {
+    const DDFFIELD* current = ddf == nullptr ? nullptr : ddf->GetDDFField(field);
+    if (current == nullptr) return;
+    if (current->ColID == nullptr) ddf->SetFieldColID(field, u"");
+    if (current->StartPos == 0) ddf->SetFieldAttribute(field, 0, 0, 0, 0, 0);
+  };
   const auto finish = [&] {
     if (ddf == nullptr) return;
+    settle();
     ddf->SortKeyInfoArray();
     sink->OnFinished(ddf);
   };
@@ -228,15 +238,24 @@ DDFStreamResult ReadDDFStream(std::span<const std::byte> image, QzMem* pool, DDF
       case kTagFieldDescription: {
         // A description before the current field's column ID replaces its description.
         const DDFFIELD* current = ddf->GetDDFField(field);
-        if (current == nullptr || current->ColID != nullptr) field = ddf->CreateField();
+        if (current == nullptr || current->ColID != nullptr) {
+          settle();
+          field = ddf->CreateField();
+        }
         ddf->SetDataDesp(field, reinterpret_cast<const uint8_t*>(item.value.data()),
                          static_cast<uint32_t>(item.value.size()));
         break;
       }
       case kTagColumnID: ddf->SetFieldColID(field, DDFStreamText(item.value).c_str()); break;
       case kTagFieldAttributes: ApplyDDFAttributes(ddf, field, item.value); break;
-      case kTagKeySet: key_set = ddf->CreateKeySet(); break;
-      case kTagKeyEntries: ApplyDDFKeyEntries(ddf, key_set, item); break;
+      case kTagKeySet:
+        settle();
+        key_set = ddf->CreateKeySet();
+        break;
+      case kTagKeyEntries:
+        settle();
+        ApplyDDFKeyEntries(ddf, key_set, item);
+        break;
       default:
         ddf->AddReservBuf(item.tag, reinterpret_cast<const uint8_t*>(item.value.data()),
                           static_cast<uint32_t>(item.value.size()));

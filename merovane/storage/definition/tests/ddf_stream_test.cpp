@@ -245,6 +245,32 @@ TEST(DDFStream, AttributesGivenTwiceKeepOnePlace) {
   EXPECT_EQ(second.definitions[0]->GetDDFKeySet(1)->pKeyInfo[0].ulStorStart, 7u);
 }
 
+// A field that the stream leaves without a column ID or attributes is given an empty name and
+// zero attributes when the reader leaves it, as a reading of the written stream would.
+TEST(DDFStream, UnfinishedFieldsStandAsTheyWillWhenReadAgain) {
+  const Bytes streams[] = {
+      StreamBuilder().Item(1, "C").Item(7, "").Words(11, 4, {1}).Words(12, 1, {1, 1, 12}).bytes(),
+      StreamBuilder().Item(1, "C").Item(7, "").Item(9, "A").Item(7, "").Item(9, "B").bytes(),
+      StreamBuilder().Item(1, "C").Item(7, "x").Item(1, "D").Item(7, "").bytes(),
+  };
+  for (Bytes stream : streams) {
+    stream.resize(stream.size() + 8);
+    WriteEndSign(reinterpret_cast<uint8_t*>(stream.data() + stream.size() - 8));
+    QzMem pool(4096, u"Test");
+    Collect first;
+    ASSERT_EQ(ReadDDFStream(stream, &pool, &first), DDFStreamResult::kEndSign);
+    for (const auto& ddf : first.definitions) {
+      ASSERT_GE(ddf->GetTotalFieldNum(), 1u);
+      EXPECT_NE(ddf->GetDDFField(1)->ColID, nullptr);
+      EXPECT_EQ(ddf->GetDDFField(1)->StartPos, 1u);
+      const Bytes written = Pack(*ddf);
+      Collect second;
+      ASSERT_EQ(ReadDDFStream(written, &pool, &second), DDFStreamResult::kNoEndSign);
+      EXPECT_EQ(Pack(*second.definitions[0]), written);
+    }
+  }
+}
+
 TEST(DDFStream, TextsGivenAgainDoNotGrowThePool) {
   QzMem pool(4096, u"Test");
   StreamBuilder once;
