@@ -1,10 +1,8 @@
 // Definition streams through the reader: whatever the stream holds, the reader ends with one
 // of its results and stays inside the image. Every definition read is written back, and what
-// the writer writes reads back whole, to a fixed point: a damaged definition may lose a part
-// on each of the first writings (a key entry that names no field, or a field of no length,
-// keeps no start or length), but by the third the bytes no longer change. A text item given
-// twice leaves its first copy in the pool until the pool goes, so the pool is not expected to
-// be empty here.
+// the writer writes reads back whole and writes again to the same bytes: what a damaged
+// definition loses, it loses when it is read, never on a later writing. Every definition is
+// gone at the end, and so is everything it took from the pool.
 #include <cstdlib>
 #include <memory>
 #include <span>
@@ -49,17 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(end <= size);
     if (result == DDFStreamResult::kEndSign) {
       for (const auto& ddf : sink.definitions) {
-        std::vector<std::byte> written = Pack(*ddf);
-        for (int generation = 2; generation <= 4; ++generation) {
-          Collect next;
-          FUZZ_CHECK(ReadDDFStream(written, &pool, &next) == DDFStreamResult::kEndSign);
-          FUZZ_CHECK(next.definitions.size() == 1);
-          std::vector<std::byte> again = Pack(*next.definitions[0]);
-          if (generation == 4) FUZZ_CHECK(again == written);
-          written = std::move(again);
-        }
+        const std::vector<std::byte> written = Pack(*ddf);
+        Collect next;
+        FUZZ_CHECK(ReadDDFStream(written, &pool, &next) == DDFStreamResult::kEndSign);
+        FUZZ_CHECK(next.definitions.size() == 1);
+        FUZZ_CHECK(Pack(*next.definitions[0]) == written);
       }
     }
+    sink.definitions.clear();
+    FUZZ_CHECK(pool.QzMemUsage() == 0);
   }
   return 0;
 }
