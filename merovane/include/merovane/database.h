@@ -98,6 +98,15 @@ class KESTRION_EXPORT QGDataBase : public AbstractConnector::DBConnection::DBDat
   // exists, the buffer has no column or no key set, a key names no column, a column type is
   // outside 1 to 5, or a text is too long for the catalogue.
   QzAccess WriteDDF() override;
+  // Replaces the definition of the buffer's class ID by the buffer and converts every table
+  // registered with that class ID to it (restructure.cpp; docs/definition-files.md). Columns
+  // are matched by name: a kept column keeps its values (text and binary may widen, numbers
+  // gain digits and decimals); a new or retyped column starts empty. Success; NotConnected;
+  // Failed, with the class and its tables as they were, when a table of it is open anywhere,
+  // another holds its layout, a table does not match the old layout, or a value would not fit
+  // (a shorter text, fewer digits). Killed or failing part-way, the class is wholly old or
+  // wholly new by the time it is next opened. The buffer's ClassID is as before on return.
+  QzAccess RewriteDDF() override;
   // Deletes a definition; Failed while a table of it is open anywhere.
   QzAccess DeleteDDF(const std::u16string& classId) override;
   // Class IDs in catalogue order, without reading the definition; nullopt when none.
@@ -166,6 +175,7 @@ class KESTRION_EXPORT QGDataBase : public AbstractConnector::DBConnection::DBDat
   QzAccess ReadInto(const std::u16string& classId);
   bool CreateISAMDDF(bool isUnlock);
   bool CopyDDFFile(const std::u16string& fileName, bool updateOnly);
+  QzAccess Restructure(CodeBaseDB* db, const std::u16string& classId);
 
   QzZWConnector* connector_;
   CodeBaseDB* catalogue_ = nullptr;

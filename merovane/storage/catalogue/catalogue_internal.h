@@ -70,6 +70,14 @@ inline std::u16string_view ViewOf(const char16_t* text) {
   return text == nullptr ? std::u16string_view() : std::u16string_view(text);
 }
 
+// A class ID as the catalogue keeps it: trailing blanks and tabs cut.
+inline std::u16string_view TrimmedClassID(std::u16string_view class_id) {
+  while (!class_id.empty() && (class_id.back() == u' ' || class_id.back() == u'\t')) {
+    class_id.remove_suffix(1);
+  }
+  return class_id;
+}
+
 // A new[] copy of the text, terminated.
 char16_t* NewText(std::u16string_view text);
 

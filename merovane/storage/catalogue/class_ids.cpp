@@ -1,4 +1,6 @@
 // The class IDs of YELT: walks in key order, using counts and layout locks.
+#include <algorithm>
+
 #include "storage/catalogue/catalogue_internal.h"
 #include "storage/catalogue/codebase_db.h"
 
@@ -149,7 +151,7 @@ int32_t CodeBaseDB::LockClassID(const char16_t* pClassID, int32_t lAttempts,
   const int32_t result = LockHeader(class_id, &recno);
   if (result == kDbOk) {
     // Kept, with the settings asked for, until UnlockClassID.
-    if (!IsHeld(recno)) held_rows_.push_back(recno);
+    NoteHeld(recno);
     return kDbOk;
   }
   code_->lockAttempts = attempts;
@@ -162,10 +164,27 @@ int32_t CodeBaseDB::UnlockClassID() {
   if (code_ == nullptr || yelt == nullptr) return kDbFail;
   ExclusiveSection section(*this, "UnlockClassID--Enter\n", "UnlockClassID--Leave\n");
   error4set(code_, 0);
+  if (layout_active_.load() && layout_owner_ != std::this_thread::get_id()) {
+    // Another thread changes a layout: only what is not its own is released, and the
+    // context's settings stay as that change set them.
+    int32_t result = kDbOk;
+    const auto owned = [&](uint32_t recno) {
+      return std::find(layout_rows_.begin(), layout_rows_.end(), recno) != layout_rows_.end();
+    };
+    for (const uint32_t recno : held_rows_) {
+      if (owned(recno)) continue;
+      const int unlocked = d4unlockRecord(yelt, recno);
+      if (result == kDbOk) result = unlocked;
+    }
+    held_rows_ = layout_rows_;
+    std::erase_if(writing_rows_, [&](uint32_t recno) { return !owned(recno); });
+    return result;
+  }
   code_->lockAttempts = kWaitForever;
   SetAutoUnlock(true);
   held_rows_.clear();
   writing_rows_.clear();
+  layout_rows_.clear();
   return d4unlock(yelt);
 }
 

@@ -113,6 +113,7 @@ CodeBaseDB::CodeBaseDB(const char16_t* pEnginePath) {
   // current folder.
   if (!engine_path_.empty()) {
     for (const CatalogueTable table : kCatalogueTables) OpenOrCreate(table);
+    RecoverPendingChanges();
   }
   catalogue::DebugLog("New CodebaseDB--Leave\n");
 }
@@ -233,6 +234,13 @@ int32_t CodeBaseDB::UnlockRow(DATA4* data, uint32_t recno) {
   return d4unlockRecord(data, recno);
 }
 
+void CodeBaseDB::NoteHeld(uint32_t recno) {
+  if (!IsHeld(recno)) held_rows_.push_back(recno);
+  if (layout_active_.load() && layout_owner_ == std::this_thread::get_id()) {
+    layout_rows_.push_back(recno);
+  }
+}
+
 bool CodeBaseDB::IsHeld(uint32_t recno) const {
   for (const uint32_t held : held_rows_) {
     if (held == recno) return true;
@@ -266,7 +274,7 @@ int32_t CodeBaseDB::AppendRow(DATA4* data, const char* pRec, uint32_t ulLen, boo
     const uint32_t recno = d4recNoLow(data);
     if (unlock) return d4unlockRecord(data, recno);
     if (data == Table(CatalogueTable::kYelt)) {
-      held_rows_.push_back(recno);
+      NoteHeld(recno);
       writing_rows_.push_back(recno);
     }
     return kDbOk;

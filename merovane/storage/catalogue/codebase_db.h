@@ -36,10 +36,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/xbase/engine.h"
 #include "storage/catalogue/catalogue_layouts.h"
+#include "storage/catalogue/pending_change.h"
 #include "storage/definition/ddf_fmt.h"
 
 namespace merovane {
@@ -133,6 +136,10 @@ class CodeBaseDB {
   // and names in two lists of the same order.
   int32_t GetTablesWithClsID(const char16_t* pClassID, char16_t** ppDBList, char16_t** ppTBList,
                              uint32_t* pulCount);
+  // Every table registered with exactly this class ID, each (database, table) once, in key
+  // order. kDbOk; kDbFail without the registry, for a bad class ID, or when the walk failed.
+  int32_t ListTablesOfClass(const char16_t* pClassID,
+                            std::vector<std::pair<std::u16string, std::u16string>>* pTables);
 
   // Removes the registry rows of a database (its tables' and its own; the name compared
   // exactly), leaving the files alone. kDbOk when every row went; kDbFail when there was
@@ -167,6 +174,33 @@ class CodeBaseDB {
   int32_t LockClassID(const char16_t* pClassID, int32_t lAttempts, bool bTurnOffAutoUnlock);
   // Releases every lock this catalogue holds on YELT and restores waiting without end.
   int32_t UnlockClassID();
+
+  // ---- Changes of more than one file (restructure_recovery.cpp, pending_change.h) -------
+
+  // Marks the calling thread as changing the layout of a class in the pending folder `folder`
+  // (its name under _DDFTEMP): until EndLayoutChange, other threads of this catalogue get no
+  // definition of the class (so open none of its tables), cannot delete it or write its rows,
+  // and their UnlockClassID leaves the rows this thread locked. False while another layout
+  // change of this catalogue runs.
+  bool BeginLayoutChange(const char16_t* pClassID, const std::string& folder);
+  void EndLayoutChange();
+
+  // Finishes a restructure whose intent is on disk: the class's rows (its reserved items kept)
+  // replaced by the intent's, then every copy moved over its live table, then the intent
+  // removed. Each step may be done again: a copy that is gone has been moved. bLocked: the
+  // caller holds the class's layout lock already (and keeps it); otherwise it is taken here,
+  // waiting, and released. kDbOk, or the first failure (the intent then stays).
+  int32_t FinishRestructure(const std::u16string& class_id, PendingFolder& folder,
+                            const PendingIntent& intent, bool bLocked);
+
+  // True when a change other than this catalogue's own layout change has left an unfinished
+  // intent that concerns the class (a restructure of it, or any import).
+  bool HasPendingIntent(const char16_t* pClassID);
+
+  // Finishes or discards every change under _DDFTEMP whose process has stopped (see
+  // pending_change.h), and deletes its temporary definition. Runs when the catalogue opens and
+  // before a definition is read; does nothing while this catalogue holds a header lock.
+  void RecoverPendingChanges();
 
   // ---- Engine field and tag descriptions of a definition ----------------------------------
   // The forms a table is created from, in the general heap: field descriptions (field count
@@ -213,6 +247,12 @@ class CodeBaseDB {
   // Deletes the current row once it is locked and still begins with the key.
   int32_t RemoveCurrentRow(DATA4* data, const char* key, uint32_t key_length,
                            int32_t locked_result);
+  // True while another thread of this catalogue changes this class's layout.
+  bool ChangedByOtherThread(std::u16string_view class_id) const;
+  // True when a change that is not this catalogue's own has left an intent that concerns the
+  // class (a restructure of it, or any import) and is not finished yet.
+  bool PendingIntentFor(std::u16string_view class_id) const;
+  void NoteHeld(uint32_t recno);
 
   CODE4* code_ = nullptr;
   DATA4* tables_[6] = {};  // by CatalogueTable
@@ -220,6 +260,13 @@ class CodeBaseDB {
   std::atomic<int32_t> lock_word_{0};
   std::vector<uint32_t> held_rows_;     // YELT rows kept locked until UnlockClassID
   std::vector<uint32_t> writing_rows_;  // of them, headers appended and not yet released
+  // The layout change of BeginLayoutChange: its thread, class, folder and the YELT rows that
+  // thread holds.
+  std::atomic<bool> layout_active_{false};
+  std::thread::id layout_owner_;
+  std::u16string layout_class_;
+  std::string layout_folder_;
+  std::vector<uint32_t> layout_rows_;
 };
 
 }  // namespace merovane

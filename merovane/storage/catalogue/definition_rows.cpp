@@ -74,13 +74,22 @@ int32_t CodeBaseDB::LockHeader(std::u16string_view class_id, uint32_t* recno) {
 DDFFmt* CodeBaseDB::GetDDFFmt(const char16_t* pClassID, bool bIsAddUsingCnt, bool bLightWeight) {
   const std::u16string_view class_id = catalogue::ViewOf(pClassID);
   if (code_ == nullptr || !IsClassIDText(class_id)) return nullptr;
-  ExclusiveSection section(*this, "GetDDFFmt--Enter\n", "GetDDFFmt--Leave\n");
+  RecoverPendingChanges();
+  ExclusiveSection section(*this, "GetDDFFmt--Enter
+", "GetDDFFmt--Leave
+");
   error4set(code_, 0);
   DATA4* yelt = Table(CatalogueTable::kYelt);
   uint32_t recno = 0;
   // The header stays locked while the other rows are read: a writer holds it from its header
   // append to its last row, so the definition is whole.
   if (LockHeader(class_id, &recno) != kDbOk) return nullptr;
+  // A class whose layout another thread is changing, or whose change stopped half-way and is
+  // not finished yet, has no definition to give.
+  if (ChangedByOtherThread(class_id) || PendingIntentFor(class_id)) {
+    UnlockRow(yelt, recno);
+    return nullptr;
+  }
   // The lock does not keep out this catalogue's own writer, on another thread.
   for (const uint32_t writing : writing_rows_) {
     if (writing == recno) {
@@ -211,6 +220,9 @@ int32_t CodeBaseDB::WriteDDFRec(const char* pRec, uint32_t ulLen, int32_t iPart,
   if (end != ulLen) return kDbFail;
   ExclusiveSection section(*this, "WriteDDFRec--Enter\n", "WriteDDFRec--Leave\n");
   error4set(code_, 0);
+  if (ulLen >= kClassBytes && ChangedByOtherThread(CatalogueText(pRec, kClassBytes))) {
+    return kDbInUse;
+  }
   return AppendRow(data, pRec, ulLen, bIsUnlock);
 }
 
@@ -223,6 +235,7 @@ int32_t CodeBaseDB::DeleteDDF(const char16_t* pClassID, bool bDeleteHeaderDetail
     return kDbFail;
   ExclusiveSection section(*this, "DeleteDDF--Enter\n", "DeleteDDF--Leave\n");
   error4set(code_, 0);
+  if (ChangedByOtherThread(class_id)) return kDbInUse;
 
   const SeekKey header = catalogue::ClassKey(kKeyYelt, class_id);
   uint32_t recno = 0;

@@ -1,4 +1,5 @@
 // The registry of databases (SYSDATABASE) and tables (SYSCLASSID).
+#include <algorithm>
 #include <vector>
 
 #include "platform/os/locale.h"
@@ -12,6 +13,7 @@ using catalogue::ExclusiveSection;
 using catalogue::RowStartsWith;
 using catalogue::SeekKey;
 using catalogue::TextOf;
+using catalogue::TrimmedClassID;
 using catalogue::ViewOf;
 namespace field = catalogue_field;
 
@@ -147,6 +149,31 @@ int32_t CodeBaseDB::GetTablesWithClsID(const char16_t* pClassID, char16_t** ppDB
   *ppDBList = JoinNames(dbs);
   *ppTBList = JoinNames(tbs);
   *pulCount = static_cast<uint32_t>(dbs.size());
+  return kDbOk;
+}
+
+int32_t CodeBaseDB::ListTablesOfClass(
+    const char16_t* pClassID, std::vector<std::pair<std::u16string, std::u16string>>* pTables) {
+  DATA4* data = Table(CatalogueTable::kSysClassID);
+  const std::u16string_view class_id = ViewOf(pClassID);
+  if (data == nullptr || pTables == nullptr || !IsClassIDText(class_id)) return kDbFail;
+  pTables->clear();
+  CodeBaseDB_Section section(*this, "ListTablesOfClass--Enter\n", "ListTablesOfClass--Leave\n");
+  error4set(code_, 0);
+  int step = d4top(data);
+  for (; step == 0; step = d4skip(data, 1)) {
+    if (d4deleted(data) || TextOf(data, field::kClsID) != TrimmedClassID(class_id)) continue;
+    std::pair<std::u16string, std::u16string> table(TextOf(data, field::kDB),
+                                                    TextOf(data, field::kTB));
+    if (std::find(pTables->begin(), pTables->end(), table) == pTables->end()) {
+      pTables->push_back(std::move(table));
+    }
+  }
+  // The walk must have reached the end: a table passed over would keep the old layout.
+  if (step != r4eof) {
+    pTables->clear();
+    return kDbFail;
+  }
   return kDbOk;
 }
 

@@ -45,6 +45,7 @@ class KESTRION_EXPORT DBDatabase {
   virtual QzAccess ReadPreviousDDF(const std::u16string& classId) = 0;
   virtual QzAccess ReadLastDDF() = 0;
   virtual QzAccess WriteDDF() = 0;
+  virtual QzAccess RewriteDDF() = 0;
   virtual QzAccess DeleteDDF(const std::u16string& classId) = 0;
   virtual QzAccess DeleteAllDDF() = 0;
   virtual DDFStruct GetCurrentDDF() const = 0;

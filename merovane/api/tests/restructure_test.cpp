@@ -1,0 +1,251 @@
+// RewriteDDF: a class's definition and every table of it changed together, or not at all.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/os/file.h"
+#include "restructure_fixture.h"
+#include "storage/catalogue/codebase_db.h"
+#include "storage/catalogue/pending_change.h"
+
+namespace merovane {
+namespace {
+
+using testing::CheckLedger;
+using testing::Layout;
+using testing::LedgerTest;
+using testing::Wide;
+
+// The fixture's ledger definition, for tests that make their own engine directories.
+struct Ledger : LedgerTest {
+  using LedgerTest::DefineLedger;
+};
+
+class RestructureTest : public LedgerTest {
+ protected:
+  void SetUp() override {
+    LedgerTest::SetUp();
+    testing::FillLedgerTables(connection_.get(), dir_.path());
+  }
+  std::string Pending() const { return dir_ / "_DDFTEMP"; }
+  Layout Check() {
+    std::string why;
+    const Layout layout = CheckLedger(dir_.path(), &why);
+    EXPECT_NE(layout, Layout::kBroken) << why;
+    return layout;
+  }
+};
+
+TEST_F(RestructureTest, ConvertsEveryTableOfTheClassAndKeepsEveryRow) {
+  QGDataBase catalogue(connection_.get());
+  testing::WidenLedger(&catalogue);
+  EXPECT_EQ(catalogue.RewriteDDF(), QzAccess::Success);
+  EXPECT_EQ(catalogue.GetCurrentDDF().ClassID, u"LEDGER");
+  EXPECT_FALSE(std::filesystem::exists(Pending()));
+  EXPECT_EQ(Check(), Layout::kNew);
+}
+
+TEST(Restructure, AClassWithoutTablesHasItsDefinitionReplaced) {
+  TestDir dir;
+  QzZWConnector connection(Wide(dir.path()));
+  ASSERT_EQ(connection.Open(), QzAccess::Success);
+  QGDataBase catalogue(&connection);
+  Ledger::DefineLedger(&catalogue, u"LEDGER");
+  ASSERT_EQ(catalogue.WriteDDF(), QzAccess::Success);
+  testing::WidenLedger(&catalogue);
+  EXPECT_EQ(catalogue.RewriteDDF(), QzAccess::Success);
+  EXPECT_FALSE(std::filesystem::exists(dir / "_DDFTEMP"));
+  ASSERT_EQ(catalogue.ReadDDF(u"LEDGER"), QzAccess::Success);
+  EXPECT_EQ(catalogue.GetCurrentDDF().ColumnList.size(), 8u);
+  EXPECT_EQ(catalogue.GetCurrentDDF().Version, 1);
+}
+
+// Each refusal leaves the definition and every table as they were, and nothing behind.
+TEST(Restructure, ARefusedChangeLeavesTheClassAsItWas) {
+  struct Case {
+    const char* name;
+    std::function<void(QGDataBase*)> layout;
+    // Runs the change and gives its status; may hold the class meanwhile.
+    std::function<QzAccess(QzZWConnector*, const std::string&, QGDataBase*)> run;
+  };
+  const auto plain = [](QzZWConnector*, const std::string&, QGDataBase* c) {
+    return c->RewriteDDF();
+  };
+  const auto widen = [](QGDataBase* c) { testing::WidenLedger(c); };
+  const Case cases[] = {
+      {"a text made shorter",
+       [](QGDataBase* c) {
+         c->ReadDDF(u"LEDGER");
+         c->DeleteColumn(u"MEMO");
+         c->AddColumn(u"MEMO", ColumnType::String, 10);
+       },
+       plain},
+      {"a number losing a decimal",
+       [](QGDataBase* c) {
+         c->ReadDDF(u"LEDGER");
+         c->DeleteColumn(u"AMOUNT");
+         c->AddColumn(u"AMOUNT", ColumnType::Numeric, 9, 1);
+       },
+       plain},
+      {"a table open in this process", widen,
+       [](QzZWConnector* connection, const std::string&, QGDataBase* c) {
+         DataTable open(connection, u"arch", u"OLD", u"LEDGER");
+         EXPECT_EQ(open.OpenTable({}), QzAccess::Success);
+         return c->RewriteDDF();
+       }},
+      {"the layout held by another process", widen,
+       [](QzZWConnector*, const std::string& engine, QGDataBase* c) {
+         int ready[2], release[2];
+         EXPECT_EQ(pipe(ready), 0);
+         EXPECT_EQ(pipe(release), 0);
+         const pid_t pid = fork();
+         if (pid == 0) {
+           CodeBaseDB other(Wide(engine).c_str());
+           char x = other.LockClassID(u"LEDGER", 1, true) == kDbOk ? 'y' : 'n';
+           (void)!write(ready[1], &x, 1);
+           (void)!read(release[0], &x, 1);
+           _exit(0);
+         }
+         char x = 0;
+         EXPECT_EQ(read(ready[0], &x, 1), 1);
+         EXPECT_EQ(x, 'y');
+         const QzAccess status = c->RewriteDDF();
+         (void)!write(release[1], "x", 1);
+         waitpid(pid, nullptr, 0);
+         for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+         return status;
+       }},
+      {"a registered table that does not match the old layout", widen,
+       [](QzZWConnector* connection, const std::string&, QGDataBase* c) {
+         QGDataBase other(connection);
+         other.SetDDFHeader(u"OTHER", u"OTHER", 1, u"", u"", u"");
+         other.AddColumn(u"ACCT", ColumnType::String, 10);
+         other.SetKey({u"ACCT"});
+         EXPECT_EQ(other.WriteDDF(), QzAccess::Success);
+         EXPECT_EQ(other.WriteTable(u"books", u"ODD", u"OTHER"), QzAccess::Success);
+         CodeBaseDB* db = connection->CodeBaseDBHandle();
+         db->SetSysClassID(kRegisterRemove, u"books", u"ODD", u"OTHER");
+         EXPECT_EQ(db->SetSysClassID(kRegisterAdd, u"books", u"ODD", u"LEDGER"), kDbOk);
+         return c->RewriteDDF();
+       }},
+      {"a registered table without files", widen,
+       [](QzZWConnector* connection, const std::string&, QGDataBase* c) {
+         CodeBaseDB* db = connection->CodeBaseDBHandle();
+         EXPECT_EQ(db->SetSysClassID(kRegisterAdd, u"books", u"GONE", u"LEDGER"), kDbOk);
+         return c->RewriteDDF();
+       }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    TestDir dir;
+    {
+      QzZWConnector connection(Wide(dir.path()));
+      ASSERT_EQ(connection.Open(), QzAccess::Success);
+      QGDataBase catalogue(&connection);
+      Ledger::DefineLedger(&catalogue, u"LEDGER");
+      ASSERT_EQ(catalogue.WriteDDF(), QzAccess::Success);
+      testing::FillLedgerTables(&connection, dir.path());
+      test.layout(&catalogue);
+      EXPECT_EQ(test.run(&connection, dir.path(), &catalogue), QzAccess::Failed);
+      EXPECT_EQ(catalogue.GetCurrentDDF().ClassID, u"LEDGER");
+      EXPECT_FALSE(std::filesystem::exists(dir / "_DDFTEMP"));
+    }
+    std::string why;
+    EXPECT_EQ(CheckLedger(dir.path(), &why), Layout::kOld) << why;
+  }
+}
+
+TEST_F(RestructureTest, ConvertsOnlyTheTablesOfExactlyThisClassID) {
+  QGDataBase catalogue(connection_.get());
+  DefineLedger(&catalogue, u"ledger");  // the same name in other letters: another class
+  ASSERT_EQ(catalogue.WriteDDF(), QzAccess::Success);
+  ASSERT_EQ(catalogue.WriteTable(u"books", u"LOWER", u"ledger"), QzAccess::Success);
+  testing::WidenLedger(&catalogue);
+  ASSERT_EQ(catalogue.RewriteDDF(), QzAccess::Success);
+  EXPECT_EQ(Check(), Layout::kNew);
+  DataTable lower(connection_.get(), u"books", u"LOWER", u"ledger");
+  ASSERT_EQ(lower.OpenTable({}), QzAccess::Success);
+  ASSERT_EQ(catalogue.ReadDDF(u"ledger"), QzAccess::Success);
+  EXPECT_EQ(catalogue.GetCurrentDDF().ColumnList.size(), 7u);
+}
+
+// What an earlier change left is never moved into place: a stray copy stays where it is, and
+// a stopped change that had not written its intent is discarded.
+TEST_F(RestructureTest, LeftoversOfEarlierChangesAreNeverMovedIntoPlace) {
+  const std::string stray = Pending() + "/[books]~LEDGER.dbf";
+  const std::string stopped = Pending() + "/77-1-1";
+  std::filesystem::create_directories(stopped);
+  std::ofstream(stray) << "not a table";
+  std::ofstream(stopped + "/copy-1.dbf") << "not a table either";
+  std::ofstream(stopped + "/lock");
+  PendingOwner owner{PendingKind::kRestructure, u"LEDGER", u"_TEMP_DDF_77-1-1"};
+  const auto bytes = EncodeOwner(owner);
+  ASSERT_EQ(platform::os::ReplaceFile(stopped + "/owner", bytes), platform::os::kOk);
+
+  QGDataBase catalogue(connection_.get());
+  testing::WidenLedger(&catalogue);
+  ASSERT_EQ(catalogue.RewriteDDF(), QzAccess::Success);
+  EXPECT_FALSE(std::filesystem::exists(stopped));
+  EXPECT_TRUE(std::filesystem::exists(stray));
+  std::filesystem::remove(stray);
+  EXPECT_EQ(Check(), Layout::kNew);
+}
+
+// Two processes restructuring two classes of one engine directory at once each convert their
+// own tables only.
+TEST_F(RestructureTest, TwoChangesInOneEngineDirectoryDoNotMix) {
+  QGDataBase catalogue(connection_.get());
+  DefineLedger(&catalogue, u"OTHER");
+  ASSERT_EQ(catalogue.WriteDDF(), QzAccess::Success);
+  ASSERT_EQ(catalogue.WriteTable(u"books", u"SECOND", u"OTHER"), QzAccess::Success);
+  connection_->Close();
+  const std::string engine = dir_.path();
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  std::vector<pid_t> children;
+  for (const char16_t* id : {u"LEDGER", u"OTHER"}) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(go[1]);
+      char x = 0;
+      (void)!read(go[0], &x, 1);
+      QzZWConnector mine(Wide(engine));
+      mine.Open();
+      QGDataBase change(&mine);
+      testing::WidenLedger(&change);
+      change.SetDDFHeader(id, u"LEDGER", 2, u"1", u"Ledger", u"");
+      _exit(change.RewriteDDF() == QzAccess::Success ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  close(go[1]);  // both start at once
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  close(go[0]);
+  EXPECT_EQ(Check(), Layout::kNew);
+  QzZWConnector again(Wide(engine));
+  ASSERT_EQ(again.Open(), QzAccess::Success);
+  DataTable second(&again, u"books", u"SECOND", u"OTHER");
+  ASSERT_EQ(second.OpenTable({}), QzAccess::Success);
+  EXPECT_EQ(second.KeyIndexCount(), 2);
+  QGDataBase read(&again);
+  ASSERT_EQ(read.ReadDDF(u"OTHER"), QzAccess::Success);
+  EXPECT_EQ(read.GetCurrentDDF().ColumnList.size(), 8u);
+}
+
+TEST_F(RestructureTest, NothingIsDoneWithoutAnOpenConnection) {
+  QGDataBase catalogue(connection_.get());
+  testing::WidenLedger(&catalogue);
+  connection_->Close();
+  EXPECT_EQ(catalogue.RewriteDDF(), QzAccess::NotConnected);
+  EXPECT_EQ(Check(), Layout::kOld);
+}
+
+}  // namespace
+}  // namespace merovane
