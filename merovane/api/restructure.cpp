@@ -165,8 +165,8 @@ QzAccess QGDataBase::Restructure(CodeBaseDB* db, const std::u16string& classId) 
   db->EndLayoutChange();
   // A change committed and not finished keeps its folder, and the temporary definition its
   // recovery deletes; the recovery runs at the next read of a definition, here or elsewhere.
-  if (!committed || finished) {
-    db->DeleteDDF(tempId.c_str(), true, true);
+  // The owner names the temporary definition: it stays until that is gone, for the recovery.
+  if ((!committed || finished) && db->DeleteDDF(tempId.c_str(), true, true) == kDbOk) {
     folder.Remove();
     platform::os::RemoveDirectory(root);
   }

@@ -1,0 +1,231 @@
+// A restructure of a class with several tables, stopped at each of its file operations in
+// turn, by an injected error and by a process that stops doing anything there, and killed at
+// random instants. Whatever happened, the next open finds the class wholly old or wholly new,
+// every row present, every index sound and nothing left of the change.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "platform/os/faults.h"
+#include "restructure_fixture.h"
+
+namespace merovane {
+namespace {
+
+using testing::CheckLedger;
+using testing::Layout;
+using testing::Wide;
+namespace faults = platform::os::faults;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kKills = 80;
+#else
+constexpr int kKills = 300;
+#endif
+
+struct Ledger : testing::LedgerTest {
+  using LedgerTest::DefineLedger;
+};
+
+// The engine directory every run starts from, made once.
+class RestructureTrial : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    start_ = new TestDir;
+    QzZWConnector connection(Wide(start_->path()));
+    ASSERT_EQ(connection.Open(), QzAccess::Success);
+    QGDataBase catalogue(&connection);
+    Ledger::DefineLedger(&catalogue, u"LEDGER");
+    ASSERT_EQ(catalogue.WriteDDF(), QzAccess::Success);
+    testing::FillLedgerTables(&connection, start_->path());
+    connection.Close();
+  }
+  static void TearDownTestSuite() {
+    delete start_;
+    start_ = nullptr;
+  }
+
+  // A fresh copy of the starting directory.
+  static void Fresh(const TestDir& dir) {
+    std::filesystem::copy(start_->path(), dir.path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+  }
+
+  // Opens the engine directory and changes the layout, the seam armed by `arm` just before
+  // the change. *calls: the file operations the seam counted meanwhile.
+  template <typename Arm>
+  static QzAccess Restructure(const std::string& engine, Arm arm, uint64_t* calls) {
+    QzZWConnector connection(Wide(engine));
+    if (connection.Open() != QzAccess::Success) return QzAccess::NotConnected;
+    QGDataBase catalogue(&connection);
+    testing::WidenLedger(&catalogue);
+    arm();
+    const QzAccess status = catalogue.RewriteDDF();
+    *calls = faults::CallCount();
+    faults::Disarm();
+    return status;
+  }
+
+  // Counts the outcome of one run, failing the test for anything but a whole class.
+  template <typename Outcome>
+  void Count(const Outcome& outcome, const std::string& run, bool succeeded) {
+    ASSERT_NE(outcome.layout, Layout::kBroken) << run << ": " << outcome.why;
+    if (succeeded) {
+      EXPECT_EQ(outcome.layout, Layout::kNew) << run;
+    }
+    ++(outcome.layout == Layout::kNew ? news_ : olds_);
+  }
+
+  static TestDir* start_;
+  int olds_ = 0;
+  int news_ = 0;
+};
+
+TestDir* RestructureTrial::start_ = nullptr;
+
+// Runs `child(i)` for each of the fresh engine directories in a process of its own, all at
+// once; `parent(i, pid)` runs meanwhile in a thread per child, which then checks the class.
+// The exit codes, and what the checks found.
+struct Outcome {
+  int code = -1;
+  Layout layout = Layout::kBroken;
+  std::string why;
+};
+template <typename Child, typename Parent>
+std::vector<Outcome> RunChildren(std::vector<std::unique_ptr<TestDir>>& dirs, Child child,
+                                 Parent parent) {
+  std::vector<pid_t> pids;
+  for (size_t i = 0; i < dirs.size(); ++i) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(child(i));
+    pids.push_back(pid);
+  }
+  std::vector<Outcome> outcomes(dirs.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < dirs.size(); ++i) {
+    threads.emplace_back([&, i] {
+      parent(i, pids[i]);
+      int status = 0;
+      if (waitpid(pids[i], &status, 0) == pids[i] && WIFEXITED(status)) {
+        outcomes[i].code = WEXITSTATUS(status);
+      }
+      outcomes[i].layout = CheckLedger(dirs[i]->path(), &outcomes[i].why);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  return outcomes;
+}
+
+constexpr size_t kAtOnce = 4;
+constexpr int kUnreached = 4;  // exit code bit: the seam never reached the operation
+constexpr int kDone = 2;       // exit code bit: the change reported Success
+
+std::vector<std::unique_ptr<TestDir>> FreshDirs(size_t count) {
+  std::vector<std::unique_ptr<TestDir>> dirs;
+  for (size_t i = 0; i < count; ++i) {
+    dirs.push_back(std::make_unique<TestDir>());
+    RestructureTrial::Fresh(*dirs.back());
+  }
+  return dirs;
+}
+
+// Each operation in turn fails with an error (`every`: it and every one after it, and the
+// process then ends without a word, as one killed there would).
+void StopAtEachOperation(RestructureTrial* trial, bool every) {
+  bool reached_end = false;
+  for (uint64_t first = 1; !reached_end && !::testing::Test::HasFatalFailure();
+       first += kAtOnce) {
+    auto dirs = FreshDirs(kAtOnce);
+    const auto codes = RunChildren(
+        dirs,
+        [&](size_t i) {
+          const uint64_t n = first + i;
+          uint64_t calls = 0;
+          const QzAccess status = RestructureTrial::Restructure(
+              dirs[i]->path(),
+              [&] { every ? faults::FailFromCall(n) : faults::FailNthCall(n); }, &calls);
+          return (calls < n ? kUnreached : 0) | (status == QzAccess::Success ? kDone : 0);
+        },
+        [](size_t, pid_t) {});
+    for (size_t i = 0; i < kAtOnce; ++i) {
+      ASSERT_GE(codes[i].code, 0);
+      const std::string run = "operation " + std::to_string(first + i);
+      trial->Count(codes[i], run, (codes[i].code & kDone) != 0);
+      if ((codes[i].code & kUnreached) != 0) reached_end = true;
+    }
+  }
+}
+
+TEST_F(RestructureTrial, AnErrorAtEachFileOperation) {
+  StopAtEachOperation(this, false);
+  EXPECT_GT(olds_, 0);
+  EXPECT_GT(news_, 0);
+}
+
+TEST_F(RestructureTrial, AProcessStoppedAtEachFileOperation) {
+  StopAtEachOperation(this, true);
+  EXPECT_GT(olds_, 0);
+  EXPECT_GT(news_, 0);
+}
+
+// kill -9 at random instants of the change.
+TEST_F(RestructureTrial, AProcessKilledAtRandomInstants) {
+  // How long a change takes here, to spread the kills over it.
+  std::chrono::microseconds whole{0};
+  {
+    TestDir dir;
+    Fresh(dir);
+    uint64_t calls = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_EQ(Restructure(dir.path(), [] {}, &calls), QzAccess::Success);
+    whole = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - begin);
+  }
+  std::mt19937 random(20261229);
+  std::uniform_int_distribution<int64_t> instant(0, whole.count() * 3 / 2);
+  for (int run = 0; run < kKills && !HasFatalFailure(); run += kAtOnce) {
+    auto dirs = FreshDirs(kAtOnce);
+    std::vector<std::array<int, 2>> ready(kAtOnce);
+    std::vector<int64_t> delays;
+    for (auto& pipe_ends : ready) {
+      ASSERT_EQ(pipe(pipe_ends.data()), 0);
+      delays.push_back(instant(random));
+    }
+    const auto outcomes = RunChildren(
+        dirs,
+        [&](size_t i) {
+          uint64_t calls = 0;
+          Restructure(dirs[i]->path(), [&] { (void)!write(ready[i][1], "x", 1); }, &calls);
+          return 0;
+        },
+        [&](size_t i, pid_t pid) {
+          char x = 0;
+          if (read(ready[i][0], &x, 1) == 1) {
+            std::this_thread::sleep_for(std::chrono::microseconds(delays[i]));
+          }
+          kill(pid, SIGKILL);
+        });
+    for (size_t i = 0; i < kAtOnce; ++i) {
+      close(ready[i][0]);
+      close(ready[i][1]);
+      Count(outcomes[i], "killed in run " + std::to_string(run + i), false);
+    }
+  }
+  std::printf("%d kills over %lld us: %d old, %d new\n", kKills,
+              static_cast<long long>(whole.count()), olds_, news_);
+  EXPECT_GT(olds_, 0);
+  EXPECT_GT(news_, 0);
+}
+
+}  // namespace
+}  // namespace merovane
