@@ -85,6 +85,10 @@ TEST_F(DDFFileTest, ExportThenImportCarriesEveryRowAndRegistersTheTables) {
   }
   ASSERT_EQ(copy.ReadDDF(u"CASH"), QzAccess::Success);
   EXPECT_EQ(copy.GetCurrentDDF().ColumnList.size(), 7u);
+
+  // Exported again from there, the file is the same byte for byte.
+  ASSERT_TRUE(copy.ExportDDF(Wide(other / "again.ddf")));
+  EXPECT_EQ(FileBytes(other / "again.ddf"), FileBytes(File("all.ddf")));
 }
 
 TEST_F(DDFFileTest, AnEmptyCatalogueExportsAnEmptyFileThatEmptiesOnImport) {
