@@ -143,8 +143,7 @@ std::vector<std::unique_ptr<TestDir>> FreshDirs(size_t count) {
 // process then ends without a word, as one killed there would).
 void StopAtEachOperation(RestructureTrial* trial, bool every) {
   bool reached_end = false;
-  for (uint64_t first = 1; !reached_end && !::testing::Test::HasFatalFailure();
-       first += kAtOnce) {
+  for (uint64_t first = 1; !reached_end && !::testing::Test::HasFatalFailure(); first += kAtOnce) {
     auto dirs = FreshDirs(kAtOnce);
     const auto codes = RunChildren(
         dirs,
@@ -152,8 +151,8 @@ void StopAtEachOperation(RestructureTrial* trial, bool every) {
           const uint64_t n = first + i;
           uint64_t calls = 0;
           const QzAccess status = RestructureTrial::Restructure(
-              dirs[i]->path(),
-              [&] { every ? faults::FailFromCall(n) : faults::FailNthCall(n); }, &calls);
+              dirs[i]->path(), [&] { every ? faults::FailFromCall(n) : faults::FailNthCall(n); },
+              &calls);
           return (calls < n ? kUnreached : 0) | (status == QzAccess::Success ? kDone : 0);
         },
         [](size_t, pid_t) {});
@@ -187,9 +186,11 @@ TEST_F(RestructureTrial, AProcessKilledAtRandomInstants) {
     Fresh(dir);
     uint64_t calls = 0;
     const auto begin = std::chrono::steady_clock::now();
-    ASSERT_EQ(Restructure(dir.path(), [] {}, &calls), QzAccess::Success);
-    whole = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - begin);
+    ASSERT_EQ(Restructure(
+                  dir.path(), [] {}, &calls),
+              QzAccess::Success);
+    whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                  begin);
   }
   std::mt19937 random(20261229);
   std::uniform_int_distribution<int64_t> instant(0, whole.count() * 3 / 2);
@@ -205,7 +206,8 @@ TEST_F(RestructureTrial, AProcessKilledAtRandomInstants) {
         dirs,
         [&](size_t i) {
           uint64_t calls = 0;
-          Restructure(dirs[i]->path(), [&] { (void)!write(ready[i][1], "x", 1); }, &calls);
+          Restructure(
+              dirs[i]->path(), [&] { (void)!write(ready[i][1], "x", 1); }, &calls);
           return 0;
         },
         [&](size_t i, pid_t pid) {

@@ -37,8 +37,8 @@ bool GetText(os::ByteReader* in, std::u16string* text) {
 
 bool GetMagic(os::ByteReader* in, std::string_view magic) {
   const std::span<const std::byte> bytes = in->Bytes(magic.size());
-  return in->ok() && std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()) ==
-                         magic;
+  return in->ok() &&
+         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()) == magic;
 }
 
 // FNV-1a over the bytes.
@@ -129,8 +129,8 @@ os::Error PendingFolder::Create(const std::string& root, PendingFolder* folder) 
   // A recovery may remove the root, or an empty folder, between the steps: try again.
   for (int attempt = 0; attempt < 3; ++attempt) {
     PendingFolder made;
-    made.name_ = std::to_string(os::ProcessId()) + "-" + std::to_string(serial.fetch_add(1)) +
-                 "-" + std::to_string(os::HighResolutionCount() % 1000000000);
+    made.name_ = std::to_string(os::ProcessId()) + "-" + std::to_string(serial.fetch_add(1)) + "-" +
+                 std::to_string(os::HighResolutionCount() % 1000000000);
     made.path_ = os::JoinPath(root, made.name_);
     error = os::MakeDirectories(made.path_);
     if (error == os::kOk) {
@@ -150,8 +150,7 @@ os::Error PendingFolder::WriteOwner(const PendingOwner& owner) {
   return os::ReplaceFile(File("owner"), EncodeOwner(owner));
 }
 
-bool PendingFolder::Claim(const std::string& root, const std::string& name,
-                          PendingFolder* folder) {
+bool PendingFolder::Claim(const std::string& root, const std::string& name, PendingFolder* folder) {
   PendingFolder claimed;
   claimed.name_ = name;
   claimed.path_ = os::JoinPath(root, name);
