@@ -180,7 +180,7 @@ TEST_F(RestructureTest, LeftoversOfEarlierChangesAreNeverMovedIntoPlace) {
   std::filesystem::create_directories(stopped);
   std::ofstream(stray) << "not a table";
   std::ofstream(stopped + "/copy-1.dbf") << "not a table either";
-  std::ofstream(stopped + "/lock");
+  std::ofstream lock(stopped + "/lock");
   PendingOwner owner{PendingKind::kRestructure, u"LEDGER", u"_TEMP_DDF_77-1-1"};
   const auto bytes = EncodeOwner(owner);
   ASSERT_EQ(platform::os::ReplaceFile(stopped + "/owner", bytes), platform::os::kOk);
