@@ -75,9 +75,7 @@ DDFFmt* CodeBaseDB::GetDDFFmt(const char16_t* pClassID, bool bIsAddUsingCnt, boo
   const std::u16string_view class_id = catalogue::ViewOf(pClassID);
   if (code_ == nullptr || !IsClassIDText(class_id)) return nullptr;
   RecoverPendingChanges();
-  ExclusiveSection section(*this, "GetDDFFmt--Enter
-", "GetDDFFmt--Leave
-");
+  ExclusiveSection section(*this, "GetDDFFmt--Enter\n", "GetDDFFmt--Leave\n");
   error4set(code_, 0);
   DATA4* yelt = Table(CatalogueTable::kYelt);
   uint32_t recno = 0;

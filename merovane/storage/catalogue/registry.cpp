@@ -158,7 +158,7 @@ int32_t CodeBaseDB::ListTablesOfClass(
   const std::u16string_view class_id = ViewOf(pClassID);
   if (data == nullptr || pTables == nullptr || !IsClassIDText(class_id)) return kDbFail;
   pTables->clear();
-  CodeBaseDB_Section section(*this, "ListTablesOfClass--Enter\n", "ListTablesOfClass--Leave\n");
+  ExclusiveSection section(*this, "ListTablesOfClass--Enter\n", "ListTablesOfClass--Leave\n");
   error4set(code_, 0);
   int step = d4top(data);
   for (; step == 0; step = d4skip(data, 1)) {

@@ -12,7 +12,7 @@
 
 namespace merovane {
 
-using catalogue::CodeBaseDB_Section;
+using catalogue::ExclusiveSection;
 using catalogue::TrimmedClassID;
 namespace os = platform::os;
 
@@ -48,7 +48,7 @@ void WaitForImport(const std::string& root, const std::string& name) {
 bool CodeBaseDB::BeginLayoutChange(const char16_t* pClassID, const std::string& folder) {
   const std::u16string_view class_id = catalogue::ViewOf(pClassID);
   if (!IsClassIDText(class_id)) return false;
-  CodeBaseDB_Section section(*this, "BeginLayoutChange--Enter\n", "BeginLayoutChange--Leave\n");
+  ExclusiveSection section(*this, "BeginLayoutChange--Enter\n", "BeginLayoutChange--Leave\n");
   if (layout_active_.load()) return false;
   layout_owner_ = std::this_thread::get_id();
   layout_class_ = TrimmedClassID(class_id);
@@ -59,7 +59,7 @@ bool CodeBaseDB::BeginLayoutChange(const char16_t* pClassID, const std::string& 
 }
 
 void CodeBaseDB::EndLayoutChange() {
-  CodeBaseDB_Section section(*this, "EndLayoutChange--Enter\n", "EndLayoutChange--Leave\n");
+  ExclusiveSection section(*this, "EndLayoutChange--Enter\n", "EndLayoutChange--Leave\n");
   if (!layout_active_.load() || layout_owner_ != std::this_thread::get_id()) return;
   layout_active_.store(false);
   layout_class_.clear();
@@ -97,7 +97,7 @@ bool CodeBaseDB::PendingIntentFor(std::u16string_view class_id) const {
 }
 
 bool CodeBaseDB::HasPendingIntent(const char16_t* pClassID) {
-  CodeBaseDB_Section section(*this, "HasPendingIntent--Enter\n", "HasPendingIntent--Leave\n");
+  ExclusiveSection section(*this, "HasPendingIntent--Enter\n", "HasPendingIntent--Leave\n");
   return PendingIntentFor(catalogue::ViewOf(pClassID));
 }
 
@@ -145,7 +145,7 @@ void CodeBaseDB::RecoverPendingChanges() {
   {
     // A header lock of this catalogue (a definition being written, a layout change) would be
     // released by the recovery's own, or wait for itself.
-    CodeBaseDB_Section section(*this, "Recover--Enter\n", "Recover--Leave\n");
+    ExclusiveSection section(*this, "Recover--Enter\n", "Recover--Leave\n");
     if (!held_rows_.empty() || layout_active_.load()) return;
   }
   recovering = true;
