@@ -498,7 +498,7 @@ TEST_F(LedgerTest, EqualCursorsHaveTheSameColumnsKeysAndValues) {
 
 // Engine directories are host paths: names that code page 950 holds and names that it does not
 // both reach the files under them, with their own characters.
-TEST(EngineDirectory, AnyNameTheSystemHoldsWorks) {
+TEST_F(LedgerTest, AnyEngineDirectoryNameTheSystemHoldsWorks) {
   TestDir dir;
   for (const std::u16string name :
        {u"caf\u00e9 \u00c5r", u"\u5e33\u672c", u"\u0416\u0443\u0440\u043d\u0430\u043b"}) {
@@ -506,7 +506,7 @@ TEST(EngineDirectory, AnyNameTheSystemHoldsWorks) {
     QzZWConnector connection(engine);
     ASSERT_EQ(connection.Open(), QzAccess::Success);
     QGDataBase catalogue(&connection);
-    LedgerTest::DefineLedger(&catalogue, u"LEDGER");
+    DefineLedger(&catalogue, u"LEDGER");
     ASSERT_EQ(catalogue.WriteDDF(), QzAccess::Success);
     DataTable ledger(&connection, u"books", u"LEDGER", u"LEDGER");
     ASSERT_EQ(ledger.OpenTable({}), QzAccess::Success);
