@@ -186,7 +186,6 @@ void d4blank(DATA4* data);
 // row is current and stays locked until it is unlocked.
 int d4append(DATA4* data);
 void d4delete(DATA4* data);
-void d4recall(DATA4* data);
 
 // Fields of the record buffer.
 char* f4ptr(FIELD4* field);  // the field's bytes, not terminated

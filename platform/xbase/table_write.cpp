@@ -326,10 +326,4 @@ void d4delete(DATA4* data) {
   data->changed = true;
 }
 
-void d4recall(DATA4* data) {
-  if (data == nullptr || data->eof || data->record[0] != '*') return;
-  data->record[0] = ' ';
-  data->changed = true;
-}
-
 }  // namespace platform::xbase
