@@ -29,6 +29,29 @@ uint32_t TrailOf(const uint8_t* key, uint32_t length, uint8_t pad) {
   return trail;
 }
 
+// How a leaf keeps a key: the `dup` bytes it shares with the key before it (none for the first)
+// are left out, and so are the `trail` pad bytes at its end.
+struct Packing {
+  uint32_t dup, trail;
+};
+
+// `previous_kept` is the previous key's length without its trail.
+Packing PackingOf(const uint8_t* previous, uint32_t previous_kept, const uint8_t* key,
+                  const NodeShape& shape) {
+  const uint32_t length = shape.key_length;
+  Packing packing{0, TrailOf(key, length, shape.pad)};
+  if (previous == nullptr) return packing;
+  const uint32_t limit = std::min(previous_kept, length - packing.trail);
+  while (packing.dup < limit && previous[packing.dup] == key[packing.dup]) ++packing.dup;
+  return packing;
+}
+
+uint32_t LargestRecno(const Node& node) {
+  uint32_t largest = 0;
+  for (const uint32_t recno : node.recnos) largest = std::max(largest, recno);
+  return largest;
+}
+
 }  // namespace
 
 void Node::Insert(size_t at, const uint8_t* key, uint32_t key_length, uint32_t recno,
@@ -59,12 +82,10 @@ void Node::SplitOff(size_t from, uint32_t key_length, Node* tail) {
 
 uint32_t StoredBytes(const uint8_t* previous, const uint8_t* key, const NodeShape& shape) {
   const uint32_t length = shape.key_length;
-  const uint32_t trail = TrailOf(key, length, shape.pad);
-  if (previous == nullptr) return length - trail;
-  const uint32_t limit = std::min(length - TrailOf(previous, length, shape.pad), length - trail);
-  uint32_t dup = 0;
-  while (dup < limit && previous[dup] == key[dup]) ++dup;
-  return length - dup - trail;
+  const uint32_t previous_kept =
+      previous == nullptr ? 0 : length - TrailOf(previous, length, shape.pad);
+  const Packing packing = PackingOf(previous, previous_kept, key, shape);
+  return length - packing.dup - packing.trail;
 }
 
 uint32_t EntryWidth(uint32_t key_length, uint32_t largest_recno) {
@@ -77,22 +98,13 @@ size_t InteriorCapacity(const NodeShape& shape) {
 
 size_t LeafSize(const Node& node, const NodeShape& shape) {
   const uint32_t length = shape.key_length;
-  uint32_t largest = 0;
-  for (const uint32_t recno : node.recnos) largest = std::max(largest, recno);
-  const Widths widths = WidthsFor(length, largest);
-  size_t size = kLeafHeader + node.count() * widths.w;
-  uint32_t previous_kept = 0;  // bytes of the previous key before its trail
+  size_t size = kLeafHeader + node.count() * WidthsFor(length, LargestRecno(node)).w;
+  uint32_t previous_kept = 0;
   for (size_t i = 0; i < node.count(); ++i) {
-    const uint8_t* key = node.key(i, length);
-    const uint32_t trail = TrailOf(key, length, shape.pad);
-    uint32_t dup = 0;
-    if (i > 0) {
-      const uint32_t limit = std::min(previous_kept, length - trail);
-      const uint8_t* previous = node.key(i - 1, length);
-      while (dup < limit && previous[dup] == key[dup]) ++dup;
-    }
-    size += length - dup - trail;
-    previous_kept = length - trail;
+    const uint8_t* previous = i > 0 ? node.key(i - 1, length) : nullptr;
+    const Packing packing = PackingOf(previous, previous_kept, node.key(i, length), shape);
+    size += length - packing.dup - packing.trail;
+    previous_kept = length - packing.trail;
   }
   return size;
 }
@@ -116,9 +128,7 @@ bool EncodeNode(const Node& node, const NodeShape& shape, std::byte* block) {
   }
   const size_t size = LeafSize(node, shape);
   if (size > shape.block_size) return false;
-  uint32_t largest = 0;
-  for (const uint32_t recno : node.recnos) largest = std::max(largest, recno);
-  const Widths widths = WidthsFor(length, largest);
+  const Widths widths = WidthsFor(length, LargestRecno(node));
   std::memset(block, 0, shape.block_size);
   platform::os::StoreU16(block, node.attributes);
   platform::os::StoreU16(block + 2, static_cast<uint16_t>(node.count()));
@@ -141,13 +151,8 @@ bool EncodeNode(const Node& node, const NodeShape& shape, std::byte* block) {
   uint32_t previous_kept = 0;
   for (size_t i = 0; i < node.count(); ++i) {
     const uint8_t* key = node.key(i, length);
-    const uint32_t trail = TrailOf(key, length, shape.pad);
-    uint32_t dup = 0;
-    if (i > 0) {
-      const uint32_t limit = std::min(previous_kept, length - trail);
-      const uint8_t* previous = node.key(i - 1, length);
-      while (dup < limit && previous[dup] == key[dup]) ++dup;
-    }
+    const uint8_t* previous = i > 0 ? node.key(i - 1, length) : nullptr;
+    const auto [dup, trail] = PackingOf(previous, previous_kept, key, shape);
     const uint32_t stored = length - dup - trail;
     end -= stored;
     std::memcpy(block + end, key + dup, stored);
