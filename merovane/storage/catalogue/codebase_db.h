@@ -207,8 +207,8 @@ class CodeBaseDB {
   // + 1 entries, the last empty) and one refusing-duplicates tag per key set (key-set count +
   // 1 entries), without the deleted-row filter and the slot-reuse tag of the table object's.
 
-  // Null for a column name above 255 characters; a column of a type without an engine field
-  // keeps an empty description.
+  // Null for a column name above 255 characters or a column of a type without an engine
+  // field, whose empty description would end the array there.
   platform::xbase::FIELD4INFO* CreateField4Info(DDFFmt* pDDF);
   // Null when a key's expression cannot be made (a key above 1022 bytes).
   platform::xbase::TAG4INFO* CreateTag4Info(DDFFmt* pDDF, platform::xbase::FIELD4INFO* pFields);
