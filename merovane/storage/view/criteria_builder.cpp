@@ -23,7 +23,15 @@ namespace {
 namespace cp950 = platform::os::cp950;
 
 // The table storage's date mask: day/month/year with four-digit years.
-constexpr DATEFORMAT kViewDateMask{'/', 1, 1, 0, 0, 0, 0};
+constexpr DATEFORMAT kViewDateMask{
+    .separator = '/',
+    .order = DateOrder::kDayMonthYear,
+    .year_form = YearForm::kFourDigits,
+    .month_form = MonthForm::kNumber,
+    .day_form = DayForm::kNumber,
+    .week_pad = 0,
+    .day_of_year_pad = 0,
+};
 
 // The pool, column list and column array of one parse, released in reverse order.
 class ParseWork {
