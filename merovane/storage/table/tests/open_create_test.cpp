@@ -130,6 +130,57 @@ TEST(CodeBaseTBOpen, DefinitionsThatCannotBeTablesCreateNothing) {
   }
 }
 
+TEST(CodeBaseTBOpen, ADefinitionWithoutKeySetsOpensInRecordOrder) {
+  TestDir dir;
+  Context code;
+  DDFFmt ddf;
+  const uint32_t f = ddf.CreateField();
+  ddf.SetFieldColID(f, u"NOTE");
+  ddf.SetFieldAttribute(f, kModeText, 4, 4, 4, 0);
+  const std::u16string path = Wide(dir / "notes.dbf");
+  CodeBaseTB table(code.get(), path.c_str());
+  ASSERT_EQ(table.Open(&ddf), kTbOk);
+  // Its one tag is the slot-reuse tag, which no key stands for.
+  EXPECT_EQ(table.GetIndexCount(), 0u);
+  EXPECT_EQ(d4tagSelected(table.GetDATA4()), nullptr);
+  EXPECT_EQ(table.SelectKeyIndex(1), 0);
+  for (const char16_t* note : {u"b   ", u"a   "}) ASSERT_EQ(table.Write(note, 4, &ddf), kTbOk);
+  EXPECT_EQ(table.FindFirst(), kTbOk);
+  char16_t text[4];
+  ASSERT_EQ(table.ReadTCharField(1, text, 4), kTbOk);
+  EXPECT_EQ(std::u16string(text, 1), u"b");
+  uint32_t count = 0;
+  EXPECT_EQ(table.GetRecordCount(&count), kTbOk);
+  EXPECT_EQ(count, 2u);
+  char16_t row[8];
+  EXPECT_EQ(table.ReadFirst(1, row, 8, &ddf), kTbFail);
+}
+
+// A table that another context holds alone cannot be opened, and a definition does not make it
+// anew over the rows it has.
+TEST(CodeBaseTBOpen, ATableHeldAloneElsewhereIsNeitherOpenedNorReplaced) {
+  TestDir dir;
+  const auto ddf = LedgerDefinition();
+  const std::u16string path = Wide(dir / "ledger.dbf");
+  Context alone(true);
+  CodeBaseTB holder(alone.get(), path.c_str());
+  ASSERT_EQ(holder.Open(ddf.get()), kTbOk);
+  const std::string raw = LedgerRecord(u"A1", "202401", "20240105103000", "+0000012.50");
+  ASSERT_EQ(holder.WriteRec(raw.data(), static_cast<uint32_t>(raw.size()), true), kTbOk);
+
+  Context shared;
+  CodeBaseTB other(shared.get(), path.c_str());
+  EXPECT_EQ(other.Open(ddf.get()), r4noCreate);
+  EXPECT_FALSE(other.IsOpen());
+  EXPECT_EQ(other.OpenExisting(), kTbNoTable);
+  uint32_t count = 0;
+  EXPECT_EQ(holder.GetRecordCount(&count), kTbOk);
+  EXPECT_EQ(count, 1u);
+  ASSERT_EQ(holder.Close(false), kTbOk);
+  EXPECT_EQ(other.Open(ddf.get()), kTbOk);
+  EXPECT_EQ(other.FindFirst(), kTbOk);
+}
+
 TEST_F(LedgerTest, ClosedOrDroppedTableIsNeverTouchedAgain) {
   Append(LedgerRecord(u"A1", "202401", "20240105103000", "+0000012.50"));
   EXPECT_EQ(table_.Close(false), kTbOk);
