@@ -6,10 +6,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "ddf_builder.h"
 #include "ledger_fixture.h"
 #include "merovane/direct_read_yelt.h"
 #include "storage/ddf_file/fmt.h"
+#include "storage/definition/tests/ddf_builder.h"
 
 namespace merovane {
 namespace {

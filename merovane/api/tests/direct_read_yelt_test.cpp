@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ddf_builder.h"
 #include "storage/ddf_file/fmt.h"
+#include "storage/definition/tests/ddf_builder.h"
 #include "test_dir.h"
 
 namespace merovane {

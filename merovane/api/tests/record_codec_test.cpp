@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ddf_builder.h"
+#include "storage/definition/tests/ddf_builder.h"
 
 namespace merovane::record {
 namespace {

@@ -1,6 +1,7 @@
 // The engine field and tag descriptions that the catalogue builds from a definition.
 #include "catalogue_fixture.h"
 #include "platform/xbase/context_setup.h"
+#include "storage/definition/tests/ddf_builder.h"
 
 namespace merovane {
 namespace {
@@ -9,29 +10,13 @@ using namespace testing;
 using platform::xbase::FIELD4INFO;
 using platform::xbase::TAG4INFO;
 
-std::unique_ptr<DDFFmt> Definition(const std::vector<ColumnSpec>& columns,
-                                   const std::vector<std::vector<uint32_t>>& keys) {
-  auto ddf = std::make_unique<DDFFmt>();
-  for (const ColumnSpec& c : columns) {
-    const uint32_t field = ddf->CreateField();
-    ddf->SetFieldColID(field, c.name.c_str());
-    ddf->SetFieldAttribute(field, c.mode, c.act, c.stor, c.txt, c.dec);
-  }
-  for (const auto& parts : keys) {
-    const uint32_t key = ddf->CreateKeySet();
-    ddf->SetKeyColNum(key, static_cast<uint32_t>(parts.size()));
-    for (uint32_t i = 0; i < parts.size(); ++i) ddf->SetKeyInfo(key, i + 1, parts[i], 1, 1);
-  }
-  return ddf;
-}
-
 TEST_F(CatalogueTest, DescriptionsOfADefinitionMakeItsTable) {
-  auto ddf = Definition({{u"ACCT", 12, 10, 10, 10, 0},
-                         {u"net amount", 18, 11, 9, 7, 2},
-                         {u"DAY", 16, 12, 12, 8, 4},
-                         {u"PER", 15, 6, 6, 6, 0},
-                         {u"BLOB", 27, 7, 4, 7, 0}},
-                        {{1}, {3, 2}});
+  auto ddf = MakeDDF({{u"ACCT", 12, 10, 10, 10, 0},
+                      {u"net amount", 18, 11, 9, 7, 2},
+                      {u"DAY", 16, 12, 12, 8, 4},
+                      {u"PER", 15, 6, 6, 6, 0},
+                      {u"BLOB", 27, 7, 4, 7, 0}},
+                     {{1}, {3, 2}});
   FIELD4INFO* fields = db().CreateField4Info(ddf.get());
   ASSERT_NE(fields, nullptr);
   const struct {
@@ -72,11 +57,12 @@ TEST_F(CatalogueTest, DescriptionsOfADefinitionMakeItsTable) {
 }
 
 TEST_F(CatalogueTest, DescriptionsRefuseWhatNoTableCanHold) {
-  auto long_name = Definition({{std::u16string(256, u'n'), 12, 1, 1, 1, 0}}, {});
+  const std::u16string name(256, u'n');
+  auto long_name = MakeDDF({{name.c_str(), 12, 1, 1, 1, 0}}, {});
   EXPECT_EQ(db().CreateField4Info(long_name.get()), nullptr);
-  auto no_kind = Definition({{u"A", 12, 1, 1, 1, 0}, {u"B", 20, 1, 1, 1, 0}}, {});
+  auto no_kind = MakeDDF({{u"A", 12, 1, 1, 1, 0}, {u"B", 20, 1, 1, 1, 0}}, {});
   EXPECT_EQ(db().CreateField4Info(no_kind.get()), nullptr);
-  auto long_key = Definition({{u"A", 12, 512, 512, 512, 0}}, {{1}});
+  auto long_key = MakeDDF({{u"A", 12, 512, 512, 512, 0}}, {{1}});
   FIELD4INFO* fields = db().CreateField4Info(long_key.get());
   ASSERT_NE(fields, nullptr);
   EXPECT_EQ(db().CreateTag4Info(long_key.get(), fields), nullptr);

@@ -8,40 +8,23 @@
 
 #include "platform/xbase/context_setup.h"
 #include "storage/definition/ddf_fmt.h"
+#include "storage/definition/tests/ddf_builder.h"
 #include "storage/table/codebase_tb.h"
 #include "test_dir.h"
 
 namespace merovane {
 namespace {
 
-struct Column {
-  const char16_t* name;
-  uint32_t mode, act, stor, txt, back;
-};
+using testing::FieldSpec;
+using testing::Numeric;
+using testing::Text;
 
-Column Text(const char16_t* name, uint32_t n) { return {name, kModeText, n, n, n, 0}; }
-Column Number(const char16_t* name, uint32_t f, uint32_t d) {
-  return {name, kModeNumeric17, f + 1 + (d > 0 ? d + 1 : 0), f + d, f, d};
-}
-Column Date(const char16_t* name) { return {name, kModeDate, 10, 8, 8, 0}; }
+FieldSpec Date(const char16_t* name) { return testing::Date(name, 0); }
 
 // A layout of the columns given, keyed on its first column (or without keys).
-std::unique_ptr<DDFFmt> Layout(std::initializer_list<Column> columns, bool keyed = true) {
-  auto ddf = std::make_unique<DDFFmt>();
-  ddf->SetRecID(u"C");
-  ddf->SetTabID(u"T");
-  for (const Column& c : columns) {
-    const uint32_t number = ddf->CreateField();
-    ddf->SetFieldColID(number, c.name);
-    ddf->SetFieldAttribute(number, c.mode, c.act, c.stor, c.txt, c.back);
-  }
-  if (keyed) {
-    const uint32_t key = ddf->CreateKeySet();
-    ddf->SetKeyColNum(key, 1);
-    ddf->SetKeyInfo(key, 1, 1, 1, 1);
-  }
-  ddf->SortKeyInfoArray();
-  return ddf;
+std::unique_ptr<DDFFmt> Layout(const std::vector<FieldSpec>& columns, bool keyed = true) {
+  return testing::MakeDDF(columns, keyed ? std::vector<std::vector<uint32_t>>{{1}}
+                                         : std::vector<std::vector<uint32_t>>{});
 }
 
 class RestructureCopy : public ::testing::Test {
@@ -85,13 +68,13 @@ class RestructureCopy : public ::testing::Test {
 };
 
 TEST_F(RestructureCopy, ConvertsEveryColumnByNameAndValue) {
-  auto old_ddf = Layout({Text(u"CODE", 10), Number(u"QTY", 5, 0), Number(u"AMT", 7, 0),
+  auto old_ddf = Layout({Text(u"CODE", 10), Numeric(u"QTY", 5, 0), Numeric(u"AMT", 7, 0),
                          Text(u"OLDNAME", 2), Text(u"RETYPED", 3)});
   auto new_ddf = Layout({Text(u"CODE", 12),
-                         Number(u"QTY", 7, 2),
-                         Number(u"AMT", 7, 2),
+                         Numeric(u"QTY", 7, 2),
+                         Numeric(u"AMT", 7, 2),
                          Text(u"NEWNAME", 2),
-                         Number(u"RETYPED", 2, 0),
+                         Numeric(u"RETYPED", 2, 0),
                          Date(u"DAY"),
                          {u"PER", kModePeriod, 7, 6, 6, 0}});
   CodeBaseTB* old_table =
@@ -113,12 +96,12 @@ TEST_F(RestructureCopy, ConvertsEveryColumnByNameAndValue) {
 
 TEST_F(RestructureCopy, RefusesWhatWouldLoseData) {
   const struct {
-    Column from, to;
+    FieldSpec from, to;
     int32_t allow;
     int32_t result;
   } cases[] = {
-      {Number(u"N", 3, 2), Number(u"N", 3, 1), 3, kCopyNumberShorter},
-      {Number(u"N", 3, 2), Number(u"N", 2, 2), 3, kCopyNumberShorter},
+      {Numeric(u"N", 3, 2), Numeric(u"N", 3, 1), 3, kCopyNumberShorter},
+      {Numeric(u"N", 3, 2), Numeric(u"N", 2, 2), 3, kCopyNumberShorter},
       {Text(u"N", 20), Text(u"N", 10), 0, kCopyTextShorter},
       {Text(u"N", 20), Text(u"N", 10), 2, kCopyTextShorter},
       {Text(u"N", 20), Text(u"N", 10), 1, 0},

@@ -1,9 +1,9 @@
 // Builds small definitions for the tests: fields by type, keys by field numbers.
 #pragma once
 
-#include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "storage/definition/ddf_fmt.h"
 #include "storage/definition/mode_type.h"
@@ -31,12 +31,14 @@ inline FieldSpec Binary(const char16_t* name, uint32_t length) {
   return {name, kModeBinary, length, (length + 1) / 2, length, 0};
 }
 
-inline std::unique_ptr<DDFFmt> MakeDDF(
-    std::initializer_list<FieldSpec> fields,
-    std::initializer_list<std::initializer_list<uint32_t>> keys) {
+// The fields in order, then one key set per list of field numbers, with every key part's start
+// and length taken from its field.
+inline std::unique_ptr<DDFFmt> MakeDDF(const std::vector<FieldSpec>& fields,
+                                       const std::vector<std::vector<uint32_t>>& keys,
+                                       const char16_t* class_id = u"TEST") {
   auto ddf = std::make_unique<DDFFmt>();
-  ddf->SetRecID(u"TEST");
-  ddf->SetTabID(u"TEST");
+  ddf->SetRecID(class_id);
+  ddf->SetTabID(class_id);
   for (const FieldSpec& f : fields) {
     uint32_t no = ddf->CreateField();
     ddf->SetFieldColID(no, f.name);

@@ -13,6 +13,7 @@
 
 #include "platform/xbase/context_setup.h"
 #include "storage/definition/ddf_fmt.h"
+#include "storage/definition/tests/ddf_builder.h"
 #include "storage/table/codebase_tb.h"
 #include "test_dir.h"
 
@@ -21,29 +22,12 @@ namespace merovane::testing {
 // ACCT text 10, PER period, DUE date with six time digits, AMT number 11.2, BLOB binary 7.
 // Key 1: ACCT + PER; key 2: AMT + ACCT.
 inline std::unique_ptr<DDFFmt> LedgerDefinition() {
-  auto ddf = std::make_unique<DDFFmt>();
-  ddf->SetRecID(u"LEDGER");
-  const struct {
-    const char16_t* name;
-    uint32_t mode, act, stor, txt, dec;
-  } fields[] = {{u"ACCT", kModeText, 10, 10, 10, 0},
-                {u"PER", kModePeriod, 6, 6, 6, 0},
-                {u"DUE", kModeDate, 14, 14, 8, 6},
-                {u"AMT", kModeNumeric, 11, 11, 7, 2},
-                {u"BLOB", kModeBinary, 7, 4, 7, 0}};
-  for (const auto& f : fields) {
-    const uint32_t n = ddf->CreateField();
-    ddf->SetFieldColID(n, f.name);
-    ddf->SetFieldAttribute(n, f.mode, f.act, f.stor, f.txt, f.dec);
-  }
-  const std::vector<std::vector<uint32_t>> keys = {{1, 2}, {4, 1}};
-  for (const auto& parts : keys) {
-    const uint32_t k = ddf->CreateKeySet();
-    ddf->SetKeyColNum(k, static_cast<uint32_t>(parts.size()));
-    for (uint32_t i = 0; i < parts.size(); ++i) ddf->SetKeyInfo(k, i + 1, parts[i], 1, 1);
-  }
-  ddf->SortKeyInfoArray();
-  return ddf;
+  return MakeDDF({{u"ACCT", kModeText, 10, 10, 10, 0},
+                  {u"PER", kModePeriod, 6, 6, 6, 0},
+                  {u"DUE", kModeDate, 14, 14, 8, 6},
+                  {u"AMT", kModeNumeric, 11, 11, 7, 2},
+                  {u"BLOB", kModeBinary, 7, 4, 7, 0}},
+                 {{1, 2}, {4, 1}}, u"LEDGER");
 }
 
 // The raw record of a ledger row: ACCT blank-padded UTF-16, PER six UTF-16 digits, DUE digits,

@@ -13,6 +13,7 @@
 
 #include "platform/os/utf.h"
 #include "storage/definition/ddf_fmt.h"
+#include "storage/definition/tests/ddf_builder.h"
 
 namespace merovane::random_view {
 
@@ -38,29 +39,16 @@ struct Condition {
 // BLOB binary(4), START time of day (HHMM), STAMP date and time (YYYYMMDDHHMM). Key 1: ID;
 // key 2: NAME and ID.
 inline std::unique_ptr<DDFFmt> Definition() {
-  auto ddf = std::make_unique<DDFFmt>();
-  ddf->SetRecID(u"RANDOM");
-  const struct {
-    const char16_t* name;
-    uint32_t mode, act, stor, txt, dec;
-  } fields[] = {{u"ID", kModeNumeric, 5, 5, 4, 0},    {u"NAME", kModeText, 8, 8, 8, 0},
-                {u"AMT", kModeNumeric, 11, 11, 7, 2}, {u"RATE", kModeNumeric, 6, 6, 3, 1},
-                {u"DAY", kModeDate, 8, 8, 8, 0},      {u"PER", kModePeriod, 6, 6, 6, 0},
-                {u"BLOB", kModeBinary, 4, 2, 4, 0},   {u"START", kModeDate, 4, 4, 0, 4},
-                {u"STAMP", kModeDate, 14, 12, 8, 4}};
-  for (const auto& f : fields) {
-    const uint32_t n = ddf->CreateField();
-    ddf->SetFieldColID(n, f.name);
-    ddf->SetFieldAttribute(n, f.mode, f.act, f.stor, f.txt, f.dec);
-  }
-  const std::vector<std::vector<uint32_t>> keys = {{1}, {2, 1}};
-  for (const auto& parts : keys) {
-    const uint32_t k = ddf->CreateKeySet();
-    ddf->SetKeyColNum(k, static_cast<uint32_t>(parts.size()));
-    for (uint32_t i = 0; i < parts.size(); ++i) ddf->SetKeyInfo(k, i + 1, parts[i], 1, 1);
-  }
-  ddf->SortKeyInfoArray();
-  return ddf;
+  return testing::MakeDDF({{u"ID", kModeNumeric, 5, 5, 4, 0},
+                           {u"NAME", kModeText, 8, 8, 8, 0},
+                           {u"AMT", kModeNumeric, 11, 11, 7, 2},
+                           {u"RATE", kModeNumeric, 6, 6, 3, 1},
+                           {u"DAY", kModeDate, 8, 8, 8, 0},
+                           {u"PER", kModePeriod, 6, 6, 6, 0},
+                           {u"BLOB", kModeBinary, 4, 2, 4, 0},
+                           {u"START", kModeDate, 4, 4, 0, 4},
+                           {u"STAMP", kModeDate, 14, 12, 8, 4}},
+                          {{1}, {2, 1}}, u"RANDOM");
 }
 
 inline std::string Utf8(const std::u16string& text) { return platform::os::Utf16ToUtf8(text); }
