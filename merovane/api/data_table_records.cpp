@@ -102,10 +102,12 @@ QzAccess FromWriteCode(int code) {
 }  // namespace cursor
 
 // One body for the five reads: position, then load the row.
-static QzAccess ReadBody(DataTable::State& s, Op op, int32_t keyIndex, bool logKeyIndex) {
+// `numbered`: the host gave the key number, which the log lines then name.
+static QzAccess ReadBody(DataTable::State& s, Op op, int32_t keyIndex, bool numbered) {
   if (LogOn()) {
     std::u16string line = std::u16string(OpName(op)) + u" Start--";
-    if (logKeyIndex) line += u"keyIndex:" + cursor::Number(keyIndex) + u" ; ";
+    if (numbered && (op == Op::kFirst || op == Op::kLast))
+      line += u"keyIndex:" + cursor::Number(keyIndex) + u" ; ";
     Log(line + u"DBName:" + cursor::Names(s));
   }
   s.status = QzAccess::Failed;
@@ -113,7 +115,10 @@ static QzAccess ReadBody(DataTable::State& s, Op op, int32_t keyIndex, bool logK
     if (LogOn()) Log(u"The DDF is NULL or codebaseTB is NULL.");
   } else if (!KeyInRange(s, keyIndex)) {
     s.consecutive = false;
-    if (LogOn()) Log(u"Pack Key Fail.May be can't find the keyIndex--" + cursor::Number(keyIndex));
+    if (LogOn()) {
+      Log(numbered ? u"Pack Key Fail.May be can't find the keyIndex--" + cursor::Number(keyIndex)
+                   : std::u16string(u"Pack Key Fail."));
+    }
   } else {
     if (keyIndex != s.selected_key) {
       s.tb->SelectKeyIndex(keyIndex);
@@ -131,9 +136,8 @@ static QzAccess ReadBody(DataTable::State& s, Op op, int32_t keyIndex, bool logK
     } else if (!record::PackKey(*s.ddf, static_cast<uint32_t>(keyIndex), s.buffer, &s.key)) {
       packed = false;
       if (LogOn()) {
-        Log(logKeyIndex
-                ? u"Pack Key Fail.May be can't find the keyIndex--" + cursor::Number(keyIndex)
-                : std::u16string(u"Pack Key Fail."));
+        Log(numbered ? u"Pack Key Fail.May be can't find the keyIndex--" + cursor::Number(keyIndex)
+                     : std::u16string(u"Pack Key Fail."));
       }
     } else {
       const int32_t length = static_cast<int32_t>(s.key.size());
@@ -163,25 +167,28 @@ static QzAccess ReadBody(DataTable::State& s, Op op, int32_t keyIndex, bool logK
     if (s.status != QzAccess::Success && s.ddf &&
         (op == Op::kNext || op == Op::kPrevious || op == Op::kRead)) {
       std::u16string key = cursor::KeyStringDebug(s, keyIndex);
-      line += op == Op::kRead && logKeyIndex ? u" ; KeyString is " + key
-                                             : u" ; KeyString is (" + key + u")";
+      line += op == Op::kRead && numbered ? u" ; KeyString is " + key
+                                          : u" ; KeyString is (" + key + u")";
     }
     Log(line);
   }
   return s.status;
 }
 
+QzAccess DataTable::ReadFirst() { return ReadBody(*s_, Op::kFirst, 1, false); }
 QzAccess DataTable::ReadFirst(int32_t keyIndex) {
   return ReadBody(*s_, Op::kFirst, keyIndex, true);
 }
+QzAccess DataTable::ReadLast() { return ReadBody(*s_, Op::kLast, 1, false); }
 QzAccess DataTable::ReadLast(int32_t keyIndex) { return ReadBody(*s_, Op::kLast, keyIndex, true); }
-QzAccess DataTable::ReadNext(int32_t keyIndex) { return ReadBody(*s_, Op::kNext, keyIndex, false); }
+QzAccess DataTable::ReadNext() { return ReadBody(*s_, Op::kNext, 1, false); }
+QzAccess DataTable::ReadNext(int32_t keyIndex) { return ReadBody(*s_, Op::kNext, keyIndex, true); }
+QzAccess DataTable::ReadPrevious() { return ReadBody(*s_, Op::kPrevious, 1, false); }
 QzAccess DataTable::ReadPrevious(int32_t keyIndex) {
-  return ReadBody(*s_, Op::kPrevious, keyIndex, false);
+  return ReadBody(*s_, Op::kPrevious, keyIndex, true);
 }
-QzAccess DataTable::Read(int32_t keyIndex) {
-  return ReadBody(*s_, Op::kRead, keyIndex, keyIndex != 1);
-}
+QzAccess DataTable::Read() { return ReadBody(*s_, Op::kRead, 1, false); }
+QzAccess DataTable::Read(int32_t keyIndex) { return ReadBody(*s_, Op::kRead, keyIndex, true); }
 
 QzAccess DataTable::Write() {
   State& s = *s_;

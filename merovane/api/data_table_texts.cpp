@@ -246,8 +246,11 @@ QzAccess DataTable::GetColumnInfo(int32_t columnIndex, DataTableColumn* column) 
 }
 
 QzAccess DataTable::GetColumnInfo(const std::u16string& columnName, DataTableColumn* column) {
+  if (LogOn()) Log(u"GetColumnInfo Start");
   auto found = s_->column_hash.find(columnName);
-  return GetColumnInfo(found == s_->column_hash.end() ? -1 : found->second, column);
+  QzAccess result = GetColumnInfo(found == s_->column_hash.end() ? -1 : found->second, column);
+  if (LogOn()) Log(u"GetColumnInfo End");
+  return result;
 }
 
 QzAccess DataTable::GetAllColumn(Columns* columns) {

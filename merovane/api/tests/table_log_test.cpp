@@ -45,6 +45,8 @@ TEST_F(TableLogTest, TracesEachOperationWithItsStatus) {
     t->SubtractValue(u"AMOUNT", 1);
     t->InitKey();
     t->GetInt(u"ENTRY");
+    DataTableColumn column;
+    t->GetColumnInfo(u"MEMO", &column);
   }
   std::vector<std::string> lines = Lines();
   const std::regex form(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d--\d+--\d+--.*\r)");
@@ -75,7 +77,43 @@ TEST_F(TableLogTest, TracesEachOperationWithItsStatus) {
   };
   EXPECT_TRUE(run({"InitKey Start", "InitKey Start", "InitKey End", "InitKey End"}));
   EXPECT_TRUE(run({"GetInt Start", "GetInt Start", "GetInt End", "GetInt End"}));
+  EXPECT_TRUE(run(
+      {"GetColumnInfo Start", "GetColumnInfo Start", "GetColumnInfo End", "GetColumnInfo End"}));
   EXPECT_TRUE(has("Destructor End"));
+}
+
+TEST_F(TableLogTest, AReadNamesTheKeyNumberOnlyWhenGivenOne) {
+  const size_t before = Lines().size();
+  {
+    auto t = Open();
+    t->InitializeBuffer();
+    t->Set(u"ACCT", u"none");
+    t->ReadFirst();
+    t->ReadFirst(2);
+    t->ReadLast();
+    t->Read();
+    t->Read(1);
+    t->ReadNext(3);
+  }
+  std::vector<std::string> lines = Lines();
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(before));
+  std::string texts;
+  for (const std::string& line : lines) {
+    const size_t at = line.find("--", line.find("--", line.find("--") + 2) + 2);
+    if (line.find("Read") != std::string::npos || line.find("Pack") != std::string::npos)
+      texts += line.substr(at + 2, line.size() - at - 3) + "\n";
+  }
+  const std::string where = "DBName:books ; TableName:LEDGER";
+  const std::string key = "'none' '000101' '0' ";
+  EXPECT_EQ(texts, "ReadFirst Start--" + where + "\nReadFirst End--Status:NotFound\n" +
+                       "ReadFirst Start--keyIndex:2 ; " + where +
+                       "\nReadFirst End--Status:NotFound\n" + "ReadLast Start--" + where +
+                       "\nReadLast End--Status:NotFound\n" + "Read Start--" + where +
+                       "\nRead End--Status:NotFound ; KeyString is (" + key + ")\n" +
+                       "Read Start--" + where + "\nRead End--Status:NotFound ; KeyString is " +
+                       key + "\n" + "ReadNext Start--" + where +
+                       "\nPack Key Fail.May be can't find the keyIndex--3\n" +
+                       "ReadNext End--Status:Failed ; KeyString is ()\n");
 }
 
 TEST_F(TableLogTest, LinesFromSeveralThreadsStayWhole) {

@@ -157,18 +157,20 @@ class KESTRION_EXPORT DataTable : public AbstractConnector::DBConnection::DBTabl
   // zero bytes. The buffer is then also the "record as read".
   QzAccess InitializeBuffer() override;
   // First or last record in the order of key 1 (or keyIndex). NotFound on an empty table.
-  QzAccess ReadFirst() override { return ReadFirst(1); }
+  // The forms without a key number read on key 1; they differ from those with one only in
+  // their log lines.
+  QzAccess ReadFirst() override;
   QzAccess ReadFirst(int32_t keyIndex) override;
-  QzAccess ReadLast() override { return ReadLast(1); }
+  QzAccess ReadLast() override;
   QzAccess ReadLast(int32_t keyIndex) override;
   // The next or previous record: a step from the record read, or a seek from the buffer's key
   // when the buffer changed since (or the key number differs from the last read's).
-  QzAccess ReadNext() override { return ReadNext(1); }
+  QzAccess ReadNext() override;
   QzAccess ReadNext(int32_t keyIndex) override;
-  QzAccess ReadPrevious() override { return ReadPrevious(1); }
+  QzAccess ReadPrevious() override;
   QzAccess ReadPrevious(int32_t keyIndex) override;
   // The record whose key equals the buffer's.
-  QzAccess Read() override { return Read(1); }
+  QzAccess Read() override;
   QzAccess Read(int32_t keyIndex) override;
   // Appends the buffer as a new record: Duplicate when a key exists, ValueTooLong when a
   // number outgrew its column (after AddValue, say).
