@@ -1,7 +1,5 @@
 // Loading and saving yelt.cfg through the real form.
 
-#include <sys/stat.h>
-
 #include "editor_harness.h"
 #include "platform/os/utf.h"
 #include "setorix.h"
@@ -137,9 +135,7 @@ TEST_F(EditorTest, AConfigurationFileThatCannotBeWrittenIsReportedAndKept) {
                             "Save Configure File Fail!\nPlease check the \"yelt.cfg\" file "
                             "Properties!"});
   EXPECT_FALSE(TheEditor().configSaved);
-  struct stat info {};
-  EXPECT_EQ(stat((dir_ / "yelt.cfg").c_str(), &info), 0);
-  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "yelt.cfg"));
 
   boxes_.clear();
   answers_ = {forms::kAnswerYes};

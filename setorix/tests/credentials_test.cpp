@@ -1,10 +1,10 @@
 #include "setorix/credentials.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -23,6 +23,13 @@ constexpr char kPhrase[] = "TestPassPhrase0123456789ab";
 // The first five bytes of MD5("TestPassPhrase0123456789ab"), 6fd0709e2d141d2a...
 constexpr uint8_t kPhraseKey[5] = {0x6f, 0xd0, 0x70, 0x9e, 0x2d};
 constexpr uint8_t kShift = 7;
+
+// Read and write for the owner alone.
+bool OwnerOnly(const std::string& path) {
+  namespace fs = std::filesystem;
+  return (fs::status(path).permissions() & fs::perms::all) ==
+         (fs::perms::owner_read | fs::perms::owner_write);
+}
 
 std::vector<uint8_t> TextbookRc4(const std::vector<uint8_t>& key, std::vector<uint8_t> data) {
   uint8_t s[256];
@@ -110,9 +117,7 @@ TEST_F(CredentialsTest, WritesTheFileThatTheFormatDefines) {
     EXPECT_STREQ(login, c.login);
     EXPECT_STREQ(password, c.password);
   }
-  struct stat info {};
-  ASSERT_EQ(stat((dir_ / "yelt.pwd").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_TRUE(OwnerOnly(dir_ / "yelt.pwd"));
 }
 
 TEST_F(CredentialsTest, ReadsAFileKeyedByTheMachine) {
@@ -170,9 +175,7 @@ TEST_F(CredentialsTest, FirstWriteMakesTheKeyFile) {
   ASSERT_TRUE(LoadKeys(false, &keys));
   EXPECT_EQ(keys.pass_phrase.size(), 26u);
   EXPECT_EQ(keys.machine_key_suffix.size(), 6u);
-  struct stat info {};
-  ASSERT_EQ(stat(nested.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_TRUE(OwnerOnly(nested));
   char password[4096], login[4096];
   ASSERT_EQ(GetUserInfo(Path("yelt.pwd").c_str(), password, login), 1);
   EXPECT_STREQ(password, "pw");

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -40,10 +40,9 @@ class EditorTest : public ::testing::Test {
   void SetUp() override {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("SETORIX_KEYS", (dir_ / "keys.ini").c_str(), 1);
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    previous_folder_ = here;
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);  // the credentials file lies in the current folder
+    previous_folder_ = std::filesystem::current_path();
+    // The credentials file lies in the current folder.
+    std::filesystem::current_path(dir_.path());
 
     library_ = platform::forms::Library::Load(std::string(KESTRION_BINARY_DIR) + "/lib/" +
                                               platform::forms::kFormLibrary);
@@ -63,7 +62,7 @@ class EditorTest : public ::testing::Test {
   void TearDown() override {
     if (started_) Close();
     library_.Bind<ZkSetMessageBoxHookFn>("ZkSetMessageBoxHook")(nullptr, nullptr);
-    ASSERT_EQ(chdir(previous_folder_.c_str()), 0);
+    std::filesystem::current_path(previous_folder_);
   }
 
   // Starts the window on a yelt.cfg with `config` (none when null).
@@ -152,7 +151,7 @@ class EditorTest : public ::testing::Test {
   std::deque<int> answers_;
 
  private:
-  std::string previous_folder_;
+  std::filesystem::path previous_folder_;
   platform::forms::Library library_;
   ZkPeekMessageFn peek_ = nullptr;
   ZkPressControlFn press_ = nullptr;

@@ -5,8 +5,6 @@
 // deleted, the index checked against the rows and rebuilt. A one-time check of the file
 // offsets; it needs the disk space and is not part of the test suite. With --connector the
 // table is made and checked through the public classes instead of the engine's calls.
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 #include <string>
 
 #include "big_connector_table.h"
+#include "platform/os/process.h"
 #include "platform/xbase/context_setup.h"
 #include "platform/xbase/engine.h"
 
@@ -166,9 +165,9 @@ int Run(const std::string& folder, double gigabytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string folder =
-      (std::filesystem::temp_directory_path() / ("merovane-big-" + std::to_string(getpid())))
-          .string();
+  std::string folder = (std::filesystem::temp_directory_path() /
+                        ("merovane-big-" + std::to_string(platform::os::ProcessId())))
+                           .string();
   double gigabytes = 4.5;
   bool connector = false;
   for (int i = 1; i < argc; ++i) {

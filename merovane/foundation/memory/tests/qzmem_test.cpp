@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -84,9 +83,8 @@ TEST(QzMem, ConvertsBig5TextIntoThePool) {
 
 TEST(QzMem, DebugFileIsMadeInTheCurrentDirectory) {
   TestDir dir;
-  char here[4096];
-  ASSERT_NE(getcwd(here, sizeof here), nullptr);
-  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
   {
     QzMem pool(4096, u"FMT");
     pool.SetDebugFile(true);
@@ -94,7 +92,7 @@ TEST(QzMem, DebugFileIsMadeInTheCurrentDirectory) {
     pool.SetDebugFile(true);  // opened once more after the flag was cleared
     pool.QzFree(pool.QzAlloc(8), 8);
   }
-  EXPECT_EQ(chdir(here), 0);
+  std::filesystem::current_path(here);
   EXPECT_TRUE(platform::os::Exists(dir / "QzMemDebug_FMT.txt"));
 }
 

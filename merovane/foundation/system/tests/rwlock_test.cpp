@@ -1,13 +1,14 @@
 #include "foundation/system/rwlock.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/os/process.h"
 
 namespace merovane {
 namespace {
@@ -20,7 +21,9 @@ class RwLockTest : public ::testing::Test {
   void TearDown() override { MemDestroy(pool_); }
 
   // Lock names are machine-wide: a test's carry the process id.
-  std::string Name(const char* what) const { return what + std::to_string(getpid()); }
+  std::string Name(const char* what) const {
+    return what + std::to_string(platform::os::ProcessId());
+  }
 
   void* Make(const char* what) {
     void* lock = InitLock(&pool_, Name(what).c_str());
@@ -48,7 +51,8 @@ TEST_F(RwLockTest, RefusesBadAndTakenNames) {
   EXPECT_EQ(InitLock(&pool_, ""), nullptr);
   EXPECT_EQ(InitLock(&pool_, std::string(100, 'n').c_str()), nullptr);
   EXPECT_EQ(InitLock(nullptr, "x"), nullptr);
-  void* lock = InitLock(&pool_, (std::string(90, 'n') + std::to_string(getpid())).c_str());
+  void* lock =
+      InitLock(&pool_, (std::string(90, 'n') + std::to_string(platform::os::ProcessId())).c_str());
   ASSERT_NE(lock, nullptr);
   void* first = Make("taken");
   EXPECT_EQ(InitLock(&pool_, Name("taken").c_str()), nullptr);

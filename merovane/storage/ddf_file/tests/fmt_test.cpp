@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -210,7 +209,9 @@ TEST(FMT, AShortOrForeignFileLoadsWhatItHoldsAndSaysSo) {
 TEST(FMT, AReadOnlyFileLoads) {
   TestDir dir;
   Write(dir / "RO.DDF", SmallFile({"A"}));
-  ASSERT_EQ(chmod((dir / "RO.DDF").c_str(), 0444), 0);
+  std::filesystem::permissions(dir / "RO.DDF", std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::others_read);
   FMT fmt(Wide(dir / "RO.DDF").c_str(), false, nullptr);
   EXPECT_TRUE(fmt.LoadComplete());
   EXPECT_NE(fmt.Search_DDF(u"A"), nullptr);
