@@ -176,7 +176,12 @@ int16_t CZeplParser::ffpPackData(QRYSTMT* stmt, QRYINFO* info, ItemWork* work, b
   const bool store = !(leveled && empty && (info->range_count > 0 || brk != ')'));
   if (store && ffpAddQURYRANGE(pool_, column, info, work, column_index, include, exclude) != 1)
     return 0;
-  if (!store) info->column = column_index;
+  if (!store) {
+    info->column = column_index;
+    // A level that ends the condition leaves the range before it the last one, which the
+    // normaliser writes without a separator after it.
+    if (info->range_count > 0 && brk == ')') info->ranges[info->range_count - 1].link = kLinkLast;
+  }
   info->hide = hide;
   info->reserve = reserve ? 1 : 0;
   if (info->date_kind == 0 && date_kind != 0) {

@@ -104,6 +104,7 @@ TEST_F(RoundTrip, NormalizedTextParsesToTheSameStatements) {
       "NAME(:a*b,:e'ab':c?)",
       "NAME(:'a*')",
       "NAME(@??3,X)",
+      "NAME(X,@??3)",
       "AMT(12.5,..-3&0..,<0.01)QTY(>-7)",
       "AMT(-0)QTY(000012)",
       "!NAME(A)AMT(1)",

@@ -42,6 +42,9 @@ TEST_F(Parse, LevelsCompareAPartOfACharacterColumn) {
       {"A(@??3 x)", 1, "A[2+3](1:x    :::)"},
       {"A(x @1)", 1, "A[0+1](1:x    :::)"},
       {"A(@2 x, y)", 1, "A[0+2](1:x    :::,1:y    :::)"},
+      // A level after the last value leaves that value the last range of its column.
+      {"A(x, @2)", 1, "A[0+2](1:x    :::)"},
+      {"A(x & @2)", 1, "A[0+2](1:x    :::)"},
       {"A(@2 5)", 1, "A[0+2](1:5    :::)"},
       {"N(@2 5)", -40, ""},
       {"A(@5?)", -40, ""},
