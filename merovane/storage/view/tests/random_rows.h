@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -281,9 +282,11 @@ class RandomRows {
     }
   }
 
-  // A query of one to three conditions on different columns.
-  Condition Query(const std::vector<Row>& rows) {
-    std::vector<int> columns = {0, 1, 2, 3, 4, 5, 6, 7};
+  // A query of one to three conditions on different columns, of the first `kinds` columns
+  // below (ID, NAME, AMT, RATE, DAY, PER, START, STAMP).
+  Condition Query(const std::vector<Row>& rows, int kinds = 8) {
+    std::vector<int> columns(static_cast<size_t>(kinds));
+    std::iota(columns.begin(), columns.end(), 0);
     std::shuffle(columns.begin(), columns.end(), random_);
     columns.resize(static_cast<size_t>(Pick(1, 3)));
     std::string text;
