@@ -105,6 +105,32 @@ TEST_F(RowTest, RangesAndColumnsCombine) {
   for (const auto& c : cases) EXPECT_EQ(Query(c.query), c.rows) << c.query;
 }
 
+// A definition whose text column is wider than the table's field gives values longer than the
+// field: they compare up to its end, and what lies past it must be blank.
+TEST_F(RowTest, ValuesLongerThanTheFieldStopAtItsEnd) {
+  DDFFmt wider;
+  for (const ViewColumn& c : kViewColumns) {
+    const uint32_t no = wider.CreateField();
+    wider.SetFieldColID(no, c.name);
+    const uint32_t stor_len = no == kNameField ? c.stor_len + 2 : c.stor_len;
+    wider.SetFieldAttribute(no, c.mode, c.act_len, stor_len, c.txt_len, c.back_dec);
+  }
+  const struct {
+    const char* query;
+    Rows rows;
+  } cases[] = {
+      {"NAME(Smith)", {1}},     {"NAME(Smith..Smithson)", {1, 2}}, {"NAME(:Smith)", {1, 2}},
+      {"NAME(:E'Smith')", {1}}, {"NAME(:E'1234567ABC')", {6}},     {"NAME(:E'1234567ABCx')", {}},
+  };
+  for (const auto& c : cases) {
+    const std::u16string query = platform::os::Utf8ToUtf16(c.query);
+    CBQRYSTMT* criteria = Gen_CBQRYSTMT(query.c_str(), &wider, true);
+    ASSERT_NE(criteria, nullptr) << c.query;
+    EXPECT_EQ(Selected(criteria), c.rows) << c.query;
+    Ex_DestroyQRYSTMT(&criteria);
+  }
+}
+
 TEST_F(RowTest, QueriesThatGiveNoCriteria) {
   EXPECT_EQ(Query(u"NAME(\u0100)"), kNoCriteria);  // not in code page 950: never a '?'
   EXPECT_EQ(Query(u"NAME(\u0100*)"), kNoCriteria);
