@@ -200,7 +200,12 @@ int16_t CZeplParser::ReadCommand(STRTOK* tok, const char* text, QRYSTMT* stmt, I
       *last_comma = comma;
     }
   }
-  ffpCvntContent(pool_, work->from, 2);
+  if (!ffpCvntContent(pool_, work->from, 2)) {
+    FreeMath(pool_, &work->cmd.postfix, work->cmd.postfix_count);
+    work->cmd.postfix = nullptr;
+    if (work->cmd.expression != nullptr) FreeStr(pool_, &work->cmd.expression);
+    return kParseSyntaxError;
+  }
   return StoreCommand(stmt, work, hide) == 1 ? kParseOk : kParseSyntaxError;
 }
 

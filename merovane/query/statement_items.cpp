@@ -93,6 +93,14 @@ char* LastChar(char* text, char c) {
   return found;
 }
 
+// Restores the marker bytes of the four value fields; false when memory ran out, which would
+// leave a marker in place of the character the query wrote.
+bool RestoreMarkers(LPMEM* pool, ItemWork* work, uint8_t mode) {
+  for (char* field : {work->from, work->to, work->include, work->exclude})
+    if (!ffpCvntContent(pool, field, mode)) return false;
+  return true;
+}
+
 }  // namespace
 
 bool IsRangeSeparator(int32_t c) { return c == ',' || c == '|' || c == '&' || c == '^'; }
@@ -330,10 +338,7 @@ int16_t CZeplParser::ReadRange(STRTOK* tok, const char* text, QRYSTMT* stmt, Ite
     ClearRange(work);
     *brk = ReadValueFields(tok, work, &range);
     if (*brk == -1) return kParseSyntaxError;
-    if (IsDateKind(kind_or_type)) {
-      for (char* field : {work->from, work->to, work->include, work->exclude})
-        ffpCvntContent(pool_, field, 2);
-    }
+    if (IsDateKind(kind_or_type) && !RestoreMarkers(pool_, work, 2)) return kParseSyntaxError;
     if (column->type == kTypeDate) {
       for (char* field : {work->from, work->to, work->include, work->exclude}) Trim(field);
       date_kind = ffpCheckDateTimeType(*work, range_text.data());
@@ -343,8 +348,7 @@ int16_t CZeplParser::ReadRange(STRTOK* tok, const char* text, QRYSTMT* stmt, Ite
   if (level_start != 0 || level_length != 0) {
     for (char* field : {work->from, work->to, work->include, work->exclude}) RemoveLevel(field);
   }
-  for (char* field : {work->from, work->to, work->include, work->exclude})
-    ffpCvntContent(pool_, field, 0);
+  if (!RestoreMarkers(pool_, work, 0)) return kParseSyntaxError;
 
   if (!ffpCheckAndConvertSyntax(pool_, work, range, *brk, from_date_parser, comparison))
     return kParseSyntaxError;
@@ -359,8 +363,7 @@ int16_t CZeplParser::ReadRange(STRTOK* tok, const char* text, QRYSTMT* stmt, Ite
   }
   if (packed == kParseTooLong) return kParseTooLong;
   if (packed != kParseOk) return kParseSyntaxError;
-  for (char* field : {work->from, work->to, work->include, work->exclude})
-    ffpCvntContent(pool_, field, 2);
+  if (!RestoreMarkers(pool_, work, 2)) return kParseSyntaxError;
   const int16_t stored =
       ffpPackData(stmt, &work->info, work, range, hide, date_kind, level_start, level_length, *brk,
                   reserve, &work->include_segments, &work->exclude_segments, &work->cmd);

@@ -235,6 +235,25 @@ TEST_F(Parse, EveryStatementHasACommand) {
   parser_->FreeQueryStatement(&chain, nullptr);
 }
 
+// Every pool allocation of a parse in turn runs out: the parse then fails, or gives the whole
+// statement, never one that holds a marker byte in place of a character the query wrote.
+TEST_F(Parse, RunningOutOfMemoryFailsTheParseWhole) {
+  const char* query = "A(' x', O\\'N:*?) N(1..2) SUM(qty * price, qty)";
+  const Outcome whole = ParserTest::Parse(query);
+  ASSERT_EQ(whole.result, 1);
+  for (uint32_t n = 1; n < 300; ++n) {
+    MemFailNthAlloc(n);
+    QRYSTMT* chain = nullptr;
+    const int16_t result = parser_->ParseQueryString(query, &chain);
+    MemFailNthAlloc(0);
+    if (result == 1) {
+      EXPECT_EQ(Render(chain), whole.rendered) << "allocation " << n << " failed";
+    }
+    EXPECT_EQ(parser_->FreeQueryStatement(&chain, nullptr), 1);
+    pool_.lUsage = resting_;  // the counter keeps the size of the allocation that failed
+  }
+}
+
 TEST(ParserObject, ConstructionFailsCleanly) {
   LPMEM pool;
   ASSERT_EQ(MemCreate(&pool, 4096), 1);

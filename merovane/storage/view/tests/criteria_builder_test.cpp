@@ -81,19 +81,51 @@ TEST(CriteriaColumns, ANameWithoutACodePageFormGivesNoCriteria) {
   EXPECT_EQ(Gen_CBQRYSTMT(u"NAME(a)", &ddf, false), nullptr);
 }
 
-TEST(CriteriaMemory, AFailedAllocationLeavesNothingBehind) {
+// Everything the row test reads of criteria, as text, so that two criteria compare in one
+// assertion.
+std::string Describe(const CBQRYSTMT& criteria) {
+  std::string out;
+  const auto text = [](const void* value, bool wide) {
+    if (value == nullptr) return std::string("-");
+    if (!wide) return "'" + std::string(static_cast<const char*>(value)) + "'";
+    const std::u16string w(static_cast<const char16_t*>(value));
+    return "'" + std::string(reinterpret_cast<const char*>(w.data()), w.size() * 2) + "'";
+  };
+  for (uint16_t i = 0; i < criteria.usColCount; ++i) {
+    const CBQRYINFO& info = criteria.pQryInfo[i];
+    const bool wide = info.field == CriteriaField::kWide;
+    out += "col " + std::to_string(info.usColIndex) + ":";
+    for (uint16_t r = 0; r < info.usRangeCount; ++r) {
+      const CBQRYRANGE& range = info.pRange[r];
+      out += " [" + std::to_string(range.byCompFlag) + "/" + std::to_string(range.byLink) + " " +
+             text(range.pLowValue, wide) + " " + text(range.pHighValue, wide) + " " +
+             text(range.pMatchPattern, wide) + " " + text(range.pExclPattern, wide) + "]";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+TEST(CriteriaMemory, AFailedAllocationGivesNoCriteriaOrTheWholeOnes) {
   DDFFmt ddf;
   FillDefinition(&ddf);
+  // Escaped and quoted characters are held as marker bytes while the query is parsed: criteria
+  // made when memory ran out must still hold the characters the query wrote.
+  const char16_t* query =
+      u"NAME(:S*, ' Smith', O\\'Neil:*:E'O\\'N*') AMT(1..2 & >1) DAY(:?\?/03/2024)";
+  CBQRYSTMT* whole = Gen_CBQRYSTMT(query, &ddf, false);
+  ASSERT_NE(whole, nullptr);
+  const std::string expected = Describe(*whole);
+  Ex_DestroyQRYSTMT(&whole);
   // Every pool allocation of the parse in turn; the criteria themselves come from the heap.
-  for (uint32_t n = 1; n < 400; ++n) {
+  for (uint32_t n = 1; n < 600; ++n) {
     MemFailNthAlloc(n);
-    CBQRYSTMT* c = Gen_CBQRYSTMT(u"NAME(:S*, Smith) AMT(1..2 & >1)", &ddf, false);
+    CBQRYSTMT* c = Gen_CBQRYSTMT(query, &ddf, false);
     MemFailNthAlloc(0);
-    if (c != nullptr) Ex_DestroyQRYSTMT(&c);
+    if (c == nullptr) continue;
+    EXPECT_EQ(Describe(*c), expected) << "allocation " << n << " failed";
+    Ex_DestroyQRYSTMT(&c);
   }
-  CBQRYSTMT* c = Gen_CBQRYSTMT(u"NAME(:S*, Smith) AMT(1..2 & >1)", &ddf, false);
-  ASSERT_NE(c, nullptr);
-  Ex_DestroyQRYSTMT(&c);
 }
 
 TEST(CBEINumFmt, LaysFixedDigitsOutAsStoredNumbers) {
