@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/codepage.h"
 #include "platform/os/utf.h"
 #include "storage/definition/ddf_fmt.h"
 #include "storage/definition/tests/ddf_builder.h"
@@ -185,7 +186,7 @@ class RandomRows {
         name.substr(0, static_cast<size_t>(Pick(1, static_cast<int>(name.size()))));
     const std::u16string inner =
         name.substr(static_cast<size_t>(Pick(0, static_cast<int>(name.size()) - 1)), 1);
-    switch (Pick(0, 4)) {
+    switch (Pick(0, 6)) {
       case 0: return {Utf8(name), [=](const Row& r) { return r.name == name; }};
       case 1: return {":E'" + Utf8(name) + "'", [=](const Row& r) { return r.name == name; }};
       case 2:
@@ -194,11 +195,50 @@ class RandomRows {
       case 3:
         return {":*" + Utf8(inner) + "*",
                 [=](const Row& r) { return r.name.find(inner) != std::u16string::npos; }};
-      default:
+      case 4:
         return {":" + Utf8(part) + "*:E'" + Utf8(name) + "'", [=](const Row& r) {
                   return r.name.compare(0, part.size(), part) == 0 && r.name != name;
                 }};
+      case 5: {
+        // '?' stands for any one character.
+        std::u16string mask = name;
+        mask[static_cast<size_t>(Pick(0, static_cast<int>(mask.size()) - 1))] = u'?';
+        return {":" + Utf8(mask), [=](const Row& r) {
+                  const std::u16string field = Padded(r.name);
+                  for (size_t k = 0; k < mask.size(); ++k)
+                    if (mask[k] != u'?' && field[k] != mask[k]) return false;
+                  return true;
+                }};
+      }
+      default: {
+        // Text ranges compare the stored bytes, low byte first, each as a signed byte; the
+        // parser wants the ends in order as code page 950 text, which double-byte characters
+        // order otherwise, so some ranges select nothing.
+        std::u16string low = rows[Pick(0, static_cast<int>(rows.size()) - 1)].name;
+        std::u16string high = rows[Pick(0, static_cast<int>(rows.size()) - 1)].name;
+        if (platform::os::cp950::ToNarrow(high) < platform::os::cp950::ToNarrow(low))
+          std::swap(low, high);
+        return {Utf8(low) + ".." + Utf8(high), [=](const Row& r) {
+                  const std::vector<signed char> field = WideBytes(r.name);
+                  return WideBytes(low) <= field && field <= WideBytes(high);
+                }};
+      }
     }
+  }
+
+  // A name as its text field holds it: padded with blanks to 8 characters.
+  static std::u16string Padded(std::u16string name) {
+    name.resize(8, u' ');
+    return name;
+  }
+  static std::vector<signed char> WideBytes(const std::u16string& name) {
+    const std::u16string padded = Padded(name);
+    std::vector<signed char> bytes;
+    for (const char16_t c : padded) {
+      bytes.push_back(static_cast<signed char>(c & 0xFF));
+      bytes.push_back(static_cast<signed char>(c >> 8));
+    }
+    return bytes;
   }
 
   // Conditions on a date, or on the date of a date and time: both stand for whole days.
@@ -283,8 +323,8 @@ class RandomRows {
   }
 
   // A query of one to three conditions on different columns, of the first `kinds` columns
-  // below (ID, NAME, AMT, RATE, DAY, PER, START, STAMP).
-  Condition Query(const std::vector<Row>& rows, int kinds = 8) {
+  // below (ID, NAME, AMT, RATE, DAY, PER, START, STAMP, BLOB).
+  Condition Query(const std::vector<Row>& rows, int kinds = 9) {
     std::vector<int> columns(static_cast<size_t>(kinds));
     std::iota(columns.begin(), columns.end(), 0);
     std::shuffle(columns.begin(), columns.end(), random_);
@@ -325,9 +365,13 @@ class RandomRows {
           c = StartCondition();
           c.text = "START(" + c.text + ")";
           break;
-        default:
+        case 7:
           c = DayCondition([](const Row& r) { return static_cast<int>(r.stamp / 10000); });
           c.text = "STAMP(" + c.text + ")";
+          break;
+        default:
+          // A binary column takes only an empty condition, which every row passes.
+          c = {"BLOB()", [](const Row&) { return true; }};
           break;
       }
       text += (text.empty() ? "" : " ") + c.text;
