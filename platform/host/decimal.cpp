@@ -1,5 +1,6 @@
 #include "kestrion/decimal.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -179,7 +180,14 @@ uint64_t Decimal::ToUInt64() const {
   return static_cast<uint64_t>(whole);
 }
 
-double Decimal::ToDouble() const { return std::strtod(ToString().c_str(), nullptr); }
+double Decimal::ToDouble() const {
+  // from_chars reads the point under any locale; strtod stops at it where decimals are written
+  // with a comma.
+  const std::string text = ToString();
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
 
 std::string Decimal::ToString() const {
   Mantissa value = mantissa();

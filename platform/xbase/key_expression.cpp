@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -119,12 +120,19 @@ Decimal ParseDecimal(std::string_view text) {
   return d;
 }
 
+// The number a numeric field holds: blanks, a sign, digits and a point (or a comma). Read with
+// from_chars, which takes the point under any locale, so that every process makes the same keys.
 double ParseNumber(std::string_view text) {
   std::string copy(text);
   for (char& c : copy) {
     if (c == ',') c = '.';
   }
-  return std::strtod(copy.c_str(), nullptr);
+  size_t start = copy.find_first_not_of(' ');
+  if (start == std::string::npos) return 0;
+  if (copy[start] == '+') ++start;
+  double value = 0;
+  std::from_chars(copy.data() + start, copy.data() + copy.size(), value);
+  return value;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "comma_locale.h"
+
 namespace Kestrion {
 namespace {
 
@@ -68,6 +70,15 @@ TEST(Decimal, ConvertsToAndFromBinaryValues) {
   EXPECT_THROW(Decimal::Parse("1e19").ToInt64(), std::invalid_argument);
   EXPECT_THROW(Decimal::Parse("10000000000000000000").ToInt64(), std::overflow_error);
   EXPECT_EQ(Decimal(INT64_MIN).ToInt64(), INT64_MIN);
+}
+
+TEST(Decimal, ConvertsToDoubleWhateverTheLocale) {
+  CommaLocale comma;
+  if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
+  EXPECT_EQ(Decimal::Parse("1.5").ToDouble(), 1.5);
+  EXPECT_EQ(Decimal::Parse("-1234.25").ToDouble(), -1234.25);
+  EXPECT_EQ(Decimal::FromDouble(0.1).ToString(), "0.1");
+  EXPECT_EQ(Decimal::FromFloat(1.239f).ToString(), "1.239");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "comma_locale.h"
 #include "engine_fixture.h"
 #include "platform/os/bytes.h"
 #include "platform/os/file.h"
@@ -435,6 +436,29 @@ TEST(StrZero, IsExactDecimal) {
     StrZero(c.stored, c.width, c.decimals, reinterpret_cast<uint8_t*>(out.data()));
     EXPECT_EQ(out, c.key) << c.stored;
   }
+}
+
+TEST(KeyExpression, ANumberFieldKeysAlikeWhateverTheLocale) {
+  TableLayout layout;
+  layout.fields.push_back({"AMT", 'N', false, 1, 8, 2});
+  KeyExpression key;
+  ASSERT_EQ(KeyExpression::Parse("AMT", layout, &key), 0);
+  const auto keys = [&key] {
+    std::vector<std::vector<uint8_t>> out;
+    for (const char* stored : {"    12.5", "   +12.5", "  -12.25", "        "}) {
+      const std::string record = std::string(" ") + stored;
+      std::vector<uint8_t> bytes(key.length());
+      key.Evaluate(reinterpret_cast<const uint8_t*>(record.data()), 1, bytes.data());
+      out.push_back(bytes);
+    }
+    return out;
+  };
+  const auto in_c = keys();
+  EXPECT_EQ(in_c[0], in_c[1]);
+  EXPECT_NE(in_c[0], in_c[2]);
+  CommaLocale comma;
+  if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
+  EXPECT_EQ(keys(), in_c);
 }
 
 TEST(Table, ReuseSkipsDeletedRowsThatAnotherContextHolds) {
