@@ -50,6 +50,8 @@ TEST_F(RowTest, TextConditions) {
       {"NAME(許功會四一)", {3}},
       {"NAME(:許功*)", {3}},
       {"NAME(B..Smith)", {1}},
+      // The parser orders a range's ends as code page 950 text, the view as stored wide text.
+      {"NAME(A..許功會四一)", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(Query(c.query), c.rows) << c.query;
 }
@@ -134,8 +136,8 @@ TEST_F(RowTest, ValuesLongerThanTheFieldStopAtItsEnd) {
 TEST_F(RowTest, QueriesThatGiveNoCriteria) {
   EXPECT_EQ(Query(u"NAME(\u0100)"), kNoCriteria);  // not in code page 950: never a '?'
   EXPECT_EQ(Query(u"NAME(\u0100*)"), kNoCriteria);
-  const char* refused[] = {"", "AMT(1E5)", "NAME(abcdefghijk)", "{NAME(Smith)} in {AMT(1)}",
-                           "NOPE(1)"};
+  const char* refused[] = {
+      "", "AMT(1E5)", "NAME(abcdefghijk)", "{NAME(Smith)} in {AMT(1)}", "NOPE(1)", "NAME(許..A)"};
   for (const char* query : refused) EXPECT_EQ(Query(query), kNoCriteria) << query;
 }
 
