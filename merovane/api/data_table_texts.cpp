@@ -1,5 +1,5 @@
-// DataTable: keys and fields as fixed-width texts, column information, descriptions, clones,
-// and the log texts of the cursor.
+// DataTable: keys and fields as fixed-width texts, column information, descriptions and
+// clones.
 #include <stdexcept>
 
 #include "api/data_table_state.h"
@@ -13,42 +13,6 @@ using cursor::IndexOf;
 using cursor::Log;
 using cursor::LogOn;
 using Kestrion::TypeConverter;
-
-namespace cursor {
-
-void Log(std::u16string_view text) { table_log::DebugLog(text); }
-void Log(std::string_view text) { table_log::DebugLog(text); }
-
-std::u16string Names(const DataTable::State& s) {
-  return s.db_name + u" ; TableName:" + s.table_name;
-}
-
-std::u16string StatusName(QzAccess status) {
-  std::u16string out;
-  for (const char* p = Kestrion::QzAccessName(status); *p; ++p) out += static_cast<char16_t>(*p);
-  return out;
-}
-
-std::u16string Number(int64_t n) {
-  std::u16string out;
-  for (char c : std::to_string(n)) out += static_cast<char16_t>(c);
-  return out;
-}
-
-std::u16string KeyStringDebug(const DataTable::State& s, int32_t keyIndex) {
-  std::u16string out;
-  const DDFKEYSET* key =
-      keyIndex >= 1 ? s.ddf->GetDDFKeySet(static_cast<uint32_t>(keyIndex)) : nullptr;
-  for (uint32_t i = 0; key && i < key->ulFieldNum; ++i) {
-    size_t column = key->pKeyInfo[i].ulFieldNo - 1;
-    out += u"'";
-    if (column < s.buffer.size()) out += s.buffer[column].ToText();
-    out += u"' ";
-  }
-  return out;
-}
-
-}  // namespace cursor
 
 namespace {
 
