@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/os/utf.h"
@@ -121,8 +121,9 @@ Decimal Decimal::FromDouble(double value) {
   if (!std::isfinite(value) || std::fabs(value) >= 7.9228162514264338e28) {
     throw std::overflow_error("value out of the decimal range");
   }
+  // 15 significant digits, with a point whatever the process's locale.
   char text[64];
-  std::snprintf(text, sizeof text, "%.14e", value);  // 15 significant digits
+  *std::to_chars(text, text + sizeof text - 1, value, std::chars_format::scientific, 14).ptr = 0;
   // d.dddddddddddddde±XX
   const bool negative = text[0] == '-';
   const char* p = text + (negative ? 1 : 0);
@@ -149,9 +150,14 @@ Decimal Decimal::FromDouble(double value) {
 }
 
 Decimal Decimal::FromFloat(float value) {
+  // Rounded to the 7 digits a float holds.
   char text[32];
-  std::snprintf(text, sizeof text, "%.6e", static_cast<double>(value));  // 7 digits
-  return FromDouble(std::strtod(text, nullptr));
+  const char* end = std::to_chars(text, text + sizeof text, static_cast<double>(value),
+                                  std::chars_format::scientific, 6)
+                        .ptr;
+  double rounded = 0;
+  std::from_chars(text, end, rounded);
+  return FromDouble(rounded);
 }
 
 Decimal Decimal::MaxValue() { return Make(kLimit - 1, 0, false); }

@@ -1,6 +1,6 @@
 #include "kestrion/value.h"
 
-#include <cstdio>
+#include <charconv>
 #include <stdexcept>
 
 #include "platform/os/utf.h"
@@ -14,6 +14,14 @@ struct Visitor : Ts... {
 };
 template <typename... Ts>
 Visitor(Ts...) -> Visitor<Ts...>;
+
+// printf's %.<digits>g as the C locale writes it.
+std::u16string Printed(double value, int digits) {
+  char text[40];
+  const char* end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits).ptr;
+  return platform::os::Utf8ToUtf16(std::string_view(text, static_cast<size_t>(end - text)));
+}
 
 }  // namespace
 
@@ -68,16 +76,9 @@ std::u16string Value::ToText() const {
                         },
                         [](bool v) { return std::u16string(v ? u"True" : u"False"); },
                         [](char16_t v) { return std::u16string(1, v); },
-                        [](double v) {
-                          char text[40];
-                          std::snprintf(text, sizeof text, "%.15g", v);
-                          return platform::os::Utf8ToUtf16(text);
-                        },
-                        [](float v) {
-                          char text[40];
-                          std::snprintf(text, sizeof text, "%.7g", static_cast<double>(v));
-                          return platform::os::Utf8ToUtf16(text);
-                        },
+                        // With a point whatever the process's locale.
+                        [](double v) { return Printed(v, 15); },
+                        [](float v) { return Printed(static_cast<double>(v), 7); },
                         [](const auto& v) { return platform::os::Utf8ToUtf16(std::to_string(v)); },
                     },
                     value_);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "comma_locale.h"
+#include "kestrion/value.h"
 
 namespace Kestrion {
 namespace {
@@ -72,13 +73,16 @@ TEST(Decimal, ConvertsToAndFromBinaryValues) {
   EXPECT_EQ(Decimal(INT64_MIN).ToInt64(), INT64_MIN);
 }
 
-TEST(Decimal, ConvertsToDoubleWhateverTheLocale) {
+TEST(Decimal, ReadsAndPrintsBinaryValuesWithAPointWhateverTheLocale) {
   CommaLocale comma;
   if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
   EXPECT_EQ(Decimal::Parse("1.5").ToDouble(), 1.5);
   EXPECT_EQ(Decimal::Parse("-1234.25").ToDouble(), -1234.25);
   EXPECT_EQ(Decimal::FromDouble(0.1).ToString(), "0.1");
+  EXPECT_EQ(Decimal::FromDouble(-1234.5).ToString(), "-1234.5");
   EXPECT_EQ(Decimal::FromFloat(1.239f).ToString(), "1.239");
+  EXPECT_EQ(Value(2.5).ToText(), u"2.5");
+  EXPECT_EQ(Value(0.1f).ToText(), u"0.1");
 }
 
 }  // namespace
