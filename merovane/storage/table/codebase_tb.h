@@ -180,6 +180,8 @@ class CodeBaseTB {
   // which holds ulRecLen wide characters.
   int32_t ReadFirst(uint32_t k, char16_t* pRec, uint32_t ulRecLen, DDFFmt* pDDF);
   int32_t ReadLast(uint32_t k, char16_t* pRec, uint32_t ulRecLen, DDFFmt* pDDF);
+  // One row on (back), without the view's walk, copied as ReadFirst copies it. Off the order:
+  // 3, resp. 1; a step that failed (a change it could not write) gives the engine's code.
   int32_t ReadNextWithoutSeek(char16_t* pRec, uint32_t ulRecLen);
   int32_t ReadPrevWithoutSeek(char16_t* pRec, uint32_t ulRecLen);
 

@@ -171,7 +171,10 @@ int32_t CodeBaseTB::ReadLast(uint32_t k, char16_t* pRec, uint32_t ulRecLen, DDFF
 int32_t CodeBaseTB::ReadStep(int direction, char16_t* pRec, uint32_t ulRecLen, int32_t off) {
   if (!open_ || pRec == nullptr || ulRecLen < virtual_length_) return kTbFail;
   error4set(code_, 0);
-  if (d4skip(data_, direction) != 0) return off;
+  // Only the end of the order is "off"; a step that failed says why.
+  const int stepped = d4skip(data_, direction);
+  if (stepped == r4eof || stepped == r4bof) return off;
+  if (stepped != 0) return stepped;
   CopyVirtual(pRec);
   return kTbOk;
 }

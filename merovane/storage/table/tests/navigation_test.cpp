@@ -100,6 +100,28 @@ TEST_F(NavigationTest, ReadFirstCopiesTheRowIntoABufferLongEnough) {
   EXPECT_EQ(table_.ReadPrevWithoutSeek(row.data(), length), kTbFail);
 }
 
+// A step that cannot write the change made to the row it leaves is no end of the table.
+TEST_F(NavigationTest, AStepThatCannotWriteItsChangeSaysSo) {
+  std::u16string row(ddf_->GetRecSize(), u' ');
+  const auto length = static_cast<uint32_t>(row.size());
+  for (const bool forward : {true, false}) {
+    // B renamed D before a step on, D renamed F before a step back: key 1 would hold a name
+    // twice.
+    ASSERT_EQ(table_.ReadFirst(1, row.data(), length, nullptr), kTbOk);
+    if (!forward) {
+      ASSERT_EQ(table_.FindNext(), kTbOk);
+    }
+    std::u16string acct = forward ? u"D" : u"F";
+    acct.resize(10, u' ');
+    ASSERT_EQ(table_.SetField(1, kModeText, acct.data()), kTbOk);
+    EXPECT_EQ(forward ? table_.ReadNextWithoutSeek(row.data(), length)
+                      : table_.ReadPrevWithoutSeek(row.data(), length),
+              r4unique)
+        << forward;
+  }
+  EXPECT_EQ(Walk(true), u"BDF");
+}
+
 // Passes the rows whose amount is negative or whose account is in a set.
 class AmountOrAccount : public RowCriteria {
  public:
