@@ -245,7 +245,8 @@ class CodeBaseTB {
   int32_t ReadPrevByKey(uint32_t k, const char16_t* pKey, char16_t* pRec, uint32_t ulRecLen,
                         DDFFmt* pDDF);
   // Up to ulRowCount rows from the row of the record's key on (back), as row and key lists in
-  // key order, nodes from pMem. 3 when the key misses or nothing was collected.
+  // key order, nodes from pMem. 3 when the key misses or nothing was collected; the engine's
+  // code, and no lists, when a move failed.
   int32_t ReadNextRange(uint32_t k, const char16_t* pRec, uint32_t ulRecLen, uint32_t ulRowCount,
                         uint32_t* pulCount, RNEXT** ppRows, RNEXT** ppKeys, LPMEM* pMem,
                         DDFFmt* pDDF);

@@ -98,7 +98,8 @@ int32_t CodeBaseTB::Collect(bool forward, uint32_t ulRowCount, uint32_t k, uint3
   RNEXT* row_tail = nullptr;
   RNEXT* key_tail = nullptr;
   uint32_t count = 0;
-  for (int step = 0; step == 0; step = d4skip(data_, forward ? 1 : -1)) {
+  int step = 0;
+  for (; step == 0; step = d4skip(data_, forward ? 1 : -1)) {
     if (!Passes()) continue;
     CopyVirtual(row.data());
     GetKeyData(k, row.data(), record_length, key.data(), key_set->ulKeyLen, pDDF);
@@ -110,6 +111,12 @@ int32_t CodeBaseTB::Collect(bool forward, uint32_t ulRowCount, uint32_t k, uint3
       return kTbFail;
     }
     if (++count == ulRowCount) break;  // 0: no limit (ReadAll)
+  }
+  // Rows cut short by a step that failed are no batch.
+  if (step != 0 && step != r4eof && step != r4bof) {
+    DestroyRNextEx(pMem, ppRows, ppKeys);
+    *pulCount = 0;
+    return step;
   }
   *pulCount = count;
   return count == 0 ? kTbNotFound : kTbOk;
@@ -134,9 +141,11 @@ int32_t CodeBaseTB::ReadRange(bool forward, bool packed, uint32_t k, const char1
   SelectKeyIndex(static_cast<int32_t>(k));
   const EngineKey key(this, pDDF, k, pSource, packed);
   if (key.result() != kTbOk) return key.result();
+  if (ulRowCount == 0) return kTbNotFound;
   error4set(code_, 0);
-  if (ulRowCount == 0 || d4seekN(data_, key.bytes(), static_cast<int16_t>(key.size())) != r4found)
-    return kTbNotFound;
+  const int sought = d4seekN(data_, key.bytes(), static_cast<int16_t>(key.size()));
+  if (sought == r4after || sought == r4eof) return kTbNotFound;
+  if (sought != r4found) return sought;
   return Collect(forward, ulRowCount, k, pulCount, ppRows, ppKeys, pMem, pDDF);
 }
 
@@ -172,7 +181,9 @@ int32_t CodeBaseTB::ReadAll(uint32_t k, const char16_t* /*pRec*/, uint32_t /*ulR
   if (RangeArgs(pulCount, ppRows, ppKeys, pMem, pDDF) != 0 || !KeyNumberOk(k)) return kTbFail;
   SelectKeyIndex(static_cast<int32_t>(k));
   error4set(code_, 0);
-  if (d4top(data_) != 0) return kTbNotFound;
+  const int top = d4top(data_);
+  if (top == r4eof) return kTbNotFound;
+  if (top != 0) return top;
   return Collect(true, 0, k, pulCount, ppRows, ppKeys, pMem, pDDF);
 }
 

@@ -1,4 +1,6 @@
 // Records laid out by a definition: key bytes, reads by key, batches, columns and streams.
+#include <cstdio>
+
 #include "table_fixture.h"
 
 namespace merovane::testing {
@@ -178,6 +180,59 @@ TEST_F(DefinitionTest, BatchesComeInKeyOrderBothWays) {
   EXPECT_EQ(count, 3u);
   EXPECT_EQ(Initials(rows), u"BDF");
   CodeBaseTB::DestroyRNextEx(&pool, &rows, &keys);
+  EXPECT_EQ(pool.lUsage, 0);
+  MemDestroy(pool);
+}
+
+// A batch that a failed move cuts short, or cannot start, is not handed out as a whole one.
+TEST_F(LedgerTest, BatchesThatAMoveFailsGiveItsCode) {
+  for (int i = 0; i < 1000; ++i) {
+    char acct[8];
+    std::snprintf(acct, sizeof acct, "A%04d", i);
+    Append(LedgerRecord(Wide(acct), "202401", "20240101000000", "+0000001.00"));
+  }
+  LPMEM pool;
+  MemCreate(&pool, 1024);
+  RNEXT* rows = nullptr;
+  RNEXT* keys = nullptr;
+  uint32_t count = 7;
+  // A change that the first move cannot write: the row renamed as the next one.
+  std::u16string from = Row(u"A0000", u"+0000001.00");
+  ASSERT_EQ(table_.Read(1, from.data(), static_cast<uint32_t>(from.size()), ddf_.get()), kTbOk);
+  std::u16string taken = u"A0001";
+  taken.resize(10, u' ');
+  ASSERT_EQ(table_.SetField(1, kModeText, taken.data()), kTbOk);
+  EXPECT_EQ(table_.ReadAll(1, nullptr, 0, &count, &rows, &keys, &pool, ddf_.get()), r4unique);
+  ASSERT_EQ(table_.SetField(1, kModeText, taken.data()), kTbOk);
+  EXPECT_EQ(table_.ReadNextRange(1, from.data(), static_cast<uint32_t>(from.size()), 5, &count,
+                                 &rows, &keys, &pool, ddf_.get()),
+            r4unique);
+  EXPECT_EQ(count, 0u);
+  ASSERT_EQ(table_.ReadAll(1, nullptr, 0, &count, &rows, &keys, &pool, ddf_.get()), kTbOk);
+  EXPECT_EQ(count, 1000u);
+  CodeBaseTB::DestroyRNextEx(&pool, &rows, &keys);
+
+  // Every leaf after the first of its tag holds more entries than a block can.
+  ASSERT_EQ(table_.Close(false), kTbOk);
+  const std::string path = dir_ / "ledger.cdx";
+  std::string cdx = FileBytes(path);
+  int garbled = 0;
+  for (size_t at = 4096; at + 4096 <= cdx.size(); at += 4096) {
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(cdx[at + i]); };
+    const bool leaf = (byte(0) & 2) != 0 && (byte(0) & ~3) == 0 && byte(1) == 0;
+    const bool first = byte(4) == 0xFF && byte(5) == 0xFF && byte(6) == 0xFF && byte(7) == 0xFF;
+    if (!leaf || first || (byte(2) == 0 && byte(3) == 0)) continue;
+    cdx[at + 2] = cdx[at + 3] = '\xFF';
+    ++garbled;
+  }
+  ASSERT_GT(garbled, 0);
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(cdx.data(), cdx.size());
+  ASSERT_EQ(table_.Open(nullptr), kTbOk);
+  count = 7;
+  EXPECT_LT(table_.ReadAll(1, nullptr, 0, &count, &rows, &keys, &pool, ddf_.get()), 0);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(rows, nullptr);
+  EXPECT_EQ(keys, nullptr);
   EXPECT_EQ(pool.lUsage, 0);
   MemDestroy(pool);
 }
