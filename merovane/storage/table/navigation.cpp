@@ -89,7 +89,8 @@ int32_t CodeBaseTB::FindRec(const char* pKey, int32_t lKeyLen) {
   error4set(code_, 0);
   found_recno_ = 0;
   const int sought = d4seekN(data_, pKey, static_cast<int16_t>(lKeyLen));
-  if (sought < 0) return sought;  // an engine failure is not a missing row
+  // An engine failure, or a change that the seek could not write, is not a missing row.
+  if (sought != r4found && sought != r4after && sought != r4eof) return sought;
   if (sought != r4found || !Passes()) return kTbNotFound;
   found_key_.assign(pKey, pKey + lKeyLen);
   found_recno_ = d4recNoLow(data_);

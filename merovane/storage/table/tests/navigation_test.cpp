@@ -100,8 +100,9 @@ TEST_F(NavigationTest, ReadFirstCopiesTheRowIntoABufferLongEnough) {
   EXPECT_EQ(table_.ReadPrevWithoutSeek(row.data(), length), kTbFail);
 }
 
-// A step that cannot write the change made to the row it leaves is no end of the table.
-TEST_F(NavigationTest, AStepThatCannotWriteItsChangeSaysSo) {
+// A move that cannot write the change made to the row it leaves says so: that is neither the
+// end of the table nor a missing row.
+TEST_F(NavigationTest, AMoveThatCannotWriteItsChangeSaysSo) {
   std::u16string row(ddf_->GetRecSize(), u' ');
   const auto length = static_cast<uint32_t>(row.size());
   for (const bool forward : {true, false}) {
@@ -119,6 +120,13 @@ TEST_F(NavigationTest, AStepThatCannotWriteItsChangeSaysSo) {
               r4unique)
         << forward;
   }
+  // Nor is a seek that cannot write it a missing row.
+  ASSERT_EQ(table_.FindFirst(), kTbOk);
+  std::u16string acct = u"D";
+  acct.resize(10, u' ');
+  ASSERT_EQ(table_.SetField(1, kModeText, acct.data()), kTbOk);
+  const std::string key = Key1(u"F", "202401");
+  EXPECT_EQ(table_.FindRec(key.data(), static_cast<int32_t>(key.size())), r4unique);
   EXPECT_EQ(Walk(true), u"BDF");
 }
 
