@@ -36,6 +36,13 @@ bool LengthsAgree(uint32_t mode, uint32_t act, uint32_t stor, uint32_t txt, uint
   }
 }
 
+// A seek that found its row, the next one or none; not one that failed.
+bool Sought(int result) { return result == 0 || result == r4after || result == r4eof; }
+
+// A walk over a class's rows that stopped at their end or at a row it does not take, not at a
+// step that failed: rows cut short would make a definition that lacks columns or keys.
+bool WalkEnded(int step) { return step == 0 || step == r4eof; }
+
 // Reads a number field that must hold 0 .. limit.
 bool Count(DATA4* data, uint32_t number, int64_t limit, uint32_t* out) {
   int64_t value = 0;
@@ -127,8 +134,9 @@ DDFFmt* CodeBaseDB::ReadDefinition(std::u16string_view class_id, bool light) {
     if (items != nullptr) {
       const SeekKey key = catalogue::ClassKey(kKeyYeltHeaderDetail, class_id);
       const int found = catalogue::Seek(items, key);
-      for (int step = found == 0 || found == r4after ? 0 : r4eof;
-           step == 0 && RowStartsWith(items, key.data(), kClassBytes); step = d4skip(items, 1)) {
+      if (!Sought(found)) return nullptr;
+      int step = found == 0 || found == r4after ? 0 : r4eof;
+      for (; step == 0 && RowStartsWith(items, key.data(), kClassBytes); step = d4skip(items, 1)) {
         uint32_t data_id = 0;
         uint32_t length = 0;
         const uint8_t* bytes = nullptr;
@@ -137,13 +145,15 @@ DDFFmt* CodeBaseDB::ReadDefinition(std::u16string_view class_id, bool light) {
           return nullptr;
         ddf->AddReservBuf(data_id, bytes, length);
       }
+      if (!WalkEnded(step)) return nullptr;
     }
   }
 
   // Columns: rows numbered 1, 2, ... of this class ID, up to the first gap.
   const SeekKey first_column = catalogue::ClassKey(kKeyYeltDdf, class_id, 1);
   if (catalogue::Seek(columns, first_column) != 0) return nullptr;
-  for (int step = 0; step == 0 && RowStartsWith(columns, first_column.data(), kClassBytes);
+  int step = 0;
+  for (; step == 0 && RowStartsWith(columns, first_column.data(), kClassBytes);
        step = d4skip(columns, 1)) {
     int64_t number = 0;
     if (!NumberOf(columns, field::kFieldNo, &number) || number != ddf->GetTotalFieldNum() + 1)
@@ -167,16 +177,18 @@ DDFFmt* CodeBaseDB::ReadDefinition(std::u16string_view class_id, bool light) {
       ddf->SetDataDesp(at, bytes, length);
     }
   }
-  if (ddf->GetTotalFieldNum() == 0) return nullptr;
+  if (!WalkEnded(step) || ddf->GetTotalFieldNum() == 0) return nullptr;
 
   // Key sets: rows numbered 1, 2, ... whose Key_Cols name existing columns only.
   const SeekKey first_key = catalogue::ClassKey(kKeyYeltKey, class_id, 1);
-  if (catalogue::Seek(keys, first_key) != 0) {
+  const int key_found = catalogue::Seek(keys, first_key);
+  if (!Sought(key_found)) return nullptr;
+  if (key_found != 0) {
     ddf->SortKeyInfoArray();
     return ddf.release();
   }
   constexpr size_t kMaxParts = 60;
-  for (int step = 0; step == 0 && RowStartsWith(keys, first_key.data(), kClassBytes);
+  for (step = 0; step == 0 && RowStartsWith(keys, first_key.data(), kClassBytes);
        step = d4skip(keys, 1)) {
     int64_t number = 0;
     if (!NumberOf(keys, field::kKeyNo, &number) || number != ddf->GetTotalKeyNum() + 1) break;
@@ -203,6 +215,7 @@ DDFFmt* CodeBaseDB::ReadDefinition(std::u16string_view class_id, bool light) {
                       given ? lengths[i] : 1);
     }
   }
+  if (!WalkEnded(step)) return nullptr;
   ddf->SortKeyInfoArray();
   return ddf.release();
 }

@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "catalogue_fixture.h"
+#include "storage/table/tests/damaged_index.h"
 
 namespace merovane {
 namespace {
@@ -70,6 +71,27 @@ TEST_F(CatalogueTest, ALightDefinitionHasOnlyColumnsAndKeys) {
 }
 
 // Rows that make no sound definition, and rows that make a smaller one than they seem to.
+// Columns that a damaged index cuts short make no definition, never a narrower one.
+TEST_F(CatalogueTest, RowsCutShortByADamagedIndexMakeNoDefinition) {
+  constexpr uint32_t kColumns = 2000;  // enough for several leaves of the column key
+  ASSERT_EQ(Put(db(), HeaderRow(u"WIDE")), kDbOk);
+  for (uint32_t n = 1; n <= kColumns; ++n)
+    ASSERT_EQ(Put(db(), ColumnRow(u"WIDE", n, {u"C", 12, 1, 1, 1, 0})), kDbOk);
+  ASSERT_EQ(Put(db(), KeyRow(u"WIDE", 1, u"1")), kDbOk);
+  std::unique_ptr<DDFFmt> whole(db().GetDDFFmt(u"WIDE", false, true));
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->GetTotalFieldNum(), kColumns);
+
+  db_.reset();
+  ASSERT_GT(DamageLeavesAfterTheFirst(MasterFile("YELT_DDF.cdx")), 0);
+  Reopen();
+  for (const bool light : {true, false}) {
+    const std::unique_ptr<DDFFmt> cut(db().GetDDFFmt(u"WIDE", true, light));
+    EXPECT_EQ(cut != nullptr ? cut->GetTotalFieldNum() : 0u, 0u) << light;
+  }
+  EXPECT_EQ(Users(db(), u"WIDE"), 0);  // and no user counted for it
+}
+
 TEST_F(CatalogueTest, DefinitionsAreTakenOnlyFromSoundRowsOfTheirOwnClass) {
   using Rows = std::function<void(CodeBaseDB&)>;
   const ColumnSpec text{u"NAME", 12, 8, 8, 8, 0};

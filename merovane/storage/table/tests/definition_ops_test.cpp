@@ -1,6 +1,7 @@
 // Records laid out by a definition: key bytes, reads by key, batches, columns and streams.
 #include <cstdio>
 
+#include "damaged_index.h"
 #include "table_fixture.h"
 
 namespace merovane::testing {
@@ -214,19 +215,7 @@ TEST_F(LedgerTest, BatchesThatAMoveFailsGiveItsCode) {
 
   // Every leaf after the first of its tag holds more entries than a block can.
   ASSERT_EQ(table_.Close(false), kTbOk);
-  const std::string path = dir_ / "ledger.cdx";
-  std::string cdx = FileBytes(path);
-  int garbled = 0;
-  for (size_t at = 4096; at + 4096 <= cdx.size(); at += 4096) {
-    const auto byte = [&](size_t i) { return static_cast<uint8_t>(cdx[at + i]); };
-    const bool leaf = (byte(0) & 2) != 0 && (byte(0) & ~3) == 0 && byte(1) == 0;
-    const bool first = byte(4) == 0xFF && byte(5) == 0xFF && byte(6) == 0xFF && byte(7) == 0xFF;
-    if (!leaf || first || (byte(2) == 0 && byte(3) == 0)) continue;
-    cdx[at + 2] = cdx[at + 3] = '\xFF';
-    ++garbled;
-  }
-  ASSERT_GT(garbled, 0);
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(cdx.data(), cdx.size());
+  ASSERT_GT(DamageLeavesAfterTheFirst(dir_ / "ledger.cdx"), 0);
   ASSERT_EQ(table_.Open(nullptr), kTbOk);
   count = 7;
   EXPECT_LT(table_.ReadAll(1, nullptr, 0, &count, &rows, &keys, &pool, ddf_.get()), 0);
