@@ -105,7 +105,8 @@ class CodeBaseDB {
   // bDeleteHeaderDetail, its reserved items. bLock locks the header row first (waiting as the
   // context says). kDbInUse when the using count is above 0 or the lock is not granted;
   // nothing is deleted then. kDbFail when a definition table is absent. A class ID without a
-  // header row has its other rows deleted all the same (kDbOk).
+  // header row has its other rows deleted all the same (kDbOk). A seek that fails ends the
+  // deletion with the engine's code.
   int32_t DeleteDDF(const char16_t* pClassID, bool bDeleteHeaderDetail, bool bLock);
 
   // The exclusive lock of the object; every operation below takes it itself. Always true.
@@ -128,7 +129,8 @@ class CodeBaseDB {
   char16_t* GetClassIDOfTable(const char16_t* pDBName, const char16_t* pTBName);
 
   // Comma-separated lists of names in key order, as new[] texts (null, with a count of 0, when
-  // there is none). kDbOk, or kDbFail without the registry table or a name.
+  // there is none). kDbOk, or kDbFail without the registry table or a name, or when a step
+  // failed before the end of the registry (the lists are then not set).
   int32_t GetAllDataBase(char16_t** ppList, uint32_t* pulCount);
   // Every table of a database, its name compared ignoring letter case.
   int32_t GetAllTable(const char16_t* pDBName, char16_t** ppList, uint32_t* pulCount);
@@ -143,7 +145,8 @@ class CodeBaseDB {
 
   // Removes the registry rows of a database (its tables' and its own; the name compared
   // exactly), leaving the files alone. kDbOk when every row went; kDbFail when there was
-  // none, the registry is absent or the name is bad or "master"; kDbLocked when a row was
+  // none, the registry is absent, the name is bad or "master", or the registry could not be
+  // walked to the database's last table (nothing is removed then); kDbLocked when a row was
   // locked by another (the others are removed).
   int32_t DropDatabase(const char16_t* pDBName);
 
@@ -236,7 +239,7 @@ class CodeBaseDB {
   int32_t UnlockRow(DATA4* data, uint32_t recno);
   bool IsHeld(uint32_t recno) const;
   // Seeks and locks the class ID's header row, which is then current: kDbOk, kDbNotFound,
-  // kDbFail or the lock's result.
+  // kDbFail, or the failed seek's or lock's result.
   int32_t LockHeader(std::u16string_view class_id, uint32_t* recno);
   DDFFmt* ReadDefinition(std::u16string_view class_id, bool light);
   int32_t ChangeUsingCount(std::u16string_view class_id, bool decrement, int32_t lValue);

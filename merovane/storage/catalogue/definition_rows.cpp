@@ -68,7 +68,9 @@ int32_t CodeBaseDB::LockHeader(std::u16string_view class_id, uint32_t* recno) {
   // A row deleted, or its slot reused, while this waited for the lock is not the header any
   // more: look again.
   for (int attempt = 0; attempt < kHeaderTries; ++attempt) {
-    if (catalogue::Seek(yelt, key) != 0) return kDbNotFound;
+    const int sought = catalogue::Seek(yelt, key);
+    if (!Sought(sought)) return sought;  // a failed seek is not a missing header
+    if (sought != 0) return kDbNotFound;
     *recno = d4recNoLow(yelt);
     const int locked = LockRow(yelt, *recno);
     if (locked != 0) return locked;
@@ -254,10 +256,13 @@ int32_t CodeBaseDB::DeleteDDF(const char16_t* pClassID, bool bDeleteHeaderDetail
   bool found = false;
   if (bLock) {
     const int32_t result = LockHeader(class_id, &recno);
+    if (result < 0) return result;
     if (result != kDbOk && result != kDbNotFound) return kDbInUse;
     found = locked = result == kDbOk;
   } else {
-    found = catalogue::Seek(yelt, header) == 0;
+    const int sought = catalogue::Seek(yelt, header);
+    if (!Sought(sought)) return sought;
+    found = sought == 0;
     recno = d4recNoLow(yelt);
   }
   if (found) {
@@ -286,7 +291,11 @@ int32_t CodeBaseDB::DeleteDDF(const char16_t* pClassID, bool bDeleteHeaderDetail
     const SeekKey key = catalogue::ClassKey(mode, class_id);
     while (result == kDbOk) {
       const int seek = catalogue::Seek(data, key);
-      if ((seek != 0 && seek != r4after) || !RowStartsWith(data, key.data(), kClassBytes)) break;
+      if (!Sought(seek)) {
+        result = seek;  // rows left behind are no deletion
+        break;
+      }
+      if (seek == r4eof || !RowStartsWith(data, key.data(), kClassBytes)) break;
       d4delete(data);
       result = d4skip(data, 0);
     }

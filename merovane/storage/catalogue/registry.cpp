@@ -106,8 +106,9 @@ int32_t CodeBaseDB::GetAllDataBase(char16_t** ppList, uint32_t* pulCount) {
   ExclusiveSection section(*this, "GetAllDataBase--Enter\n", "GetAllDataBase--Leave\n");
   error4set(code_, 0);
   std::vector<std::u16string> names;
-  for (int step = d4top(data); step == 0; step = d4skip(data, 1))
-    names.push_back(TextOf(data, field::kDB));
+  int step = d4top(data);
+  for (; step == 0; step = d4skip(data, 1)) names.push_back(TextOf(data, field::kDB));
+  if (step != r4eof) return kDbFail;  // a list cut short is no list
   *ppList = JoinNames(names);
   *pulCount = static_cast<uint32_t>(names.size());
   return kDbOk;
@@ -122,9 +123,11 @@ int32_t CodeBaseDB::GetAllTable(const char16_t* pDBName, char16_t** ppList, uint
   error4set(code_, 0);
   // The whole table: names that differ in case do not lie together in key order.
   std::vector<std::u16string> names;
-  for (int step = d4top(data); step == 0; step = d4skip(data, 1)) {
+  int step = d4top(data);
+  for (; step == 0; step = d4skip(data, 1)) {
     if (SameIgnoringCase(TextOf(data, field::kDB), db)) names.push_back(TextOf(data, field::kTB));
   }
+  if (step != r4eof) return kDbFail;
   *ppList = JoinNames(names);
   *pulCount = static_cast<uint32_t>(names.size());
   return kDbOk;
@@ -141,11 +144,13 @@ int32_t CodeBaseDB::GetTablesWithClsID(const char16_t* pClassID, char16_t** ppDB
   error4set(code_, 0);
   std::vector<std::u16string> dbs;
   std::vector<std::u16string> tbs;
-  for (int step = d4top(data); step == 0; step = d4skip(data, 1)) {
+  int step = d4top(data);
+  for (; step == 0; step = d4skip(data, 1)) {
     if (!SameIgnoringCase(TextOf(data, field::kClsID), class_id)) continue;
     dbs.push_back(TextOf(data, field::kDB));
     tbs.push_back(TextOf(data, field::kTB));
   }
+  if (step != r4eof) return kDbFail;
   *ppDBList = JoinNames(dbs);
   *ppTBList = JoinNames(tbs);
   *pulCount = static_cast<uint32_t>(dbs.size());
@@ -192,9 +197,11 @@ int32_t CodeBaseDB::DropDatabase(const char16_t* pDBName) {
   const SeekKey prefix = catalogue::RegistryKey(db);
   std::vector<uint32_t> rows;
   const int found = catalogue::Seek(tables, prefix);
-  for (int step = found == 0 ? 0 : r4eof;
-       step == 0 && RowStartsWith(tables, prefix.data(), prefix.length); step = d4skip(tables, 1))
+  int step = found == 0 ? 0 : found == r4after ? r4eof : found;
+  for (; step == 0 && RowStartsWith(tables, prefix.data(), prefix.length); step = d4skip(tables, 1))
     rows.push_back(d4recNoLow(tables));
+  // Rows that a failed seek or step hid would stay registered under a database that is gone.
+  if (step != 0 && step != r4eof) return kDbFail;
 
   int32_t result = kDbFail;
   bool left_behind = false;

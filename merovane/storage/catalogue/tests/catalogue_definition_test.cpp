@@ -90,6 +90,8 @@ TEST_F(CatalogueTest, RowsCutShortByADamagedIndexMakeNoDefinition) {
     EXPECT_EQ(cut != nullptr ? cut->GetTotalFieldNum() : 0u, 0u) << light;
   }
   EXPECT_EQ(Users(db(), u"WIDE"), 0);  // and no user counted for it
+  // Nor are its rows taken for deleted when the deletion could not reach them.
+  EXPECT_LT(db().DeleteDDF(u"WIDE", true, true), 0);
 }
 
 TEST_F(CatalogueTest, DefinitionsAreTakenOnlyFromSoundRowsOfTheirOwnClass) {

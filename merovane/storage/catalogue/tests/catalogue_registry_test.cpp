@@ -1,5 +1,6 @@
 // The registry of databases and tables, and the class-ID walks.
 #include "catalogue_fixture.h"
+#include "storage/table/tests/damaged_index.h"
 
 namespace merovane {
 namespace {
@@ -115,6 +116,29 @@ TEST_F(CatalogueTest, DroppingADatabaseRemovesItsRowsButNeverMaster) {
   for (const char16_t* master : {u"master", u"MASTER"})
     EXPECT_EQ(db().DropDatabase(master), kDbFail);
   EXPECT_EQ(Tables(db(), u"master"), u"SYSCLASSID,SYSDATABASE,YELT,YELT_DDF,YELT_H_D,YELT_KEY/6");
+}
+
+// A registry that a damaged index cuts short gives no list and drops nothing.
+TEST_F(CatalogueTest, RegistryWalksThatADamagedIndexCutsShortGiveNothing) {
+  constexpr int kRows = 2000;  // enough for several leaves of each key
+  for (int i = 0; i < kRows; ++i) {
+    const std::u16string name = Wide("d" + std::to_string(10000 + i));
+    ASSERT_EQ(db().SetSysDatabase(kRegisterAdd, name.c_str()), kDbOk);
+    ASSERT_EQ(db().SetSysClassID(kRegisterAdd, u"db", name.c_str(), u"C"), kDbOk);
+  }
+  db_.reset();
+  for (const char* file : {"SYSDATABASE.cdx", "SYSCLASSID.cdx"})
+    ASSERT_GT(DamageLeavesAfterTheFirst(MasterFile(file)), 0) << file;
+  Reopen();
+  char16_t* list = nullptr;
+  char16_t* tables = nullptr;
+  uint32_t count = 0;
+  EXPECT_EQ(db().GetAllDataBase(&list, &count), kDbFail);
+  EXPECT_EQ(db().GetAllTable(u"db", &list, &count), kDbFail);
+  EXPECT_EQ(db().GetTablesWithClsID(u"C", &list, &tables, &count), kDbFail);
+  EXPECT_EQ(list, nullptr);
+  EXPECT_EQ(db().DropDatabase(u"db"), kDbFail);
+  EXPECT_EQ(db().CheckSysClassID(u"db", u"d10000"), kDbOk);  // its first table stays
 }
 
 TEST_F(CatalogueTest, ClassIDsAreWalkedInKeyOrder) {
