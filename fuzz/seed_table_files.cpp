@@ -1,7 +1,5 @@
 // Writes seeds for the table files target into the folder given: small tables with and without
 // an index, in both index block sizes, empty, with rows, with deleted rows and long names.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
