@@ -7,6 +7,7 @@
 #include <regex>
 #include <thread>
 
+#include "api/table_log.h"
 #include "ledger_fixture.h"
 
 namespace merovane {
@@ -134,6 +135,23 @@ TEST_F(TableLogTest, LinesFromSeveralThreadsStayWhole) {
   for (size_t i = before; i < lines.size(); ++i) {
     EXPECT_TRUE(std::regex_match(lines[i], form)) << lines[i];
   }
+}
+
+TEST(TableLogSetUp, ALogPathThatIsNoTextIsRefusedAndNoneLogsNothing) {
+  table_log::Shut();
+  TestDir dir;
+  const std::string registry = dir / "registry.ini";
+  setenv("KESTRION_REGISTRY", registry.c_str(), 1);
+  std::ofstream(registry) << "[Software\\Kestrion\\DataTable]\nLog Path=dword:00000001\n";
+  EXPECT_THROW(DataTable{nullptr}, std::runtime_error);
+  std::ofstream(registry) << "[Software\\Kestrion\\DataTable]\nOther=" << dir.path() << "\n";
+  {
+    DataTable t(nullptr);
+    EXPECT_EQ(t.OpenTable({}), QzAccess::NotConnected);
+    t.Set(u"ACCT", u"x");
+  }
+  EXPECT_FALSE(table_log::On());
+  unsetenv("KESTRION_REGISTRY");
 }
 
 }  // namespace
