@@ -19,6 +19,9 @@ QzAccess DataTable::SetQuery(const std::u16string& query, bool /*full*/) {
   QzAccess result = QzAccess::QueryViewFailed;
   if (s.table_mode != TableMode::Table || !s.table_tb || !s.ddf) {
     result = QzAccess::NotAllowed;
+  } else if (query.find(u'\0') != std::u16string::npos) {
+    // The query reaches the parser as a terminated text, which would end at the zero character
+    // and lose every condition after it.
   } else if (CodeBaseTB* view =
                  OpenQueryView(s.table_tb.get(), s.path.c_str(), query.c_str(), s.ddf.get())) {
     s.view_tb.reset(view);

@@ -97,6 +97,10 @@ TEST_F(QueryCursor, RefusesQueriesItCannotTakeWhole) {
     EXPECT_EQ(cursor_.SetQuery(query, true), QzAccess::QueryViewFailed);
     EXPECT_EQ(cursor_.TableStatus(), TableMode::Table);
   }
+  // A query is never cut short at a zero character: the conditions after it would be lost.
+  const std::u16string cut(u"AMT(<0)\0 NAME(Smith)", 20);
+  EXPECT_EQ(cursor_.SetQuery(cut, true), QzAccess::QueryViewFailed);
+  EXPECT_EQ(cursor_.TableStatus(), TableMode::Table);
   EXPECT_EQ(cursor_.RecordCount(), 5);
   cursor_.CloseTable();
   EXPECT_EQ(cursor_.SetQuery(u"ID(1)", true), QzAccess::NotAllowed);

@@ -312,8 +312,8 @@ class KESTRION_EXPORT DataTable : public AbstractConnector::DBConnection::DBTabl
   // ClearQuery, every read, RecordCount and DeleteAllRecord sees only those rows. The query is
   // built once here; `full` plays no part, and the selected key and the buffer stay as they
   // are. Success; QueryViewFailed (15) when the query does not parse, holds a character that
-  // code page 950 cannot hold, or the view cannot open (as on a cursor closed with
-  // CloseTable(false)); NotAllowed (19) while a query is set, or on a cursor never opened or
+  // code page 950 cannot hold or a zero character, or the view cannot open (as on a cursor closed
+  // with CloseTable(false)); NotAllowed (19) while a query is set, or on a cursor never opened or
   // closed with clearing.
   QzAccess SetQuery(const std::u16string& query, bool full) override;
   // Back to the whole table: Success, or Failed (2) when no query is set.
