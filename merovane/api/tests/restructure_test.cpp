@@ -48,6 +48,28 @@ TEST_F(RestructureTest, ConvertsEveryTableOfTheClassAndKeepsEveryRow) {
   EXPECT_EQ(Check(), Layout::kNew);
 }
 
+// A column the old layout lacks starts as a new row has it, so a key over it finds the rows;
+// the kept columns keep their values.
+TEST_F(RestructureTest, NewColumnsStartAsANewRowHasThemAndKeysFindThem) {
+  QGDataBase catalogue(connection_.get());
+  ASSERT_EQ(catalogue.ReadDDF(u"LEDGER"), QzAccess::Success);
+  ASSERT_EQ(catalogue.AddColumn(u"DUE", ColumnType::Date, 8, 4), QzAccess::Success);
+  ASSERT_EQ(catalogue.AddColumn(u"TERM", ColumnType::Period, 6), QzAccess::Success);
+  ASSERT_EQ(catalogue.AddColumn(u"PIC", ColumnType::Binary, 3), QzAccess::Success);
+  ASSERT_EQ(catalogue.SetKey({u"DUE", u"TERM", u"ENTRY"}), QzAccess::Success);
+  ASSERT_EQ(catalogue.RewriteDDF(), QzAccess::Success);
+
+  auto ledger = Open();
+  for (int entry = 1; entry <= testing::kRows; ++entry) {
+    SCOPED_TRACE(entry);
+    ledger->InitializeBuffer();
+    ledger->Set(u"ENTRY", entry);
+    ASSERT_EQ(ledger->Read(3), QzAccess::Success);
+    EXPECT_EQ(ledger->GetDecimal(u"AMOUNT"), Decimal::Parse(testing::Amount(entry)));
+    EXPECT_EQ(ledger->GetByteArray(u"PIC"), ByteArray(3, 0));
+  }
+}
+
 TEST(Restructure, AClassWithoutTablesHasItsDefinitionReplaced) {
   TestDir dir;
   QzZWConnector connection(Wide(dir.path()));

@@ -64,8 +64,9 @@ int32_t InitialValue(const DDFFIELD& field, char16_t* out) {
     return FormatNumber(false, u"", u"", field, out) ? 0 : kCopyNumberShorter;
   }
   switch (mode) {
-    case kModeText:
-    case kModeBinary: std::fill_n(out, width, u' '); return 0;
+    case kModeText: std::fill_n(out, width, u' '); return 0;
+    // Zero bytes, as a new row's binary value has them and as widening pads it.
+    case kModeBinary: std::fill_n(out, width, u'\0'); return 0;
     case kModePeriod: std::fill_n(out, width, u'0'); return 0;
     case kModeDate: {
       // The earliest date, so that the rows are found by a key over the column.

@@ -24,9 +24,9 @@ inline constexpr int32_t kCopyDateChanged = 105;
 // to the new one. A column is found in the old layout by its exact name; of the same type
 // (17, 18 and 19 are one type) its value is converted, otherwise the new column gets its
 // initial value in stored form: blanks, zeros with the point, 19000101 and zero time digits,
-// the period 000000. Numbers are converted by value. iAllowTrunc: 1 or 3 let text shorten;
-// any value above 0 lets binary shorten. Anything else: the write's result (7 for a duplicate
-// key). The first failing row ends the copy, and the tables stay open.
+// the period 000000, zero bytes. Numbers are converted by value. iAllowTrunc: 1 or 3 let text
+// shorten; any value above 0 lets binary shorten. Anything else: the write's result (7 for a
+// duplicate key). The first failing row ends the copy, and the tables stay open.
 int32_t CpyTableByDDF(CodeBaseTB* pOldTable, CodeBaseTB* pNewTable, DDFFmt* pOldDDF,
                       DDFFmt* pNewDDF, int32_t iAllowTrunc);
 

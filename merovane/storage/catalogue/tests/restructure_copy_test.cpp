@@ -20,6 +20,11 @@ using testing::Numeric;
 using testing::Text;
 
 FieldSpec Date(const char16_t* name) { return testing::Date(name, 0); }
+// A layout read from elsewhere may carry any of the three number codes.
+FieldSpec WithMode(FieldSpec field, uint32_t mode) {
+  field.mode = mode;
+  return field;
+}
 
 // A layout of the columns given, keyed on its first column (or without keys).
 std::unique_ptr<DDFFmt> Layout(const std::vector<FieldSpec>& columns, bool keyed = true) {
@@ -68,24 +73,26 @@ class RestructureCopy : public ::testing::Test {
 };
 
 TEST_F(RestructureCopy, ConvertsEveryColumnByNameAndValue) {
-  auto old_ddf = Layout({Text(u"CODE", 10), Numeric(u"QTY", 5, 0), Numeric(u"AMT", 7, 0),
-                         Text(u"OLDNAME", 2), Text(u"RETYPED", 3)});
+  // The three number codes are one type.
+  auto old_ddf = Layout({Text(u"CODE", 10), WithMode(Numeric(u"QTY", 5, 0), kModeNumeric19),
+                         WithMode(Numeric(u"AMT", 7, 0), kModeNumeric17), Text(u"OLDNAME", 2),
+                         Text(u"RETYPED", 3)});
   auto new_ddf = Layout({Text(u"CODE", 12),
                          Numeric(u"QTY", 7, 2),
                          Numeric(u"AMT", 7, 2),
                          Text(u"NEWNAME", 2),
                          Numeric(u"RETYPED", 2, 0),
                          Date(u"DAY"),
-                         {u"PER", kModePeriod, 7, 6, 6, 0}});
+                         {u"PER", kModePeriod, 7, 6, 6, 0},
+                         testing::Binary(u"PIC", 4)});
   CodeBaseTB* old_table =
       OldTable(old_ddf.get(), {u"A         +12345+0000007XYabc", u"B         -00042-0000000QQdef"});
   CodeBaseTB* new_table = Table("NEW");
   ASSERT_EQ(CpyTableByDDF(old_table, new_table, old_ddf.get(), new_ddf.get(), 0), 0);
+  const std::u16string added = u"  +0019000101000000" + std::u16string(2, u'\0');
   const std::vector<std::u16string> expected = {
-      u"A           +0012345.00+0000007.00  +001900010100000"
-      u"0",
-      u"B           -0000042.00+0000000.00  +001900010100000"
-      u"0",
+      u"A           +0012345.00+0000007.00" + added,
+      u"B           -0000042.00+0000000.00" + added,
   };
   const auto rows = Rows(new_table, new_ddf.get());
   ASSERT_EQ(rows.size(), 2u);
