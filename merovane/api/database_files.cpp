@@ -12,6 +12,8 @@
 #include "platform/os/utf.h"
 #include "storage/catalogue/catalogue_layouts.h"
 #include "storage/catalogue/codebase_db.h"
+#include "storage/catalogue/pending_change.h"
+#include "storage/ddf_file/catalogue_copy.h"
 #include "storage/ddf_file/fmt.h"
 #include "storage/definition/ddf_fmt.h"
 
@@ -60,19 +62,46 @@ bool ReadAllDefinitions(CodeBaseDB* db, std::vector<std::unique_ptr<DDFFmt>>* ou
   return true;
 }
 
+// Fills the four definition tables from a definition file. The file is read whole and
+// checked first, from a copy in a folder of its own under <engine>/_DDFTEMP; once the tables
+// are held, an intent there makes the change one that the next reader of a definition
+// finishes, should this stop half-way: nobody loads a definition half replaced.
+bool Import(CodeBaseDB* db, const std::u16string& engine, const std::u16string& fileName,
+            bool updateOnly) {
+  namespace os = platform::os;
+  std::vector<std::byte> image;
+  if (os::ReadWholeFile(os::NativePath(fileName), &image) != os::kOk) return false;
+  db->RecoverPendingChanges();
+  const std::string root = PendingRoot(engine);
+  PendingFolder folder;
+  if (PendingFolder::Create(root, &folder) != os::kOk) return false;
+  const std::string source = folder.File("source");
+  bool committed = false;
+  bool copied = folder.WriteOwner({PendingKind::kImport, u"", u""}) == os::kOk &&
+                os::ReplaceFile(source, image) == os::kOk;
+  if (copied) {
+    const FMT loaded(os::Utf8ToUtf16(source).c_str(), updateOnly, nullptr);
+    PendingIntent intent;
+    intent.update_only = updateOnly;
+    copied = loaded.LoadComplete() &&
+             CopyToCatalogue(engine.c_str(), loaded.Definitions(), updateOnly,
+                             [&] { return committed = folder.WriteIntent(intent) == os::kOk; });
+  }
+  // A copy that failed once its intent was written is finished by the next reader.
+  if (!committed || copied) {
+    folder.Remove();
+    os::RemoveDirectory(root);  // once nothing is left in it
+  }
+  return copied;
+}
+
 }  // namespace
 
 bool QGDataBase::CopyDDFFile(const std::u16string& fileName, bool updateOnly) {
   CodeBaseDB* db = Catalogue();
   if (!db) return false;
   const std::u16string& engine = connector_->EngineDirectory();
-  // The manager reads the file whole and only then fills the four definition tables.
-  bool copied = false;
-  {
-    FMT manager(engine.c_str(), fileName.c_str(), updateOnly, nullptr);
-    copied = manager.LoadComplete();
-  }
-  if (!copied) return false;
+  if (!Import(db, engine, fileName, updateOnly)) return false;
 
   const std::string master = platform::os::NativePath(engine + u"/master");
   if (platform::os::IsDirectory(master)) {

@@ -1,5 +1,7 @@
 // Whole catalogues through DDF files, and using-count resets, through the public headers.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -7,6 +9,8 @@
 #include <iterator>
 
 #include "ledger_fixture.h"
+#include "merovane/direct_read_yelt.h"
+#include "platform/os/faults.h"
 
 namespace merovane {
 namespace {
@@ -153,11 +157,23 @@ TEST_F(DDFFileTest, AFailedExportLeavesTheExistingFileAsItWas) {
 
   EXPECT_FALSE(catalogue.ExportDDF(Wide(File("keep.txt"))));  // not a DDF name
   EXPECT_FALSE(catalogue.ExportDDF(Wide(File("no/such/folder.ddf"))));
-  // A column name that code page 950 cannot hold would come back changed.
-  DefineLedger(&catalogue, u"THAI");
-  ASSERT_EQ(catalogue.AddColumn(u"\u0E01", ColumnType::String, 2), QzAccess::Success);
-  ASSERT_EQ(catalogue.WriteDDF(), QzAccess::Success);
-  EXPECT_FALSE(catalogue.ExportDDF(Wide(File("keep.ddf"))));
+  // A name that code page 950 cannot hold would come back changed.
+  const struct {
+    const char* what;
+    std::u16string class_id, table_id, column;
+  } cases[] = {{"class ID", u"\u0E01", u"T", u"A"},
+               {"table ID", u"THAI", u"\u0E01", u"A"},
+               {"column name", u"THAI", u"T", u"\u0E01"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    catalogue.Initialize();
+    catalogue.SetDDFHeader(c.class_id, c.table_id, 1, u"", u"", u"");
+    ASSERT_EQ(catalogue.AddColumn(c.column, ColumnType::String, 2), QzAccess::Success);
+    ASSERT_EQ(catalogue.SetKey({c.column}), QzAccess::Success);
+    ASSERT_EQ(catalogue.WriteDDF(), QzAccess::Success);
+    EXPECT_FALSE(catalogue.ExportDDF(Wide(File("keep.ddf"))));
+    ASSERT_EQ(catalogue.DeleteDDF(c.class_id), QzAccess::Success);
+  }
 
   EXPECT_EQ(FileBytes(File("keep.ddf")), "earlier content");
   EXPECT_EQ(FileBytes(File("keep.txt")), "earlier content");
@@ -177,6 +193,114 @@ TEST_F(DDFFileTest, AWideFileNameIsUsedAsGiven) {
                                       std::filesystem::u8path("\u5E33\u7C3F.ddf")));
   ASSERT_TRUE(catalogue.ImportDDF(name));
   EXPECT_EQ(ClassIDs(catalogue).size(), 3u);
+}
+
+// A file that its reader may not write is imported and read directly all the same. The reader
+// is a process that may not write it: as root, one that has given up root.
+TEST_F(DDFFileTest, AFileThatMayOnlyBeReadIsImportedAndReadDirectly) {
+  QGDataBase catalogue(connection_.get());
+  const std::string file = File("only-read.ddf");
+  ASSERT_TRUE(catalogue.ExportDDF(Wide(file)));
+  const std::string bytes = FileBytes(file);
+  const std::string engine = File("elsewhere");
+  ASSERT_TRUE(std::filesystem::create_directory(engine));
+  namespace fs = std::filesystem;
+  fs::permissions(dir_.path(),
+                  fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(engine, fs::perms::all);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::others_read);
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+    if (std::ofstream(file, std::ios::app).is_open()) _exit(11);  // it must be closed to writing
+    int failed = 0;
+    {
+      QzZWConnector connection(Wide(engine));
+      if (connection.Open() != QzAccess::Success) _exit(12);
+      QGDataBase copy(&connection);
+      if (!copy.ImportDDF(Wide(file)) || copy.ReadDDF(u"CASH") != QzAccess::Success) failed |= 1;
+      if (!copy.UpdateDDFFiles(Wide(file))) failed |= 2;
+      const DirectReadYelt reader(Wide(file));
+      if (reader.ReadFirstSchema().ClassID != u"ASSETS" ||
+          reader.ReadLastSchema().ClassID != u"LEDGER") {
+        failed |= 4;
+      }
+    }
+    _exit(failed);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1 import, 2 update, 4 direct read, 10+ setup";
+  EXPECT_EQ(FileBytes(file), bytes);
+}
+
+// An import whose process stops at any of its file operations: whoever opens the catalogue
+// next finds every definition old or every definition new, each whole.
+TEST_F(DDFFileTest, AnImportStoppedAtAnyFileOperationLeavesNoDefinitionHalfReplaced) {
+  // The file: CASH with three columns, and NEW.
+  const std::string file = File("new.ddf");
+  {
+    TestDir other;
+    QzZWConnector source(Wide(other.path()));
+    ASSERT_EQ(source.Open(), QzAccess::Success);
+    QGDataBase catalogue(&source);
+    for (const char16_t* id : {u"CASH", u"NEW"}) {
+      catalogue.Initialize();
+      catalogue.SetDDFHeader(id, id, 2, u"", u"", u"");
+      catalogue.AddColumn(u"A", ColumnType::String, 4);
+      catalogue.AddColumn(u"B", ColumnType::Numeric, 5, 1);
+      catalogue.AddColumn(u"C", ColumnType::Date, 8, 0);
+      catalogue.SetKey({u"A"});
+      catalogue.SetKey({u"C", u"A"});
+      ASSERT_EQ(catalogue.WriteDDF(), QzAccess::Success);
+    }
+    ASSERT_TRUE(catalogue.ExportDDF(Wide(file)));
+  }
+  connection_->Close();
+  // Which catalogue an engine directory holds: 0 the old, 1 the new, -1 neither or broken.
+  const auto which = [](const std::string& engine) {
+    QzZWConnector connection(Wide(engine));
+    if (connection.Open() != QzAccess::Success) return -1;
+    QGDataBase catalogue(&connection);
+    std::vector<std::pair<std::u16string, size_t>> held;  // class ID, columns
+    for (auto id = catalogue.GetFirstClassID(); id; id = catalogue.GetNextClassID(*id)) {
+      if (catalogue.ReadDDF(*id) != QzAccess::Success) return -1;
+      const DDFStruct ddf = catalogue.GetCurrentDDF();
+      if (ddf.KeyList.size() != 2) return -1;
+      held.emplace_back(*id, ddf.ColumnList.size());
+    }
+    if (std::filesystem::exists(engine + "/_DDFTEMP")) return -1;
+    using Held = decltype(held);
+    if (held == Held{{u"ASSETS", 7}, {u"CASH", 7}, {u"LEDGER", 7}}) return 0;
+    return held == Held{{u"CASH", 3}, {u"NEW", 3}} ? 1 : -1;
+  };
+  int found[2] = {0, 0};
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    TestDir run;
+    std::filesystem::copy(dir_.path(), run.path(), std::filesystem::copy_options::recursive);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      QzZWConnector connection(Wide(run.path()));
+      if (connection.Open() != QzAccess::Success) _exit(3);
+      QGDataBase catalogue(&connection);
+      platform::os::faults::FailFromCall(n);
+      catalogue.ImportDDF(Wide(file));
+      _exit(platform::os::faults::CallCount() < n ? 4 : 0);  // gone without a word
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 3);
+    const int outcome = which(run.path());
+    ASSERT_NE(outcome, -1);
+    ++found[outcome];
+    if (WEXITSTATUS(status) == 4) break;
+  }
+  EXPECT_GT(found[0], 0);
+  EXPECT_GT(found[1], 0);
 }
 
 TEST_F(DDFFileTest, ResetUsingCounts) {

@@ -138,7 +138,7 @@ class DefinitionTables {
 }  // namespace
 
 bool CopyToCatalogue(const char16_t* pEngineDir, std::span<const DDFFmt* const> definitions,
-                     bool bUpdateOnly) {
+                     bool bUpdateOnly, const std::function<bool()>& before_writing) {
   if (pEngineDir == nullptr) return false;
   std::vector<CatalogueRow> rows;
   for (const DDFFmt* ddf : definitions) {
@@ -151,6 +151,10 @@ bool CopyToCatalogue(const char16_t* pEngineDir, std::span<const DDFFmt* const> 
   // no reader sees a header without its details, nor old details under a header.
   CodeBaseTB& header = tables[CatalogueTable::kYelt];
   if (platform::xbase::d4lockAll(header.GetDATA4()) != 0) return false;
+  if (before_writing && !before_writing()) {
+    platform::xbase::d4unlock(header.GetDATA4());
+    return false;
+  }
   const auto write = [&](CatalogueTable table) {
     if (!bUpdateOnly && tables[table].DeleteAll() != kTbOk) return false;
     for (const CatalogueRow& row : rows) {

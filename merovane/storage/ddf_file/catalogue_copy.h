@@ -7,6 +7,7 @@
 // stored. A type code that Col_Type cannot hold is stored as 0, which is no type.
 #pragma once
 
+#include <functional>
 #include <span>
 
 #include "storage/definition/ddf_fmt.h"
@@ -16,8 +17,9 @@ namespace merovane {
 // Checks first that every row of every definition fits the catalogue, then writes them:
 // replacing what the four tables hold (bUpdateOnly false) or adding the rows whose keys they
 // lack (true). False, with nothing written, when a row does not fit or a table cannot be
-// opened; false also when a write fails.
+// opened; false also when a write fails. `before_writing`, when given, runs once the tables
+// are open and held, just before the first write; when it gives false nothing is written.
 bool CopyToCatalogue(const char16_t* pEngineDir, std::span<const DDFFmt* const> definitions,
-                     bool bUpdateOnly);
+                     bool bUpdateOnly, const std::function<bool()>& before_writing = {});
 
 }  // namespace merovane

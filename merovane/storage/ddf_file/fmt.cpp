@@ -109,9 +109,12 @@ bool FMT::MakeDDFNode(std::span<const std::byte> image, const char16_t* pEngineD
   if (ReadDDFStream(image, pool_, &sink) != DDFStreamResult::kEndSign) return false;
   if (pEngineDir == nullptr) return true;
   // Only a file read whole reaches the catalogue.
+  return CopyToCatalogue(pEngineDir, Definitions(), update_only_);
+}
+
+std::vector<const DDFFmt*> FMT::Definitions() const {
   const std::vector<DDFFmt*> held = Walk();
-  const std::vector<const DDFFmt*> all(held.begin(), held.end());
-  return CopyToCatalogue(pEngineDir, all, update_only_);
+  return std::vector<const DDFFmt*>(held.begin(), held.end());
 }
 
 void FMT::DestroyAllDDFFmt() {

@@ -67,6 +67,8 @@ class FMT {
   // the file was made empty) and, with an engine directory, copied into the catalogue. A
   // missing, unreadable, short or foreign file, or a failed copy, gives false.
   bool LoadComplete() const { return load_complete_; }
+  // Every held definition in class-ID order; they stay the manager's.
+  std::vector<const DDFFmt*> Definitions() const;
   // The number of definitions held: the all-class-ID packet's count. A twin class ID dropped
   // by the load is not counted.
   uint32_t GetCount() const { return count_; }
