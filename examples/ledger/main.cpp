@@ -1,11 +1,13 @@
 // ledger: a small host of the table connector. It opens an engine directory, defines a ledger
 // with two keys, writes, rewrites and deletes entries, and prints them read back by key and
-// narrowed by a query.
+// narrowed by a query. Then it widens a column of the ledger, which converts its table with
+// every entry, and exports the catalogue's definitions to DIR/ledger.ddf, read back from there.
 //
 //   ledger DIR
 #include <merovane/connector.h>
 #include <merovane/data_table.h>
 #include <merovane/database.h>
+#include <merovane/direct_read_yelt.h>
 
 #include <cstdio>
 #include <string>
@@ -17,6 +19,7 @@ using Kestrion::Decimal;
 using Kestrion::Period;
 using merovane::ColumnType;
 using merovane::DataTable;
+using merovane::DDFStruct;
 using merovane::QzAccess;
 
 namespace {
@@ -93,9 +96,14 @@ bool Check(QzAccess status, const char* what) {
 }
 
 // The ledger's layout: who, when, how much. Key 1 orders by account, period and entry
-// number; key 2 by the posting time.
+// number; key 2 by the posting time. A ledger left by an earlier run goes first, table and
+// definition, so that every run starts from the same layout.
 bool Define(merovane::QGDataBase& catalogue) {
-  if (catalogue.ReadDDF(u"LEDGER") == QzAccess::Success) return true;
+  if (catalogue.ReadDDF(u"LEDGER") == QzAccess::Success &&
+      (!Check(catalogue.DeleteTable(u"books", u"LEDGER", u"LEDGER"), "remove the old ledger") ||
+       !Check(catalogue.DeleteDDF(u"LEDGER"), "remove the old definition"))) {
+    return false;
+  }
   catalogue.Initialize();
   catalogue.SetDDFHeader(u"LEDGER", u"LEDGER", 1, u"1", u"General ledger entries", u"demo");
   catalogue.AddColumn(u"ACCT", ColumnType::String, 10);
@@ -130,13 +138,70 @@ bool Post(DataTable& ledger, const Entry& e) {
   return Check(ledger.Write(), "write an entry");
 }
 
+void PrintHeading() {
+  std::printf("%s\n", Utf8(Pad(u"ACCT", 6) + u" " + Pad(u"PERIOD", 7) + u" " +
+                           Pad(u"ENTRY", 5, true) + u"  " + Pad(u"POSTED", 16) + u"  " +
+                           Pad(u"MEMO", 28) + u" " + Pad(u"AMOUNT", 12, true))
+                          .c_str());
+  std::printf("%s\n", std::string(82, '-').c_str());
+}
+
 void PrintRow(DataTable& ledger) {
   std::u16string line =
       Pad(ledger.GetString(u"ACCT"), 6) + u" " + Pad(ledger.GetPeriod(u"PERIOD").ToU16String(), 7) +
       u" " + Pad(Ascii(std::to_string(ledger.GetInt(u"ENTRY"))), 5, true) + u"  " +
-      Pad(Date(ledger.GetDateTime(u"POSTED")), 16) + u"  " + Pad(ledger.GetString(u"MEMO"), 18) +
+      Pad(Date(ledger.GetDateTime(u"POSTED")), 16) + u"  " + Pad(ledger.GetString(u"MEMO"), 28) +
       u" " + Pad(Amount(ledger.GetDecimal(u"AMOUNT")), 12, true);
   std::printf("%s\n", Utf8(line).c_str());
+}
+
+// Widens MEMO from 16 to 30 characters. A column changes by being taken out of the layout and
+// added anew; the restructure converts every table of the class, keeping each entry's memo.
+// It runs only while no table of the class is open anywhere.
+bool Widen(merovane::QGDataBase& catalogue) {
+  return Check(catalogue.ReadDDF(u"LEDGER"), "read the ledger's layout") &&
+         Check(catalogue.DeleteColumn(u"MEMO"), "take MEMO out") &&
+         Check(catalogue.AddColumn(u"MEMO", ColumnType::String, 30), "add the wider MEMO") &&
+         Check(catalogue.RewriteDDF(), "widen MEMO");
+}
+
+const char* TypeName(ColumnType type) {
+  switch (type) {
+    case ColumnType::String: return "text";
+    case ColumnType::Numeric: return "number";
+    case ColumnType::Date: return "date";
+    case ColumnType::Period: return "period";
+    case ColumnType::Binary: return "binary";
+    default: return "?";
+  }
+}
+
+// Writes every definition of the catalogue into one definition file, then reads them back
+// straight from the file, as a tool without an engine directory would.
+bool Export(merovane::QGDataBase& catalogue, const std::string& dir) {
+  const std::string file = dir + "/ledger.ddf";
+  if (!catalogue.ExportDDF(Ascii(file))) {
+    std::fprintf(stderr, "ledger: export the definitions: failed\n");
+    return false;
+  }
+  std::printf("\nDefinitions exported to %s:\n", file.c_str());
+  const merovane::DirectReadYelt reader(Ascii(file));
+  for (DDFStruct d = reader.ReadFirstSchema(); !d.ClassID.empty();
+       d = reader.ReadNextSchema(d.ClassID)) {
+    std::printf("%s, version %d: %s\n", Utf8(d.ClassID).c_str(), d.Version,
+                Utf8(d.FileDescription).c_str());
+    for (const merovane::DataTableColumn& c : d.ColumnList) {
+      std::string size = std::to_string(c.length);
+      if (c.backDecimal > 0) size += "." + std::to_string(c.backDecimal);
+      std::printf("  %-8s %-7s %s\n", Utf8(c.columnName).c_str(), TypeName(c.type), size.c_str());
+    }
+    for (size_t k = 0; k < d.KeyList.size(); ++k) {
+      std::u16string names;
+      for (const std::u16string& name : d.KeyList[k]) names += (names.empty() ? u"" : u", ") + name;
+      std::printf("  key %zu: %s\n", k + 1, Utf8(names).c_str());
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -176,11 +241,7 @@ int main(int argc, char** argv) {
       ok = ok && Check(ledger.Delete(), "delete entry 4");
 
       if (ok) {
-        std::printf("%s\n", Utf8(Pad(u"ACCT", 6) + u" " + Pad(u"PERIOD", 7) + u" " +
-                                 Pad(u"ENTRY", 5, true) + u"  " + Pad(u"POSTED", 16) + u"  " +
-                                 Pad(u"MEMO", 18) + u" " + Pad(u"AMOUNT", 12, true))
-                                .c_str());
-        std::printf("%s\n", std::string(72, '-').c_str());
+        PrintHeading();
         for (QzAccess s = ledger.ReadFirst(1); s == QzAccess::Success; s = ledger.ReadNext(1)) {
           PrintRow(ledger);
         }
@@ -200,9 +261,26 @@ int main(int argc, char** argv) {
           std::printf("%d entries selected\n", ledger.RecordCount());
           ledger.ClearQuery();
         }
-        rc = 0;
       }
       ledger.CloseTable();
+
+      // A longer memo than the layout holds: the column is widened, with the table's entries.
+      if (ok && Widen(catalogue) && Check(ledger.OpenTable({}), "open the wider ledger")) {
+        std::printf(
+            "\nMEMO widened from 16 to 30 characters, %d entries converted; one that needs the "
+            "room:\n",
+            ledger.RecordCount());
+        ok = Post(ledger, {u"6100", 2024, 3, 6, DateTime(2024, 3, 5, 10, 0),
+                           u"Quarterly insurance premium", "-1890"});
+        if (ok) {
+          PrintHeading();
+          for (QzAccess s = ledger.ReadFirst(1); s == QzAccess::Success; s = ledger.ReadNext(1)) {
+            PrintRow(ledger);
+          }
+        }
+        ledger.CloseTable();
+        if (ok && Export(catalogue, dir)) rc = 0;
+      }
     }
   }
   connection.Close();
