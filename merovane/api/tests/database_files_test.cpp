@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -238,26 +239,71 @@ TEST_F(DDFFileTest, AFileThatMayOnlyBeReadIsImportedAndReadDirectly) {
 
 // An import whose process stops at any of its file operations: whoever opens the catalogue
 // next finds every definition old or every definition new, each whole.
+// Writes a definition file holding CASH and NEW, each of three columns and two keys.
+void WriteThreeColumnFile(const std::string& file) {
+  TestDir other;
+  QzZWConnector source(Wide(other.path()));
+  ASSERT_EQ(source.Open(), QzAccess::Success);
+  QGDataBase catalogue(&source);
+  for (const char16_t* id : {u"CASH", u"NEW"}) {
+    catalogue.Initialize();
+    catalogue.SetDDFHeader(id, id, 2, u"", u"", u"");
+    catalogue.AddColumn(u"A", ColumnType::String, 4);
+    catalogue.AddColumn(u"B", ColumnType::Numeric, 5, 1);
+    catalogue.AddColumn(u"C", ColumnType::Date, 8, 0);
+    catalogue.SetKey({u"A"});
+    catalogue.SetKey({u"C", u"A"});
+    ASSERT_EQ(catalogue.WriteDDF(), QzAccess::Success);
+  }
+  ASSERT_TRUE(catalogue.ExportDDF(Wide(file)));
+}
+
+// While another process imports two files in turn, every definition read here is one file's
+// whole definition.
+TEST_F(DDFFileTest, AReaderNeverLoadsADefinitionHalfImported) {
+  const std::string three = File("three.ddf"), seven = File("seven.ddf");
+  WriteThreeColumnFile(three);
+  QGDataBase catalogue(connection_.get());
+  ASSERT_TRUE(catalogue.ExportDDF(Wide(seven)));
+  const pid_t pid = fork();
+  if (pid == 0) {
+    QzZWConnector connection(Wide(dir_.path()));
+    if (connection.Open() != QzAccess::Success) _exit(2);
+    QGDataBase importer(&connection);
+    // An import gives up, with nothing changed, while a reader holds a definition.
+    for (int i = 0; i < 30; ++i) {
+      int tries = 0;
+      while (!importer.ImportDDF(Wide(i % 2 == 0 ? three : seven))) {
+        if (++tries == 10000) _exit(1);
+      }
+    }
+    _exit(0);
+  }
+  int reads[2] = {0, 0};
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (catalogue.ReadDDF(u"CASH") != QzAccess::Success) continue;
+    const DDFStruct ddf = catalogue.GetCurrentDDF();
+    std::vector<std::u16string> names;
+    for (const auto& column : ddf.ColumnList) names.push_back(column.columnName);
+    using Names = std::vector<std::u16string>;
+    const bool small = names == Names{u"A", u"B", u"C"} && ddf.Version == 2;
+    const bool large =
+        names == Names{u"ACCT", u"PERIOD", u"ENTRY", u"POSTED", u"MEMO", u"AMOUNT", u"VOUCHER"} &&
+        ddf.Version == 1;
+    ASSERT_TRUE((small || large) && ddf.KeyList.size() == 2) << names.size() << " columns";
+    ++reads[small ? 0 : 1];
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::printf("whole reads during the imports: %d of three columns, %d of seven\n", reads[0],
+              reads[1]);
+}
+
 TEST_F(DDFFileTest, AnImportStoppedAtAnyFileOperationLeavesNoDefinitionHalfReplaced) {
   // The file: CASH with three columns, and NEW.
   const std::string file = File("new.ddf");
-  {
-    TestDir other;
-    QzZWConnector source(Wide(other.path()));
-    ASSERT_EQ(source.Open(), QzAccess::Success);
-    QGDataBase catalogue(&source);
-    for (const char16_t* id : {u"CASH", u"NEW"}) {
-      catalogue.Initialize();
-      catalogue.SetDDFHeader(id, id, 2, u"", u"", u"");
-      catalogue.AddColumn(u"A", ColumnType::String, 4);
-      catalogue.AddColumn(u"B", ColumnType::Numeric, 5, 1);
-      catalogue.AddColumn(u"C", ColumnType::Date, 8, 0);
-      catalogue.SetKey({u"A"});
-      catalogue.SetKey({u"C", u"A"});
-      ASSERT_EQ(catalogue.WriteDDF(), QzAccess::Success);
-    }
-    ASSERT_TRUE(catalogue.ExportDDF(Wide(file)));
-  }
+  WriteThreeColumnFile(file);
   connection_->Close();
   // Which catalogue an engine directory holds: 0 the old, 1 the new, -1 neither or broken.
   const auto which = [](const std::string& engine) {
