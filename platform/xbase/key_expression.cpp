@@ -97,29 +97,6 @@ class Scanner {
   size_t at_ = 0;
 };
 
-// Value of stored numeric text as an exact decimal: sign, integer digits and fraction digits.
-struct Decimal {
-  bool negative = false;
-  std::string whole;     // without leading zeros
-  std::string fraction;  // as stored
-};
-
-Decimal ParseDecimal(std::string_view text) {
-  Decimal d;
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) d.negative = text[i++] == '-';
-  while (i < text.size() && text[i] == ' ') ++i;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-    if (!(d.whole.empty() && text[i] == '0')) d.whole += text[i];
-    ++i;
-  }
-  if (i < text.size() && text[i] == '.') {
-    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) d.fraction += text[i];
-  }
-  return d;
-}
-
 // The number a numeric field holds: blanks, a sign, digits and a point (or a comma). Read with
 // from_chars, which takes the point under any locale, so that every process makes the same keys.
 double ParseNumber(std::string_view text) {
@@ -138,33 +115,70 @@ double ParseNumber(std::string_view text) {
 }  // namespace
 
 void StrZero(std::string_view stored, uint32_t width, uint32_t decimals, uint8_t* out) {
-  Decimal d = ParseDecimal(stored);
-  // Round half away from zero at `decimals` places, in decimal digits.
-  std::string digits =
-      d.whole + d.fraction.substr(0, std::min<size_t>(d.fraction.size(), decimals));
-  digits.append(decimals - std::min<size_t>(d.fraction.size(), decimals), '0');
-  if (d.fraction.size() > decimals && d.fraction[decimals] >= '5') {
-    size_t i = digits.size();
-    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-    if (i == 0)
-      digits.insert(digits.begin(), '1');
-    else
-      ++digits[i - 1];
-  }
-  // digits holds whole and fraction; split it again.
-  std::string whole = digits.substr(0, digits.size() - decimals);
-  const std::string fraction = digits.substr(digits.size() - decimals);
-  const size_t first = whole.find_first_not_of('0');
-  whole = first == std::string::npos ? "0" : whole.substr(first);
-  const bool zero = whole == "0" && fraction.find_first_not_of('0') == std::string::npos;
-  std::string text = (d.negative && !zero ? "-" : "") + whole;
-  if (decimals > 0) text += "." + fraction;
-  if (text.size() > width) {
+  size_t i = 0;
+  const auto blanks = [&] {
+    while (i < stored.size() && stored[i] == ' ') ++i;
+  };
+  const auto digits_from = [&](size_t from) {
+    size_t end = from;
+    while (end < stored.size() && stored[end] >= '0' && stored[end] <= '9') ++end;
+    return end;
+  };
+  blanks();
+  bool negative = false;
+  if (i < stored.size() && (stored[i] == '+' || stored[i] == '-')) negative = stored[i++] == '-';
+  blanks();
+  const size_t whole_end = digits_from(i);
+  const std::string_view whole = stored.substr(i, whole_end - i);
+  std::string_view fraction;
+  if (whole_end < stored.size() && stored[whole_end] == '.')
+    fraction = stored.substr(whole_end + 1, digits_from(whole_end + 1) - whole_end - 1);
+
+  // The whole digits and `decimals` fraction digits, rounded half away from zero at the last,
+  // after one place for a carry. A numeric field has at most 255 characters and a key 1022.
+  constexpr size_t kMostWhole = 256, kMostDecimals = 1024;
+  if (whole.size() > kMostWhole || decimals > kMostDecimals) {
     std::memset(out, '*', width);
     return;
   }
-  std::memset(out, '0', width - text.size());
-  std::copy(text.begin(), text.end(), out + (width - text.size()));
+  char buffer[1 + kMostWhole + kMostDecimals];
+  char* digits = buffer + 1;
+  size_t count = 0;
+  for (const char c : whole) digits[count++] = c;
+  for (size_t k = 0; k < decimals; ++k) digits[count++] = k < fraction.size() ? fraction[k] : '0';
+  if (fraction.size() > decimals && fraction[decimals] >= '5') {
+    size_t k = count;
+    while (k > 0 && digits[k - 1] == '9') digits[--k] = '0';
+    if (k == 0) {
+      *--digits = '1';
+      ++count;
+    } else {
+      ++digits[k - 1];
+    }
+  }
+  // Leading zeros go, but one digit stays before the point.
+  size_t first = 0;
+  while (first + decimals + 1 < count && digits[first] == '0') ++first;
+  const char* shown = digits + first;
+  const size_t shown_whole = count - first - decimals;
+  bool zero = true;
+  for (size_t k = 0; k < count - first; ++k) zero = zero && shown[k] == '0';
+  const bool sign = negative && !zero;
+  const size_t length =
+      (sign ? 1 : 0) + (shown_whole == 0 ? 1 : shown_whole) + (decimals > 0 ? 1 + decimals : 0);
+  if (length > width) {
+    std::memset(out, '*', width);
+    return;
+  }
+  std::memset(out, '0', width - length);
+  uint8_t* at = out + (width - length);
+  if (sign) *at++ = '-';
+  if (shown_whole == 0) *at++ = '0';
+  at = std::copy(shown, shown + shown_whole, at);
+  if (decimals > 0) {
+    *at++ = '.';
+    std::copy(shown + shown_whole, shown + shown_whole + decimals, at);
+  }
 }
 
 void NumberKey(double value, uint8_t* out) {
@@ -267,6 +281,15 @@ void KeyExpression::Evaluate(const uint8_t* record, uint32_t recno, uint8_t* key
     }
     key += part.width;
   }
+}
+
+bool KeyExpression::SameSource(const uint8_t* a, const uint8_t* b) const {
+  for (const Part& part : parts_) {
+    if (part.kind != Kind::kRecno &&
+        std::memcmp(a + part.offset, b + part.offset, part.field_length) != 0)
+      return false;
+  }
+  return true;
 }
 
 int FilterExpression::Parse(std::string_view text, FilterExpression* out) {

@@ -33,6 +33,9 @@ class KeyExpression {
   uint8_t pad() const { return type_ == KeyType::kText ? 0x20 : 0x00; }
   // Writes the key of a record (deletion mark included) into `key`, length() bytes.
   void Evaluate(const uint8_t* record, uint32_t recno, uint8_t* key) const;
+  // Whether two records of the same number hold the same bytes in every field the key reads,
+  // and so have the same key.
+  bool SameSource(const uint8_t* a, const uint8_t* b) const;
 
  private:
   enum class Kind : uint8_t { kBytes, kStrZero, kRecno, kNumber, kDate, kInteger };

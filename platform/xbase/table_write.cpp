@@ -105,11 +105,17 @@ int Commit(DATA4St* data, bool append, uint32_t* recno_out) {
     TagChange& change = changes[i];
     change.old_in = !old_image.empty() && tag.filter.Accepts(old_image.data());
     change.new_in = tag.filter.Accepts(image);
+    const bool same = change.old_in && tag.key.SameSource(old_image.data(), image);
+    // A row that stays in a tag with the same bytes under its key needs no edit there, and so
+    // no key; most changes leave most keys so.
+    if (same && change.new_in) continue;
     if (change.old_in) {
       change.old_key.resize(tag.key.length());
       tag.key.Evaluate(old_image.data(), recno, change.old_key.data());
     }
-    if (change.new_in) {
+    if (same) {
+      change.new_key = change.old_key;
+    } else if (change.new_in) {
       change.new_key.resize(tag.key.length());
       tag.key.Evaluate(image, recno, change.new_key.data());
     }
