@@ -1,7 +1,6 @@
 // The record value buffer's stored forms, by field type, in both directions.
 #include "api/record_codec.h"
 
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -32,9 +31,15 @@ void PutText(std::vector<uint8_t>* out, std::u16string_view text, uint32_t width
   for (uint32_t i = 0; i < width; ++i) PutWide(out, i < text.size() ? text[i] : u' ');
 }
 
+// `count` decimal digits of `value` (0 to 10^count - 1), zero-filled.
+void DigitsInto(char* out, int value, int count) {
+  auto rest = static_cast<unsigned>(value);
+  for (int i = count; i-- > 0; rest /= 10) out[i] = static_cast<char>('0' + rest % 10);
+}
+
 void PutDigits(std::vector<uint8_t>* out, int value, int count) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%0*d", count, value);
+  char digits[10];
+  DigitsInto(digits, value, count);
   out->insert(out->end(), digits, digits + count);
 }
 
@@ -56,13 +61,11 @@ void PutDate(std::vector<uint8_t>* out, const DateTime& value, uint32_t back_dec
 }
 
 void PutPeriod(std::vector<uint8_t>* out, const Period& value) {
-  char digits[16];
-  if (value == Period::MinValue()) {
-    std::snprintf(digits, sizeof digits, "000000");
-  } else {
-    std::snprintf(digits, sizeof digits, "%04d%02d", value.Year(), value.PP());
-  }
-  for (int i = 0; i < 6; ++i) PutWide(out, static_cast<char16_t>(digits[i]));
+  char digits[6];
+  const bool empty = value == Period::MinValue();
+  DigitsInto(digits, empty ? 0 : value.Year(), 4);
+  DigitsInto(digits + 4, empty ? 0 : value.PP(), 2);
+  for (const char digit : digits) PutWide(out, static_cast<char16_t>(digit));
 }
 
 int Digits(const uint8_t* p, int count) {

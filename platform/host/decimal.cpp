@@ -196,18 +196,29 @@ double Decimal::ToDouble() const {
 }
 
 std::string Decimal::ToString() const {
-  Mantissa value = mantissa();
-  std::string digits;
+  // Written from the last digit backwards into a buffer that holds the longest text: 29
+  // digits, a leading zero, the point and the sign. A mantissa that fits in 64 bits, as
+  // nearly every amount does, is divided in 64 bits.
+  char text[40];
+  char* at = text + sizeof text;
+  int written = 0;
+  const auto put = [&](int digit) {
+    if (written++ == scale_ && scale_ > 0) *--at = '.';
+    *--at = static_cast<char>('0' + digit);
+  };
+  Mantissa wide = mantissa();
+  while (wide > UINT64_MAX) {
+    put(static_cast<int>(wide % 10));
+    wide /= 10;
+  }
+  uint64_t value = static_cast<uint64_t>(wide);
   do {
-    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(value % 10)));
+    put(static_cast<int>(value % 10));
     value /= 10;
   } while (value != 0);
-  if (static_cast<int>(digits.size()) <= scale_) {
-    digits.insert(0, scale_ - digits.size() + 1, '0');
-  }
-  if (scale_ > 0) digits.insert(digits.size() - scale_, 1, '.');
-  if (negative_) digits.insert(digits.begin(), '-');
-  return digits;
+  while (written <= scale_) put(0);  // 0.05, not .05
+  if (negative_) *--at = '-';
+  return std::string(at, text + sizeof text);
 }
 
 std::u16string Decimal::ToU16String() const { return platform::os::Utf8ToUtf16(ToString()); }
