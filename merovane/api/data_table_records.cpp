@@ -81,7 +81,9 @@ QzAccess FindAndLock(DataTable::State& s, uint32_t keyNo) {
     int found = s.tb->FindRec(KeyBytes(s), static_cast<int32_t>(s.key.size()));
     if (found == 3) return QzAccess::NotFound;
     if (found != 0) return QzAccess::Failed;
-    QzAccess locked = LockRowOfKey(s, keyNo, &s.key);
+    // Storage checks a row that FindRec found once its lock is granted: one deleted, or no
+    // longer under these key bytes, fails the lock with 3. The row need not be read again.
+    QzAccess locked = LockRowOfKey(s, keyNo, nullptr);
     if (locked != QzAccess::NotFound) return locked;
   }
   return QzAccess::NotFound;
@@ -229,12 +231,10 @@ static QzAccess ChangeByKey1(DataTable::State& s, bool rewrite) {
     } else if (built != QzAccess::Success) {
       s.status = built;
     } else {
-      std::vector<uint8_t> row;
-      if (rewrite) row = s.raw;  // LockRowOfKey reuses the work area
-      s.status = FindAndLock(s, 1);
+      s.status = FindAndLock(s, 1);  // leaves the work area, and so the record built, alone
       if (s.status == QzAccess::Success) {
-        int code = rewrite ? s.tb->WriteRec(reinterpret_cast<const char*>(row.data()),
-                                            static_cast<uint32_t>(row.size()), false)
+        int code = rewrite ? s.tb->WriteRec(reinterpret_cast<const char*>(s.raw.data()),
+                                            static_cast<uint32_t>(s.raw.size()), false)
                            : s.tb->DeleteCurrentRec();
         s.tb->UnlockCurrentRecord(true);
         s.status = cursor::FromWriteCode(code);
