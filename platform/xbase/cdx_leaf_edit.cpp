@@ -22,6 +22,21 @@ uint64_t Pack(uint32_t recno, uint32_t dup, uint32_t trail, uint32_t r, uint32_t
   return uint64_t{recno} | uint64_t{dup} << r | uint64_t{trail} << (r + d);
 }
 
+// How many first bytes of `a` and `b` agree, of at most `count`: eight at a time, and the
+// first that differ found from the lowest set bit of their difference (loads are
+// little-endian).
+uint32_t SharedPrefix(const uint8_t* a, const uint8_t* b, uint32_t count) {
+  uint32_t m = 0;
+  for (; m + 8 <= count; m += 8) {
+    uint64_t x = 0, y = 0;
+    std::memcpy(&x, a + m, 8);
+    std::memcpy(&y, b + m, 8);
+    if (x != y) return m + static_cast<uint32_t>(__builtin_ctzll(x ^ y)) / 8;
+  }
+  while (m < count && a[m] == b[m]) ++m;
+  return m;
+}
+
 }  // namespace
 
 bool LeafCursor::Open(const std::byte* block, const NodeShape& shape) {
@@ -85,8 +100,7 @@ bool LeafCursor::SeekAtLeast(const uint8_t* key, uint32_t recno) {
     const int64_t begin = end - stored;
     const uint8_t* bytes = block + begin;
     const uint32_t text_end = dup + stored;
-    uint32_t m = dup;
-    while (m < text_end && bytes[m - dup] == key[m]) ++m;
+    uint32_t m = dup + SharedPrefix(bytes, key + dup, stored);
     if (m == text_end) {
       while (m < length && key[m] == pad) ++m;
     }

@@ -25,6 +25,12 @@ size_t LowerBound(const Node& node, const uint8_t* key, uint32_t recno, uint32_t
   return low;
 }
 
+// A leaf is walked from both ends at once, entries from the front and key bytes from the
+// back: ask for all of it before the walk waits on its first line.
+void PrefetchLeaf(const std::byte* block, uint32_t block_size) {
+  for (uint32_t line = 0; line < block_size; line += 64) __builtin_prefetch(block + line);
+}
+
 }  // namespace
 
 int TagTree::Load(uint32_t offset, Node* node) {
@@ -108,8 +114,7 @@ int TagTree::SeekAtLeast(const uint8_t* key, uint32_t recno, TreePosition* at) {
   LeafCursor cursor;
   const std::byte* block = file_->Block(at->leaf);
   if (block == nullptr) return e4index;
-  // The walk reads the entries from the front and the key bytes from the back: ask for both.
-  for (uint32_t line = 0; line < shape_.block_size; line += 64) __builtin_prefetch(block + line);
+  PrefetchLeaf(block, shape_.block_size);
   if (!cursor.Open(block, shape_)) return e4index;
   if (cursor.SeekAtLeast(key, recno)) {
     at->decoded = false;
@@ -277,6 +282,7 @@ int TagTree::Insert(const uint8_t* key, uint32_t recno, bool unique) {
   {
     std::byte* block = file_->WritableBlock(offset);
     if (block == nullptr) return e4index;
+    PrefetchLeaf(block, shape_.block_size);
     bool last = false;
     const LeafEdit edit = LeafInsert(block, shape_, key, recno, unique, &last);
     if (edit == LeafEdit::kDamaged) return e4index;
@@ -352,6 +358,7 @@ int TagTree::Remove(const uint8_t* key, uint32_t recno) {
   {
     std::byte* block = file_->WritableBlock(offset);
     if (block == nullptr) return e4index;
+    PrefetchLeaf(block, shape_.block_size);
     const bool root = path.empty();
     const size_t count = platform::os::LoadU16(block + 2);
     if (count > 1 || root) {
