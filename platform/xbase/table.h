@@ -64,6 +64,24 @@ struct TAG4St {
   IndexFile* cdx();
 };
 
+// What one tag needs to do for a row: whether the old and new images are in it, and their keys.
+struct TagChange {
+  bool old_in = false;
+  bool new_in = false;
+  std::vector<uint8_t> old_key;
+  std::vector<uint8_t> new_key;
+  bool Differs() const { return old_in != new_in || (old_in && old_key != new_key); }
+};
+
+// The work areas of a write, kept with the table so that a steady run of writes allocates
+// nothing.
+struct WriteScratch {
+  std::vector<uint8_t> old_image;  // empty for an appended row
+  std::vector<uint8_t> appended;   // an appended row and the end mark after it
+  std::vector<TagChange> changes;  // one per tag
+  std::vector<size_t> edited;      // the unique tags changed so far
+};
+
 struct DATA4St {
   CODE4* code = nullptr;
   std::string dbf_path;
@@ -84,6 +102,7 @@ struct DATA4St {
   std::set<uint32_t> locks;
   bool table_locked = false;
   uint32_t latch_slot = 0;  // this table's slot for the latch of its index (TakeLatchSlot)
+  WriteScratch scratch;
 };
 
 inline IndexFile* TAG4St::cdx() { return data->cdx.get(); }

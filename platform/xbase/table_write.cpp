@@ -17,15 +17,6 @@ namespace {
 
 uint32_t* CountWord(DATA4St* data) { return reinterpret_cast<uint32_t*>(data->dbf.data() + 4); }
 
-// What one tag needs to do for a row: whether the old and new images are in it, and their keys.
-struct TagChange {
-  bool old_in = false;
-  bool new_in = false;
-  std::vector<uint8_t> old_key;
-  std::vector<uint8_t> new_key;
-  bool Differs() const { return old_in != new_in || (old_in && old_key != new_key); }
-};
-
 // A deleted row that nobody holds, through DEL4REUSE; 0 when there is none. The row comes back
 // locked (covered by the table lock, when the context holds one).
 uint32_t ReusableRow(DATA4St* data, uint32_t count) {
@@ -91,7 +82,8 @@ int Commit(DATA4St* data, bool append, uint32_t* recno_out) {
       data->locks.erase(recno);
     }
   };
-  std::vector<uint8_t> old_image;
+  std::vector<uint8_t>& old_image = data->scratch.old_image;
+  old_image.clear();
   if (recno <= count) {
     old_image.resize(length);
     if (const int error = ReadRecord(data, recno, old_image.data())) {
@@ -99,10 +91,13 @@ int Commit(DATA4St* data, bool append, uint32_t* recno_out) {
       return error;
     }
   }
-  std::vector<TagChange> changes(data->tags.size());
+  std::vector<TagChange>& changes = data->scratch.changes;
+  changes.resize(data->tags.size());
   for (size_t i = 0; i < data->tags.size(); ++i) {
     TAG4St& tag = *data->tags[i];
     TagChange& change = changes[i];
+    change.old_key.clear();
+    change.new_key.clear();
     change.old_in = !old_image.empty() && tag.filter.Accepts(old_image.data());
     change.new_in = tag.filter.Accepts(image);
     const bool same = change.old_in && tag.key.SameSource(old_image.data(), image);
@@ -146,7 +141,8 @@ int Commit(DATA4St* data, bool append, uint32_t* recno_out) {
   // An appended row goes to the file before it counts, with the end mark after it.
   const auto write_appended = [&] {
     if (recno <= count) return true;
-    std::vector<uint8_t> bytes(image, image + length);
+    std::vector<uint8_t>& bytes = data->scratch.appended;
+    bytes.assign(image, image + length);
     bytes.push_back(0x1A);
     return data->dbf.WriteGrow(data->layout.RecordOffset(recno), bytes.data(), bytes.size()) == 0;
   };
@@ -172,7 +168,8 @@ int Commit(DATA4St* data, bool append, uint32_t* recno_out) {
   cdx->BeginChange();
   bool rebuild = false;
   int refused = 0;
-  std::vector<size_t> edited;
+  std::vector<size_t>& edited = data->scratch.edited;
+  edited.clear();
   for (size_t i = 0; i < data->tags.size() && !rebuild && refused == 0; ++i) {
     const TagChange& change = changes[i];
     if (data->tags[i]->unique == 0 || !change.Differs()) continue;
