@@ -28,7 +28,14 @@ char16_t GetWide(const uint8_t* p) { return static_cast<char16_t>(p[0] | (p[1] <
 
 // A text field: `width` characters, the text first, blanks after.
 void PutText(std::vector<uint8_t>* out, std::u16string_view text, uint32_t width) {
-  for (uint32_t i = 0; i < width; ++i) PutWide(out, i < text.size() ? text[i] : u' ');
+  const size_t start = out->size();
+  out->resize(start + 2 * size_t{width});
+  uint8_t* at = out->data() + start;
+  for (uint32_t i = 0; i < width; ++i, at += 2) {
+    const char16_t c = i < text.size() ? text[i] : u' ';
+    at[0] = static_cast<uint8_t>(c & 0xFF);
+    at[1] = static_cast<uint8_t>(c >> 8);
+  }
 }
 
 // `count` decimal digits of `value` (0 to 10^count - 1), zero-filled.
