@@ -154,6 +154,9 @@ int IndexFile::Reserve(uint32_t blocks) {
   if (available() >= blocks) return 0;
   if (const int error = file_.Refresh()) return error;
   if (available() >= blocks) return 0;
+  // A header that claims more than the file holds is damaged: growing the file up to its
+  // claim could take gigabytes of disk for one change.
+  if (end > file_.known_length()) return e4index;
   // The file grows by a chunk, so that the next changes need not grow it; on a nearly full
   // disk by just what this change lacks.
   const uint64_t needed = end + (uint64_t{blocks} - HeaderField(kFreeCountAt)) * block_size_;
@@ -199,6 +202,7 @@ int IndexFile::PrepareNote(uint32_t record_length) {
     return 0;
   const uint32_t blocks = (needed + block_size_ - 1) / block_size_;
   const uint32_t end = EndInUse();
+  if (file_.Reach(end) != 0) return e4index;  // a damaged claim, as in Reserve
   if (const int error = file_.AllocateTo(uint64_t{end} + blocks * block_size_)) return error;
   SetHeaderField(kEndInUseAt, end + blocks * block_size_);
   SetHeaderField(kNoteAt, end);
@@ -274,8 +278,14 @@ int IndexFile::StartRebuild() {
   if (const int error = FixedBlocks(&used)) return error;
   rebuild_free_.clear();
   rebuild_next_ = 0;
-  // Only blocks inside the file can be free: a damaged header may claim more in use.
-  const uint64_t end = std::min<uint64_t>(EndInUse(), file_.known_length());
+  // Only blocks inside the file can be free: a damaged header may claim more in use. Such a
+  // claim is cut back to the file's last whole block, where the rebuild then grows it.
+  if (file_.Refresh() != 0) return e4read;
+  if (EndInUse() > file_.known_length()) {
+    const uint64_t whole = std::min<uint64_t>(file_.known_length(), 0xFFFFF000u);
+    SetHeaderField(kEndInUseAt, static_cast<uint32_t>(whole / block_size_ * block_size_));
+  }
+  const uint64_t end = EndInUse();
   for (uint32_t at = header_length(); at + block_size_ <= end; at += block_size_) {
     if (!used[at / block_size_]) rebuild_free_.push_back(at);
   }

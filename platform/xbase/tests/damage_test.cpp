@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -187,6 +188,31 @@ TEST(Table, ARebuildIgnoresBlocksClaimedPastTheFile) {
   EXPECT_EQ(d4reindex(data), 0);
   EXPECT_LT(platform::os::faults::CallCount(), 1000u);
   platform::os::faults::Disarm();
+  EXPECT_EQ(d4check(data), 0);
+  d4close(data);
+}
+
+// The same claim met by changes: the index is not grown toward it (gigabytes of disk for one
+// row); an append either is refused or goes through a rebuild that cuts the claim back.
+TEST(Table, ChangesDoNotGrowTheIndexToAClaimPastTheFile) {
+  TestDir dir;
+  Context code;
+  DATA4* data = CreateLedger(code.get(), dir / "t.dbf");
+  ASSERT_NE(data, nullptr);
+  for (int i = 1; i <= 50; ++i) ASSERT_EQ(AppendRow(data, "A", i, "1.00"), 0);
+  d4close(data);
+  std::vector<std::byte> bytes;
+  ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.cdx", &bytes), 0);
+  const size_t size = bytes.size();
+  platform::os::StoreU32(bytes.data() + 40, 0xF0000000u);  // the end in use
+  ASSERT_EQ(platform::os::ReplaceFile(dir / "t.cdx", bytes), 0);
+  data = d4open(code.get(), (dir / "t.dbf").c_str());
+  ASSERT_NE(data, nullptr);
+  for (int i = 51; i <= 60; ++i) (void)AppendRow(data, "B", i, "2.00");
+  EXPECT_LT(std::filesystem::file_size(dir / "t.cdx"), size + (1u << 20));
+  ASSERT_EQ(d4reindex(data), 0);
+  for (int i = 61; i <= 70; ++i) ASSERT_EQ(AppendRow(data, "C", i, "3.00"), 0);
+  EXPECT_LT(std::filesystem::file_size(dir / "t.cdx"), size + (1u << 20));
   EXPECT_EQ(d4check(data), 0);
   d4close(data);
 }
