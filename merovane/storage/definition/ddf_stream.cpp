@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/os/bytes.h"
 #include "platform/os/codepage.h"
@@ -146,7 +148,10 @@ std::u16string DDFStreamText(std::span<const std::byte> value) {
   const auto* bytes = reinterpret_cast<const char*>(value.data());
   size_t length = 0;
   while (length < value.size() && bytes[length] != 0) ++length;
-  std::u16string text = platform::os::cp950::ToWide(std::string_view(bytes, length));
+  return CutToStreamLimit(platform::os::cp950::ToWide(std::string_view(bytes, length)));
+}
+
+std::u16string CutToStreamLimit(std::u16string text) {
   if (text.size() > kStreamTextLimit) {
     size_t cut = kStreamTextLimit;
     if (text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF) --cut;  // whole pairs only
@@ -200,9 +205,18 @@ DDFStreamResult ReadDDFStream(std::span<const std::byte> image, QzMem* pool, DDF
     if (current->ColID == nullptr) ddf->SetFieldColID(field, u"");
     if (current->StartPos == 0) ddf->SetFieldAttribute(field, 0, 0, 0, 0, 0);
   };
+  // Key entries take the place of the fields they name, so they are applied once every field
+  // of the definition stands where it will: a field may come, or be given its attributes
+  // again, after a key set that names it.
+  std::vector<std::pair<uint32_t, DDFStreamItem>> key_entries;
+  const auto apply_key_entries = [&] {
+    for (const auto& [number, entries] : key_entries) ApplyDDFKeyEntries(ddf, number, entries);
+    key_entries.clear();
+  };
   const auto finish = [&] {
     if (ddf == nullptr) return;
     settle();
+    apply_key_entries();
     ddf->SortKeyInfoArray();
     sink->OnFinished(ddf);
   };
@@ -254,7 +268,7 @@ DDFStreamResult ReadDDFStream(std::span<const std::byte> image, QzMem* pool, DDF
         break;
       case kTagKeyEntries:
         settle();
-        ApplyDDFKeyEntries(ddf, key_set, item);
+        key_entries.emplace_back(key_set, item);
         break;
       default:
         ddf->AddReservBuf(item.tag, reinterpret_cast<const uint8_t*>(item.value.data()),
@@ -262,6 +276,7 @@ DDFStreamResult ReadDDFStream(std::span<const std::byte> image, QzMem* pool, DDF
         break;
     }
   }
+  if (result != DDFStreamResult::kEndSign && ddf != nullptr) apply_key_entries();  // unfinished
   if (items.damaged()) result = DDFStreamResult::kDamaged;
   if (end != nullptr) *end = items.offset();
   return result;

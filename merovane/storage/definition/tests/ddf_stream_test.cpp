@@ -245,6 +245,51 @@ TEST(DDFStream, AttributesGivenTwiceKeepOnePlace) {
   EXPECT_EQ(second.definitions[0]->GetDDFKeySet(1)->pKeyInfo[0].ulStorStart, 7u);
 }
 
+// Key entries take the fields as the definition ends: attributes given again to the field a key
+// set names, or the field coming after the key set, change what the entry writes.
+TEST(DDFStream, KeyEntriesTakeTheirFieldsAsTheDefinitionEnds) {
+  const auto field = [](StreamBuilder b, const char* name, uint32_t length) {
+    return b.Item(7, "").Item(9, name).Words(10, 20, {kModeText, length, length, length, 0});
+  };
+  const struct {
+    const char* what;
+    Bytes items;
+    uint32_t start, length;  // of the key entry, once read
+  } cases[] = {
+      {"attributes given again after the key set",
+       field(field(StreamBuilder().Item(1, "C"), "A", 4), "B", 12)
+           .Words(11, 4, {1})
+           .Words(12, 1, {2, 1, 1})
+           .Words(10, 20, {kModeText, 12, 9996, 12, 0})
+           .Item(7, "")
+           .Item(9, "C")
+           .Words(10, 20, {kModeText, 3, 3, 3, 0})
+           .bytes(),
+       5, 9996},
+      {"the field after the key set",
+       field(StreamBuilder().Item(1, "C").Words(11, 4, {1}).Words(12, 1, {2, 7, 7}), "A", 4)
+           .Item(7, "")
+           .Item(9, "B")
+           .Words(10, 20, {kModeText, 6, 6, 6, 0})
+           .bytes(),
+       5, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes image = c.items;
+    image.resize(image.size() + 8);
+    WriteEndSign(reinterpret_cast<uint8_t*>(image.data() + c.items.size()));
+    QzMem pool(4096, u"Test");
+    Collect sink;
+    ASSERT_EQ(ReadDDFStream(image, &pool, &sink), DDFStreamResult::kEndSign);
+    const DDFKEYSETINFO& entry = sink.definitions[0]->GetDDFKeySet(1)->pKeyInfo[0];
+    EXPECT_EQ(entry.ulStorStart, c.start);
+    EXPECT_EQ(entry.StorLen, c.length);
+    const Bytes once = Pack(*sink.definitions[0]);
+    EXPECT_EQ(ReadAndPack(once, &pool), once);
+  }
+}
+
 // A field that the stream leaves without a column ID or attributes is given an empty name and
 // zero attributes when the reader leaves it, as a reading of the written stream would.
 TEST(DDFStream, UnfinishedFieldsStandAsTheyWillWhenReadAgain) {
