@@ -23,9 +23,11 @@ class PacketReader {
   bool ok() const { return bytes_.ok(); }
   uint8_t U8() { return bytes_.U8(); }
   uint16_t U16() { return bytes_.U16(); }
+  // A text as a definition stream gives it back: a longer one would be written whole and
+  // then cut at every reading of the file.
   std::u16string Text() {
     const std::span<const std::byte> raw = bytes_.Bytes(ReadByteLen(&bytes_));
-    return bytes_.ok() ? PacketBytesToText(raw, wide_) : std::u16string();
+    return bytes_.ok() ? CutToStreamLimit(PacketBytesToText(raw, wide_)) : std::u16string();
   }
 
  private:

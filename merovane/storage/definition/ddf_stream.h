@@ -87,6 +87,9 @@ class DDFItemReader {
 
 // A text value up to its first zero byte, in UTF-16, cut to kStreamTextLimit code units.
 std::u16string DDFStreamText(std::span<const std::byte> value);
+// `text` cut as a reading of the stream cuts it: to kStreamTextLimit code units, whole pairs
+// only.
+std::u16string CutToStreamLimit(std::u16string text);
 // The version from the first four value bytes (0 when there are fewer).
 void ApplyDDFVersion(DDFFmt* ddf, std::span<const std::byte> value);
 // Five u32 for SetFieldAttribute; words missing from a short value read as 0, bytes after the

@@ -180,6 +180,27 @@ Bytes OneColumn(std::string_view class_id, uint16_t width) {
   return packet.bytes();
 }
 
+// Texts longer than a definition stream gives back are cut as its reading cuts them, so that
+// the definition holds what the file will give when it is loaded again.
+TEST(DefinitionPacket, LongTextsStandAsTheFileWillGiveThem) {
+  TestDir dir;
+  FMT fmt(Wide(dir / "Q.DDF").c_str(), false, nullptr);
+  const std::string long_id(230, 'K'), long_column(240, 'C');
+  PacketBuilder packet(1, long_id);
+  packet.Text(long_column);
+  packet.out.U8(1);
+  packet.out.U16(4);
+  packet.out.U8(1);
+  packet.out.U8(1);
+  packet.out.U8(1);
+  const Bytes bytes = packet.bytes();
+  DDFFmt* ddf = nullptr;
+  ASSERT_TRUE(fmt.UnStrSetQueryClass(bytes.data(), bytes.size(), &ddf, false));
+  EXPECT_EQ(std::u16string(ddf->GetRecID()), Wide(long_id.substr(0, 199)));
+  EXPECT_EQ(std::u16string(ddf->GetDDFField(1)->ColID), Wide(long_column.substr(0, 199)));
+  delete ddf;
+}
+
 TEST(DDFFileEdits, PacketsInsertReplaceAndRemove) {
   TestDir dir;
   const std::string path = dir / "P.DDF";
