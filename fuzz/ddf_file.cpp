@@ -51,9 +51,11 @@ std::u16string PacketClassID(const std::vector<uint8_t>& packet, uint32_t length
   return id;
 }
 
-// Every held class ID in order, by the manager's walk from below the first one.
+// Every held class ID in order, by the manager's walk from the empty class ID. A definition
+// whose class ID is empty sorts first and is found only by a search: the walk starts after it.
 std::vector<std::u16string> WalkForward(const FMT& fmt) {
   std::vector<std::u16string> ids;
+  if (fmt.Search_DDF(u"") != nullptr) ids.emplace_back();
   std::vector<uint8_t> packet(2 * (3 + UINT16_MAX));
   std::u16string from;
   for (;;) {
@@ -61,7 +63,7 @@ std::vector<std::u16string> WalkForward(const FMT& fmt) {
                                                  static_cast<uint32_t>(packet.size()));
     if (length == 0) break;
     std::u16string id = PacketClassID(packet, length);
-    FUZZ_CHECK(ids.empty() || ids.back() < id);
+    FUZZ_CHECK(!id.empty() && (ids.empty() || ids.back() < id));
     FUZZ_CHECK(fmt.Search_DDF(id.c_str()) != nullptr);
     ids.push_back(id);
     from = std::move(id);

@@ -192,6 +192,24 @@ TEST(FMT, LoadsTheFirstOfTwinClassIdsAndWritesItOnce) {
   EXPECT_EQ(Read(dir / "TWIN.DDF"), SmallFile({"A"}));
 }
 
+// A definition whose class ID is empty sorts first: it is held and written again, the walk to
+// the next class ID starts after it, and the walk back ends on it.
+TEST(FMT, AnEmptyClassIdIsHeldAndWrittenAgain) {
+  TestDir dir;
+  Write(dir / "E.DDF", SmallFile({"", "B"}));
+  FMT fmt(Wide(dir / "E.DDF").c_str(), false, nullptr);
+  EXPECT_TRUE(fmt.LoadComplete());
+  EXPECT_EQ(fmt.GetCount(), 2u);
+  EXPECT_NE(fmt.Search_DDF(u""), nullptr);
+  uint8_t packet[64];
+  ASSERT_NE(fmt.PackNextDDFClsID(u"", true, packet, sizeof packet), 0u);
+  EXPECT_EQ(packet[0], 2);  // B
+  ASSERT_NE(fmt.PackPrevDDFClsID(u"B", true, packet, sizeof packet), 0u);
+  EXPECT_EQ(packet[0], 0);  // the empty class ID
+  ASSERT_TRUE(fmt.ReWriteDDFFile());
+  EXPECT_EQ(Read(dir / "E.DDF"), SmallFile({"", "B"}));
+}
+
 TEST(FMT, AShortOrForeignFileLoadsWhatItHoldsAndSaysSo) {
   TestDir dir;
   const Bytes stream = SmallStream("A");
