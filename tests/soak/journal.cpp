@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace soak {
 
@@ -13,22 +15,23 @@ Model Model::Load(const std::string& path, std::optional<Intent>* open, std::str
   Model model;
   open->reset();
   std::ifstream in(path);
-  std::string line;
-  bool cut = false;  // the line before was cut short by a kill
-  while (std::getline(in, line)) {
-    const bool whole = !in.eof();  // it ended in a newline
+  std::vector<std::pair<std::string, bool>> lines;  // each line, and whether a newline ended it
+  for (std::string line; std::getline(in, line);) lines.emplace_back(line, !in.eof());
+  bool cut = false;  // the last line was cut short by a kill
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const auto& [line, whole] = lines[i];
     model.open_line_ = !whole;
-    if (line == "~") {  // the mark that voids a cut line
-      if (!cut) {
-        *error = "a stray cut mark in " + path;
-        return model;
-      }
-      cut = false;
-      continue;
-    }
-    if (cut) {
-      *error = "a cut line in the middle of " + path;
+    // The mark that voids the line before it. That line was cut short by a kill and closed by
+    // the next start: it may read as a whole line ("A 12 2" of "A 12 2500"), but its
+    // operation never began, for the worker starts one only once the whole line is written.
+    if (line == "~") {
+      *error = "a stray cut mark in " + path;
       return model;
+    }
+    if (i + 1 < lines.size() && lines[i + 1].first == "~") {
+      ++i;
+      model.open_line_ = !lines[i].second;
+      continue;
     }
     if (line == "K" || line == "X") {
       if (!open->has_value()) {
@@ -47,9 +50,11 @@ Model Model::Load(const std::string& path, std::optional<Intent>* open, std::str
     Intent intent{};
     if (!whole || !(fields >> op >> intent.seq >> intent.amount) ||
         (op != 'A' && op != 'U' && op != 'D')) {
-      // A kill may cut a line short. Its operation never began: the worker starts one only
-      // once the whole line is written.
-      cut = true;
+      if (i + 1 < lines.size()) {
+        *error = "a cut line in the middle of " + path;
+        return model;
+      }
+      cut = true;  // the next start closes it and marks it void
       continue;
     }
     if (open->has_value()) {

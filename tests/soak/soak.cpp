@@ -8,6 +8,7 @@
 // rows whose SEQ it chose and checks every read against what the store had acknowledged to it;
 // at the end the parent checks the whole table against every worker's journal.
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -197,9 +198,14 @@ int RunWorker(const Options& options, int worker) {
 }
 
 pid_t Start(const Options& options, int worker) {
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) Fail("fork failed");
   if (pid == 0) {
+    // A worker ends with the parent, however the parent ends: one left running would go on
+    // changing the table of the next soak in the same folder.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(4);
     try {
       RunWorker(options, worker);
     } catch (const std::exception& error) {
