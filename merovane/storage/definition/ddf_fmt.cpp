@@ -94,14 +94,14 @@ namespace {
 
 // What a field of these attributes adds to the record: places, packed bytes and header bytes.
 struct Placement {
-  uint32_t advance, packed, header;
+  uint64_t advance, packed, header;
 };
 
 Placement PlacementOf(uint32_t mode, uint32_t act_len, uint32_t stor_len) {
-  if (IsNumericMode(mode)) return {act_len, (act_len + 1) / 2 + 4, 3};
-  if (mode == kModeBinary) return {stor_len, (stor_len + 1) / 2 + 4, 3};
+  if (IsNumericMode(mode)) return {act_len, (uint64_t{act_len} + 1) / 2 + 4, 3};
+  if (mode == kModeBinary) return {stor_len, (uint64_t{stor_len} + 1) / 2 + 4, 3};
   const uint32_t header = mode == kModeText || mode == kModeDate ? 3 : mode == kModePeriod ? 1 : 0;
-  return {stor_len, stor_len + 4, header};
+  return {stor_len, uint64_t{stor_len} + 4, header};
 }
 
 }  // namespace
@@ -110,33 +110,44 @@ bool DDFFmt::SetFieldAttribute(uint32_t ulFieldNo, uint32_t ulModeType, uint32_t
                                uint32_t ulStorLen, uint32_t ulTxtLen, uint32_t ulBackDec) {
   DDFFIELD* field = GetDDFField(ulFieldNo);
   if (field == nullptr) return false;
+  // Where the field goes: after the last one, or, given again, where it stood.
+  uint64_t start = next_start_pos_, stor_start = next_stor_start_, rec_size = RecSize,
+           packed = packed_size_;
+  Placement old{0, 0, 0};
   if (field->StartPos != 0) {
     // Attributes given again replace the first ones, and the field keeps its place: only the
     // last field placed can, or the fields after it would move.
-    const Placement old = PlacementOf(field->ModeType, field->ActLen, field->StorLen);
+    old = PlacementOf(field->ModeType, field->ActLen, field->StorLen);
     if (field->StartPos + old.advance != next_start_pos_ ||
         field->ulStorStart + field->StorLen != next_stor_start_) {
       return false;
     }
-    RecSize -= old.advance;
-    next_start_pos_ -= old.advance;
-    next_stor_start_ -= field->StorLen;
-    packed_size_ -= old.packed;
-    header_field_info_len_ = static_cast<uint16_t>(header_field_info_len_ - old.header);
+    start -= old.advance;
+    stor_start -= field->StorLen;
+    rec_size -= old.advance;
+    packed -= old.packed;
+  }
+  const uint32_t stor_len = ulModeType == kModeBinary ? (ulActLen + 1) / 2 : ulStorLen;
+  const Placement placed = PlacementOf(ulModeType, ulActLen, stor_len);
+  // A record that would reach past 32-bit offsets is refused: its places would wrap, and a
+  // field would start at 0, which reads as one never placed.
+  if (start + placed.advance > UINT32_MAX || stor_start + stor_len > UINT32_MAX ||
+      rec_size + placed.advance > UINT32_MAX || packed + placed.packed > UINT32_MAX) {
+    return false;
   }
   field->ModeType = ulModeType;
   field->ActLen = ulActLen;
-  field->StorLen = ulModeType == kModeBinary ? (ulActLen + 1) / 2 : ulStorLen;
+  field->StorLen = stor_len;
   field->TxtLen = ulTxtLen;
   field->BackDec = ulBackDec;
-  field->StartPos = next_start_pos_;
-  field->ulStorStart = next_stor_start_;
-  const Placement placed = PlacementOf(ulModeType, ulActLen, field->StorLen);
-  packed_size_ += placed.packed;
-  RecSize += placed.advance;
-  next_start_pos_ += placed.advance;
-  next_stor_start_ += field->StorLen;
-  header_field_info_len_ = static_cast<uint16_t>(header_field_info_len_ + placed.header);
+  field->StartPos = static_cast<uint32_t>(start);
+  field->ulStorStart = static_cast<uint32_t>(stor_start);
+  packed_size_ = static_cast<uint32_t>(packed + placed.packed);
+  RecSize = static_cast<uint32_t>(rec_size + placed.advance);
+  next_start_pos_ = static_cast<uint32_t>(start + placed.advance);
+  next_stor_start_ = static_cast<uint32_t>(stor_start + stor_len);
+  header_field_info_len_ =
+      static_cast<uint16_t>(header_field_info_len_ - old.header + placed.header);
   return true;
 }
 

@@ -55,6 +55,24 @@ TEST(DDFFmt, BinaryAndNumericFieldsAdvanceByTheirOwnRules) {
   EXPECT_FALSE(ddf.SetFieldAttribute(9, kModeText, 1, 1, 1, 0));
 }
 
+// Attributes that would carry the record past 32-bit offsets are refused and change nothing:
+// the next field's place would wrap to 0, which reads as a field never placed.
+TEST(DDFFmt, AttributesPastThirtyTwoBitOffsetsAreRefused) {
+  DDFFmt ddf;
+  const uint32_t first = ddf.CreateField();
+  ASSERT_TRUE(ddf.SetFieldAttribute(first, kModeText, 12, 12, 12, 0));
+  const uint32_t second = ddf.CreateField();
+  EXPECT_FALSE(ddf.SetFieldAttribute(second, kModeText, 5, UINT32_MAX, 5, 0));
+  EXPECT_FALSE(ddf.SetFieldAttribute(second, kModeNumeric, UINT32_MAX - 5, 9, 8, 0));
+  EXPECT_EQ(ddf.GetDDFField(second)->StartPos, 0u);
+  EXPECT_FALSE(ddf.SetFieldAttribute(first, kModeText, 12, UINT32_MAX, 12, 0));  // again
+  EXPECT_EQ(ddf.GetDDFField(first)->StorLen, 12u);
+  EXPECT_EQ(ddf.GetRecSize(), 12u);
+  EXPECT_EQ(ddf.GetPackedRecSize(), 16u);
+  ASSERT_TRUE(ddf.SetFieldAttribute(second, kModeText, 4, 4, 4, 0));
+  EXPECT_EQ(ddf.GetDDFField(second)->StartPos, 13u);
+}
+
 TEST(DDFFmt, KeySetsTakeTheirFieldsLengthsAndSortByFieldNumber) {
   DDFFmt ddf;
   BuildClassTable(&ddf);
