@@ -52,6 +52,7 @@ struct TAG4St {
   uint32_t counter = 0;
   std::vector<uint8_t> current_key;
   uint32_t current_recno = 0;
+  std::vector<uint8_t> step_from_key;  // where a step started, kept here to spare an allocation
   // The last seek in this tag and what it found: while the counter stays `seek_counter` the
   // tree is as it was, and the same seek finds the same entry.
   bool seek_valid = false;

@@ -60,9 +60,11 @@ int TagStep(DATA4St* data, TAG4St* tag, bool forward) {
   // already have moved the position and the record buffer.
   const bool was_valid = tag->position_valid;
   const uint32_t was_counter = tag->counter;
-  std::vector<uint8_t> from_key = tag->current_key;
+  std::vector<uint8_t>& from_key = tag->step_from_key;
   uint32_t from_recno = tag->current_recno;
-  if (!was_valid) {
+  if (was_valid) {
+    from_key.assign(tag->current_key.begin(), tag->current_key.end());
+  } else {
     from_key.resize(tag->key.length());
     tag->key.Evaluate(data->record.data(), data->recno, from_key.data());
     from_recno = data->recno;
