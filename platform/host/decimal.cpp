@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -42,6 +43,31 @@ void Fit(Mantissa* mantissa, int* scale) {
   if (*mantissa >= kLimit) throw std::overflow_error("Decimal overflow");
 }
 
+// Digits with at most one point and at most 19 digits, which 64 bits always hold: the usual
+// stored number, read without the wide arithmetic. False leaves the text to the full reading.
+bool ReadShort(std::string_view text, uint64_t* mantissa_out, int* scale_out) {
+  if (text.empty() || text.size() > 19) return false;
+  uint64_t mantissa = 0;
+  int scale = -1;  // -1 until the point
+  bool digits = false;
+  for (const char c : text) {
+    if (c == '.') {
+      if (scale >= 0) return false;
+      scale = 0;
+      continue;
+    }
+    const auto digit = static_cast<unsigned>(c - '0');
+    if (digit > 9) return false;
+    mantissa = mantissa * 10 + digit;
+    digits = true;
+    if (scale >= 0) ++scale;
+  }
+  if (!digits) return false;
+  *mantissa_out = mantissa;
+  *scale_out = scale < 0 ? 0 : scale;
+  return true;
+}
+
 }  // namespace
 
 Decimal Decimal::Make(Mantissa mantissa, int scale, bool negative) {
@@ -67,6 +93,12 @@ bool Decimal::TryParse(std::string_view text, Decimal* value) {
   if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
     negative = text.front() == '-';
     text.remove_prefix(1);
+  }
+  uint64_t short_mantissa = 0;
+  int short_scale = 0;
+  if (ReadShort(text, &short_mantissa, &short_scale)) {
+    *value = Make(short_mantissa, short_scale, negative);
+    return true;
   }
   Mantissa mantissa = 0;
   int scale = 0;
