@@ -1,6 +1,7 @@
 // The record value buffer's stored forms, by field type, in both directions.
 #include "api/record_codec.h"
 
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -25,6 +26,7 @@ void PutWide(std::vector<uint8_t>* out, char16_t c) {
 }
 
 char16_t GetWide(const uint8_t* p) { return static_cast<char16_t>(p[0] | (p[1] << 8)); }
+static_assert(std::endian::native == std::endian::little);
 
 // A text field: `width` characters, the text first, blanks after.
 void PutText(std::vector<uint8_t>* out, std::u16string_view text, uint32_t width) {
@@ -217,7 +219,7 @@ QzAccess ReadRecord(const DDFFmt& ddf, const uint8_t* raw, size_t length,
       while (n > 0 && GetWide(p + 2 * (n - 1)) == u' ') --n;
       std::u16string& text = Fill<std::u16string>(&slot);
       text.resize(n);
-      for (size_t k = 0; k < n; ++k) text[k] = GetWide(p + 2 * k);
+      std::memcpy(text.data(), p, 2 * n);  // stored low byte first, as in memory
     } else if (f->ModeType == kModePeriod) {
       int digits[6];
       bool ok = true;
