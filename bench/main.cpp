@@ -1,7 +1,9 @@
-// bench [--rows N] [--json FILE] [--folder DIR] [--merovane connector|engine]
+// bench [--rows N] [--json FILE] [--against FILE] [--folder DIR] [--merovane connector|engine]
 //
 // Runs the ledger workload through Merovane and through SQLite, prints a table of the time per
-// operation on each side, and fails when the two sides disagree on any checksum.
+// operation on each side and the private memory of each with the ledger open, and fails when
+// the two sides disagree on any checksum. --against names the JSON of an earlier run, at
+// another number of rows: how much slower each operation has become since is printed too.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,8 +17,8 @@
 namespace {
 
 int Usage() {
-  std::cerr
-      << "usage: bench [--rows N] [--json FILE] [--folder DIR] [--merovane connector|engine]\n";
+  std::cerr << "usage: bench [--rows N] [--json FILE] [--against FILE] [--folder DIR]\n"
+               "             [--merovane connector|engine]\n";
   return 2;
 }
 
@@ -33,7 +35,13 @@ int main(int argc, char** argv) {
   bench::RunOptions options;
   options.executable = platform::os::ExecutablePath();
   std::string json;
+  std::string against;
   try {
+    if (argc == 6 && std::string(argv[1]) == "--memory-worker") {
+      options.folder = argv[2];
+      options.merovane = argv[4];
+      return bench::RunMemoryWorker(options, argv[3], argv[5]);
+    }
     if (argc >= 11 && std::string(argv[1]) == "--append-worker") {
       options.folder = argv[2];
       options.merovane = argv[9];
@@ -48,6 +56,8 @@ int main(int argc, char** argv) {
         options.rows = Number(argv[++i]);
       } else if (arg == "--json") {
         json = argv[++i];
+      } else if (arg == "--against") {
+        against = argv[++i];
       } else if (arg == "--folder") {
         options.folder = argv[++i];
       } else if (arg == "--merovane") {
@@ -65,10 +75,24 @@ int main(int argc, char** argv) {
     options.folder = platform::os::TemporaryDirectory() + "/merovane-bench-" +
                      std::to_string(platform::os::ProcessId());
   }
+  std::vector<bench::Figure> earlier;
+  if (!against.empty()) {
+    std::ifstream in(against);
+    if (!bench::ReadJson(in, &earlier)) {
+      std::cerr << "bench: " << against << " holds no figures of an earlier run\n";
+      return 2;
+    }
+  }
   try {
     std::cerr << "bench: " << options.rows << " rows in " << options.folder << "\n";
-    const std::vector<bench::Figure> figures = bench::RunWorkload(options);
+    const bench::RunResult result = bench::RunWorkload(options);
+    const std::vector<bench::Figure>& figures = result.figures;
     bench::PrintTable(std::cout, figures);
+    bench::PrintFootprint(std::cout, result.footprint);
+    if (!earlier.empty()) {
+      std::cout << "\nagainst " << against << ":\n";
+      bench::PrintGrowth(std::cout, figures, earlier, 3);
+    }
     if (!json.empty()) {
       std::ofstream out(json);
       bench::WriteJson(out, figures);

@@ -1,6 +1,8 @@
 #include "bench/report.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace bench {
 namespace {
@@ -26,6 +28,20 @@ std::string Quoted(const std::string& text) {
   return out + '"';
 }
 
+// Where `label` ends in `line`, or null.
+const char* After(const std::string& line, const char* label) {
+  const size_t at = line.find(label);
+  return at == std::string::npos ? nullptr : line.c_str() + at + std::strlen(label);
+}
+
+bool NumberAfter(const std::string& line, const char* label, double* value) {
+  const char* start = After(line, label);
+  if (start == nullptr) return false;
+  char* end = nullptr;
+  *value = std::strtod(start, &end);
+  return end != start;
+}
+
 }  // namespace
 
 void PrintTable(std::ostream& out, const std::vector<Figure>& figures) {
@@ -42,6 +58,32 @@ void PrintTable(std::ostream& out, const std::vector<Figure>& figures) {
   }
 }
 
+void PrintFootprint(std::ostream& out, const Footprint& footprint) {
+  out << "private memory, ledger open after a scan: merovane " << Fixed(footprint.merovane_mb, 1)
+      << " MB, sqlite " << Fixed(footprint.sqlite_mb, 1) << " MB; limit "
+      << Fixed(Footprint::kLimitMb, 0) << " MB  "
+      << (footprint.merovane_mb < Footprint::kLimitMb ? "met" : "MISSED") << "\n";
+}
+
+void PrintGrowth(std::ostream& out, const std::vector<Figure>& figures,
+                 const std::vector<Figure>& earlier, double limit) {
+  char line[160];
+  std::snprintf(line, sizeof line, "%-10s %14s %14s %10s %8s\n", "name", "merovane us",
+                "earlier us", "growth", "limit");
+  out << line;
+  for (const Figure& f : figures) {
+    for (const Figure& e : earlier) {
+      if (e.name != f.name || e.merovane_ns <= 0) continue;
+      const double growth = f.merovane_ns / e.merovane_ns;
+      std::snprintf(line, sizeof line, "%-10s %14s %14s %9sx %7sx  %s\n", f.name.c_str(),
+                    Fixed(f.merovane_ns / 1000, 3).c_str(), Fixed(e.merovane_ns / 1000, 3).c_str(),
+                    Fixed(growth, 2).c_str(), Fixed(limit, 1).c_str(),
+                    growth <= limit ? "met" : "MISSED");
+      out << line;
+    }
+  }
+}
+
 void WriteJson(std::ostream& out, const std::vector<Figure>& figures) {
   out << "[";
   for (size_t i = 0; i < figures.size(); ++i) {
@@ -51,6 +93,26 @@ void WriteJson(std::ostream& out, const std::vector<Figure>& figures) {
         << ", \"sqlite_ns\": " << Fixed(f.sqlite_ns, 1) << "}";
   }
   out << "\n]\n";
+}
+
+bool ReadJson(std::istream& in, std::vector<Figure>* figures) {
+  figures->clear();
+  std::string line;
+  if (!std::getline(in, line) || line != "[") return false;
+  while (std::getline(in, line)) {
+    if (line == "]") return true;
+    // The operation names are plain words: no escapes to undo.
+    Figure f;
+    const char* name = After(line, "{\"name\": \"");
+    const char* name_end = name != nullptr ? std::strchr(name, '"') : nullptr;
+    if (name_end == nullptr || !NumberAfter(line, "\"merovane_ns\": ", &f.merovane_ns) ||
+        !NumberAfter(line, "\"sqlite_ns\": ", &f.sqlite_ns)) {
+      return false;
+    }
+    f.name.assign(name, name_end);
+    figures->push_back(f);
+  }
+  return false;
 }
 
 }  // namespace bench

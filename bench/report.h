@@ -1,6 +1,7 @@
 // The figures of a run: one line per operation, printed as a table and written as JSON.
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,8 +17,23 @@ struct Figure {
   bool met() const { return target <= 0 || ratio() >= target; }
 };
 
+// The private memory of a process that has the ledger open and has walked it: what its own
+// mappings hold. The shared mappings of the table files are the page cache and count for none.
+struct Footprint {
+  double merovane_mb = 0;
+  double sqlite_mb = 0;
+  static constexpr double kLimitMb = 16;  // for Merovane
+};
+
 void PrintTable(std::ostream& out, const std::vector<Figure>& figures);
+void PrintFootprint(std::ostream& out, const Footprint& footprint);
+// How much slower each operation of `figures` is than in an earlier run, with `limit` as the
+// most allowed; operations the earlier run lacks are left out.
+void PrintGrowth(std::ostream& out, const std::vector<Figure>& figures,
+                 const std::vector<Figure>& earlier, double limit);
 // [{"name": ..., "merovane_ns": ..., "sqlite_ns": ...}, ...]
 void WriteJson(std::ostream& out, const std::vector<Figure>& figures);
+// What WriteJson wrote: names and times, without targets. False when the text is not such a list.
+bool ReadJson(std::istream& in, std::vector<Figure>* figures);
 
 }  // namespace bench

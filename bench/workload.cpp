@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -49,6 +50,38 @@ struct Side {
   std::unique_ptr<LedgerStore> store;
 };
 
+// What the private mappings of this process hold, resident or swapped, in bytes. A shared
+// mapping (the table files, the SQLite shared memory) is left out whatever this process did to
+// it: its pages belong to the page cache.
+uint64_t PrivateBytes() {
+  std::ifstream in("/proc/self/smaps");
+  std::string line;
+  bool shared = false;
+  uint64_t kilobytes = 0;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string first, second;
+    fields >> first >> second;
+    if (first.empty()) continue;
+    if (first.back() != ':') {  // "start-end perms offset device inode path" opens a mapping
+      shared = second.size() >= 4 && second[3] == 's';
+    } else if (!shared &&
+               (first == "Private_Clean:" || first == "Private_Dirty:" || first == "Swap:")) {
+      kilobytes += std::strtoull(second.c_str(), nullptr, 10);
+    }
+  }
+  if (!in.eof()) throw std::runtime_error("cannot read /proc/self/smaps");
+  return kilobytes * 1024;
+}
+
+std::unique_ptr<LedgerStore> MakeStore(const RunOptions& options, const std::string& side) {
+  if (side == "sqlite") return MakeSqliteStore(options.folder);
+  if (options.merovane == "engine") return MakeEngineStore(options.folder);
+  return MakeMerovaneStore(options.folder);
+}
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
 void Agree(const std::string& what, uint64_t merovane, uint64_t sqlite) {
   if (merovane != sqlite) {
     throw std::runtime_error(what + ": Merovane gives " + std::to_string(merovane) + ", SQLite " +
@@ -66,12 +99,11 @@ class Runner {
  public:
   explicit Runner(const RunOptions& options) : options_(options), rows_(options.seed) {
     std::filesystem::create_directories(options.folder);
-    sides_[0] = {"merovane", options.merovane == "engine" ? MakeEngineStore(options.folder)
-                                                          : MakeMerovaneStore(options.folder)};
-    sides_[1] = {"sqlite", MakeSqliteStore(options.folder)};
+    sides_[0] = {"merovane", MakeStore(options, "merovane")};
+    sides_[1] = {"sqlite", MakeStore(options, "sqlite")};
   }
 
-  std::vector<Figure> Run() {
+  RunResult Run() {
     const int64_t n = options_.rows;
     const int64_t fifth = std::max<int64_t>(n / 5, 1);
     for (Side& side : sides_) side.store->Create();
@@ -89,6 +121,7 @@ class Runner {
     appended = {};
     Reopen();
     ScanPhase("scan", n);
+    MeasureFootprint();
 
     const std::vector<int64_t> reads = rows_.Pick(n, fifth, 1);
     Timed("read", 2.5, reads.size(), [&](Side& side, Progress& progress) {
@@ -142,7 +175,7 @@ class Runner {
     });
     CompareScans("after the rebuild");
     for (Side& side : sides_) side.store->Close();
-    return figures_;
+    return {figures_, footprint_};
   }
 
  private:
@@ -190,6 +223,25 @@ class Runner {
     for (Side& side : sides_) {
       side.store->Close();
       side.store->Open();
+    }
+  }
+
+  // Each side's footprint, from a process of its own: this one holds both sides and the rows.
+  void MeasureFootprint() {
+    for (int i = 0; i < 2; ++i) {
+      const std::string result = options_.folder + "/memory.end";
+      std::filesystem::remove(result);
+      const std::string command = Quote(options_.executable) + " --memory-worker " +
+                                  Quote(options_.folder) + " " + sides_[i].name + " " +
+                                  options_.merovane + " " + Quote(result);
+      if (std::system(command.c_str()) != 0) {
+        throw std::runtime_error("memory: the " + sides_[i].name + " worker failed");
+      }
+      std::ifstream in(result);
+      uint64_t bytes = 0;
+      if (!(in >> bytes)) throw std::runtime_error("memory: the worker left no figure");
+      const double mb = static_cast<double>(bytes) / (1024.0 * 1024.0);
+      (i == 0 ? footprint_.merovane_mb : footprint_.sqlite_mb) = mb;
     }
   }
 
@@ -244,22 +296,16 @@ class Runner {
   LedgerGenerator rows_;
   Side sides_[2];
   std::vector<Figure> figures_;
+  Footprint footprint_;
 };
 
 }  // namespace
 
-std::vector<Figure> RunWorkload(const RunOptions& options) { return Runner(options).Run(); }
+RunResult RunWorkload(const RunOptions& options) { return Runner(options).Run(); }
 
 int RunAppendWorker(const RunOptions& options, const std::string& side, int64_t first, int64_t step,
                     int64_t count, int64_t start_ns, const std::string& result) {
-  std::unique_ptr<LedgerStore> store;
-  if (side == "sqlite") {
-    store = MakeSqliteStore(options.folder);
-  } else if (options.merovane == "engine") {
-    store = MakeEngineStore(options.folder);
-  } else {
-    store = MakeMerovaneStore(options.folder);
-  }
+  std::unique_ptr<LedgerStore> store = MakeStore(options, side);
   store->Open();
   const LedgerGenerator rows(options.seed);
   std::vector<LedgerRow> batch;
@@ -270,6 +316,17 @@ int RunAppendWorker(const RunOptions& options, const std::string& side, int64_t 
   store->Close();
   std::ofstream out(result);
   out << end << "\n";
+  return out ? 0 : 1;
+}
+
+int RunMemoryWorker(const RunOptions& options, const std::string& side, const std::string& result) {
+  std::unique_ptr<LedgerStore> store = MakeStore(options, side);
+  store->Open();
+  store->Scan();
+  const uint64_t bytes = PrivateBytes();
+  store->Close();
+  std::ofstream out(result);
+  out << bytes << "\n";
   return out ? 0 : 1;
 }
 

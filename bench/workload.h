@@ -25,13 +25,22 @@ struct RunOptions {
 
 using StoreFactory = std::function<std::unique_ptr<LedgerStore>(const std::string& folder)>;
 
+struct RunResult {
+  std::vector<Figure> figures;
+  Footprint footprint;
+};
+
 // Runs the workload. Throws std::runtime_error when a store fails or the sides disagree.
-std::vector<Figure> RunWorkload(const RunOptions& options);
+RunResult RunWorkload(const RunOptions& options);
 
 // One of the concurrent appenders: opens the store of `side` in `folder`, waits for the
 // monotonic moment `start_ns`, appends rows first, first + step, ... (count of them), and
 // writes the moment it ended to `result`.
 int RunAppendWorker(const RunOptions& options, const std::string& side, int64_t first, int64_t step,
                     int64_t count, int64_t start_ns, const std::string& result);
+
+// Measures the footprint of `side`: opens its store in `folder`, walks it, and writes the
+// private memory of this process, in bytes, to `result`.
+int RunMemoryWorker(const RunOptions& options, const std::string& side, const std::string& result);
 
 }  // namespace bench

@@ -68,6 +68,33 @@ TEST(Report, JsonListsEveryOperation) {
             "  {\"name\": \"say \\\"hi\\\"\", \"merovane_ns\": 1.0, \"sqlite_ns\": 2.0}\n]\n");
 }
 
+// An earlier run comes back as it was written, and the growth since is judged against the limit.
+TEST(Report, AnEarlierRunReadsBackAndShowsTheGrowth) {
+  std::ostringstream out;
+  WriteJson(out, {{"read", 1000, 3000, 2.5}, {"scan", 500, 900, 2}});
+  std::istringstream in(out.str());
+  std::vector<Figure> earlier;
+  ASSERT_TRUE(ReadJson(in, &earlier));
+  ASSERT_EQ(earlier.size(), 2u);
+  EXPECT_EQ(earlier[1].name, "scan");
+  EXPECT_EQ(earlier[1].merovane_ns, 500);
+  EXPECT_EQ(earlier[1].sqlite_ns, 900);
+
+  std::ostringstream growth;
+  PrintGrowth(growth, {{"read", 2500, 0, 0}, {"scan", 1600, 0, 0}, {"new", 1, 1, 0}}, earlier, 3);
+  const std::string text = growth.str();
+  EXPECT_NE(text.find("2.50x"), std::string::npos) << text;
+  EXPECT_NE(text.find("3.20x"), std::string::npos) << text;
+  EXPECT_EQ(text.find("new"), std::string::npos) << text;
+  EXPECT_NE(text.find("met"), std::string::npos) << text;
+  EXPECT_NE(text.find("MISSED"), std::string::npos) << text;
+
+  for (const char* bad : {"", "[\n  {\"name\": \"read\"}\n]\n", "[\n"}) {
+    std::istringstream broken(bad);
+    EXPECT_FALSE(ReadJson(broken, &earlier)) << bad;
+  }
+}
+
 // A small whole run: both sides take every phase, the concurrent appends included, and agree.
 TEST(Workload, BothSidesAgreeOnASmallLedger) {
   for (const char* merovane : {"engine", "connector"}) {
@@ -78,8 +105,12 @@ TEST(Workload, BothSidesAgreeOnASmallLedger) {
     options.executable = KESTRION_BINARY_DIR "/bin/bench";
     options.merovane = merovane;
     options.progress = false;
-    std::vector<Figure> figures;
-    ASSERT_NO_THROW(figures = RunWorkload(options)) << merovane;
+    RunResult result;
+    ASSERT_NO_THROW(result = RunWorkload(options)) << merovane;
+    const std::vector<Figure>& figures = result.figures;
+    // Each side's worker opened and walked the ledger and read its own mappings.
+    EXPECT_GT(result.footprint.merovane_mb, 0) << merovane;
+    EXPECT_GT(result.footprint.sqlite_mb, 0) << merovane;
     std::vector<std::string> names;
     for (const Figure& f : figures) {
       names.push_back(f.name);
