@@ -22,8 +22,11 @@ constexpr std::string_view kValue = "Log Path";
 struct Writer {
   std::mutex lock;
   platform::os::File file;
-  std::atomic<bool> open{false};
 };
+
+// Whether the writer's file is open. Every call of a cursor asks, so the flag stands apart
+// from the writer, whose first use would otherwise be checked each time.
+constinit std::atomic<bool> g_open{false};
 
 Writer& TheWriter() {
   static Writer* writer = new Writer();  // lives to the end of the process, as the file does
@@ -40,7 +43,7 @@ void WriteLine(Writer& writer, std::string_view text) {
   line.append(text);
   line.append("\r\n");
   std::lock_guard<std::mutex> guard(writer.lock);
-  if (!writer.open.load()) return;
+  if (!g_open.load()) return;
   // The whole-file lock keeps lines of other processes whole too.
   if (writer.file.LockWhole() != platform::os::kOk) return;
   uint64_t size = 0;
@@ -54,10 +57,10 @@ void WriteLine(Writer& writer, std::string_view text) {
 void OpenWriter(const std::string& file) {
   Writer& writer = TheWriter();
   std::lock_guard<std::mutex> guard(writer.lock);
-  if (writer.open.load()) return;
+  if (g_open.load()) return;
   if (platform::os::File::Open(file, platform::os::OpenMode::kOpenOrCreate, &writer.file) ==
       platform::os::kOk) {
-    writer.open.store(true);
+    g_open.store(true);
   }
 }
 
@@ -91,11 +94,11 @@ bool EnableLog() {
   return On();
 }
 
-bool On() { return TheWriter().open.load(std::memory_order_relaxed); }
+bool On() { return g_open.load(std::memory_order_relaxed); }
 
 void DebugLog(std::string_view utf8_text) {
   Writer& writer = TheWriter();
-  if (!writer.open.load(std::memory_order_relaxed)) return;
+  if (!g_open.load(std::memory_order_relaxed)) return;
   WriteLine(writer, utf8_text);
 }
 
@@ -107,7 +110,7 @@ void DebugLog(std::u16string_view text) {
 void Shut() {
   Writer& writer = TheWriter();
   std::lock_guard<std::mutex> guard(writer.lock);
-  writer.open.store(false);
+  g_open.store(false);
   writer.file.Close();
 }
 
