@@ -1,6 +1,7 @@
 #include "storage/view/row_test.h"
 
 #include <bit>
+#include <cstring>
 
 #include "query/query_records.h"
 
@@ -33,7 +34,14 @@ bool IsPadding(char16_t c) { return c == u'?' || c == u' '; }
 int CompareBytes(const void* value, uint32_t length, const FieldView& field, bool wide) {
   const char* v = static_cast<const char*>(value);
   const uint32_t shared = length < field.length ? length : field.length;
-  for (uint32_t i = 0; i < shared; ++i) {
+  uint32_t i = 0;
+  // Equal bytes go by eight at a time; the first that differs decides.
+  for (uint64_t a = 0, b = 0; i + 8 <= shared; i += 8) {
+    std::memcpy(&a, v + i, 8);
+    std::memcpy(&b, field.bytes + i, 8);
+    if (a != b) break;
+  }
+  for (; i < shared; ++i) {
     const auto a = static_cast<signed char>(v[i]);
     const auto b = static_cast<signed char>(field.bytes[i]);
     if (a != b) return a < b ? -1 : 1;

@@ -52,6 +52,9 @@ TEST_F(RowTest, TextConditions) {
       {"NAME(B..Smith)", {1}},
       // The parser orders a range's ends as code page 950 text, the view as stored wide text.
       {"NAME(A..許功會四一)", {}},
+      // Equal for the first eight characters, more than a word of bytes; the ninth decides.
+      {"NAME(ABCDEFGAB..ABCDEFGAC)", {7}},
+      {"NAME(ABCDEFGAC..ABCDEFGAZ)", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(Query(c.query), c.rows) << c.query;
 }
