@@ -1,9 +1,12 @@
-// bench [--rows N] [--json FILE] [--against FILE] [--folder DIR] [--merovane connector|engine]
+// bench [--rows N] [--json FILE] [--against FILE [--against-rows N]] [--folder DIR]
+//       [--merovane connector|engine]
 //
 // Runs the ledger workload through Merovane and through SQLite, prints a table of the time per
 // operation on each side and the private memory of each with the ledger open, and fails when
-// the two sides disagree on any checksum. --against names the JSON of an earlier run, at
-// another number of rows: how much slower each operation has become since is printed too.
+// the two sides disagree on any checksum. --against names the JSON of an earlier run on
+// --against-rows rows (a tenth of --rows unless given): how much slower each operation has
+// become since is printed too.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +39,7 @@ int main(int argc, char** argv) {
   options.executable = platform::os::ExecutablePath();
   std::string json;
   std::string against;
+  int64_t against_rows = 0;
   try {
     if (argc == 6 && std::string(argv[1]) == "--memory-worker") {
       options.folder = argv[2];
@@ -58,6 +62,8 @@ int main(int argc, char** argv) {
         json = argv[++i];
       } else if (arg == "--against") {
         against = argv[++i];
+      } else if (arg == "--against-rows") {
+        against_rows = Number(argv[++i]);
       } else if (arg == "--folder") {
         options.folder = argv[++i];
       } else if (arg == "--merovane") {
@@ -91,7 +97,10 @@ int main(int argc, char** argv) {
     bench::PrintFootprint(std::cout, result.footprint);
     if (!earlier.empty()) {
       std::cout << "\nagainst " << against << ":\n";
-      bench::PrintGrowth(std::cout, figures, earlier, 3);
+      const double earlier_rows = static_cast<double>(
+          against_rows > 0 ? against_rows : std::max<int64_t>(options.rows / 10, 1));
+      bench::PrintGrowth(std::cout, figures, earlier,
+                         static_cast<double>(options.rows) / earlier_rows, 3);
     }
     if (!json.empty()) {
       std::ofstream out(json);

@@ -66,7 +66,7 @@ void PrintFootprint(std::ostream& out, const Footprint& footprint) {
 }
 
 void PrintGrowth(std::ostream& out, const std::vector<Figure>& figures,
-                 const std::vector<Figure>& earlier, double limit) {
+                 const std::vector<Figure>& earlier, double rows_ratio, double limit) {
   char line[160];
   std::snprintf(line, sizeof line, "%-10s %14s %14s %10s %8s\n", "name", "merovane us",
                 "earlier us", "growth", "limit");
@@ -74,11 +74,12 @@ void PrintGrowth(std::ostream& out, const std::vector<Figure>& figures,
   for (const Figure& f : figures) {
     for (const Figure& e : earlier) {
       if (e.name != f.name || e.merovane_ns <= 0) continue;
-      const double growth = f.merovane_ns / e.merovane_ns;
-      std::snprintf(line, sizeof line, "%-10s %14s %14s %9sx %7sx  %s\n", f.name.c_str(),
+      double growth = f.merovane_ns / e.merovane_ns;
+      if (f.whole_table && rows_ratio > 0) growth /= rows_ratio;
+      std::snprintf(line, sizeof line, "%-10s %14s %14s %9sx %7sx  %s%s\n", f.name.c_str(),
                     Fixed(f.merovane_ns / 1000, 3).c_str(), Fixed(e.merovane_ns / 1000, 3).c_str(),
                     Fixed(growth, 2).c_str(), Fixed(limit, 1).c_str(),
-                    growth <= limit ? "met" : "MISSED");
+                    growth <= limit ? "met" : "MISSED", f.whole_table ? ", per row" : "");
       out << line;
     }
   }

@@ -12,7 +12,8 @@ struct Figure {
   std::string name;
   double merovane_ns = 0;  // per operation, or per row for the walks
   double sqlite_ns = 0;
-  double target = 0;  // how many times as fast Merovane should be; 0 for none
+  double target = 0;         // how many times as fast Merovane should be; 0 for none
+  bool whole_table = false;  // one operation over every row, not a time per row or per call
   double ratio() const { return merovane_ns > 0 ? sqlite_ns / merovane_ns : 0; }
   bool met() const { return target <= 0 || ratio() >= target; }
 };
@@ -27,10 +28,11 @@ struct Footprint {
 
 void PrintTable(std::ostream& out, const std::vector<Figure>& figures);
 void PrintFootprint(std::ostream& out, const Footprint& footprint);
-// How much slower each operation of `figures` is than in an earlier run, with `limit` as the
-// most allowed; operations the earlier run lacks are left out.
+// How much slower each operation of `figures` is than in an earlier run on `rows_ratio` times
+// fewer rows, with `limit` as the most allowed; a whole-table operation is judged per row.
+// Operations the earlier run lacks are left out.
 void PrintGrowth(std::ostream& out, const std::vector<Figure>& figures,
-                 const std::vector<Figure>& earlier, double limit);
+                 const std::vector<Figure>& earlier, double rows_ratio, double limit);
 // [{"name": ..., "merovane_ns": ..., "sqlite_ns": ...}, ...]
 void WriteJson(std::ostream& out, const std::vector<Figure>& figures);
 // What WriteJson wrote: names and times, without targets. False when the text is not such a list.

@@ -173,6 +173,7 @@ class Runner {
       side.store->RebuildIndex();
       return Checksum();
     });
+    figures_.back().whole_table = true;
     CompareScans("after the rebuild");
     for (Side& side : sides_) side.store->Close();
     return {figures_, footprint_};

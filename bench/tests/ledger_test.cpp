@@ -71,23 +71,28 @@ TEST(Report, JsonListsEveryOperation) {
 // An earlier run comes back as it was written, and the growth since is judged against the limit.
 TEST(Report, AnEarlierRunReadsBackAndShowsTheGrowth) {
   std::ostringstream out;
-  WriteJson(out, {{"read", 1000, 3000, 2.5}, {"scan", 500, 900, 2}});
+  WriteJson(out, {{"read", 1000, 3000, 2.5}, {"rebuild", 500, 900, 1}});
   std::istringstream in(out.str());
   std::vector<Figure> earlier;
   ASSERT_TRUE(ReadJson(in, &earlier));
   ASSERT_EQ(earlier.size(), 2u);
-  EXPECT_EQ(earlier[1].name, "scan");
+  EXPECT_EQ(earlier[1].name, "rebuild");
   EXPECT_EQ(earlier[1].merovane_ns, 500);
   EXPECT_EQ(earlier[1].sqlite_ns, 900);
 
   std::ostringstream growth;
-  PrintGrowth(growth, {{"read", 2500, 0, 0}, {"scan", 1600, 0, 0}, {"new", 1, 1, 0}}, earlier, 3);
+  // Ten times the rows: a time per row may grow threefold, a whole-table time thirtyfold.
+  PrintGrowth(growth, {{"read", 2500, 0, 0}, {"rebuild", 1600, 0, 0, true}, {"new", 1, 1, 0}},
+              earlier, 10, 3);
   const std::string text = growth.str();
   EXPECT_NE(text.find("2.50x"), std::string::npos) << text;
-  EXPECT_NE(text.find("3.20x"), std::string::npos) << text;
+  EXPECT_NE(text.find("0.32x"), std::string::npos) << text;
   EXPECT_EQ(text.find("new"), std::string::npos) << text;
   EXPECT_NE(text.find("met"), std::string::npos) << text;
-  EXPECT_NE(text.find("MISSED"), std::string::npos) << text;
+  EXPECT_EQ(text.find("MISSED"), std::string::npos) << text;
+  std::ostringstream worse;
+  PrintGrowth(worse, {{"read", 3100, 0, 0}}, earlier, 10, 3);
+  EXPECT_NE(worse.str().find("MISSED"), std::string::npos) << worse.str();
 
   for (const char* bad : {"", "[\n  {\"name\": \"read\"}\n]\n", "[\n"}) {
     std::istringstream broken(bad);
