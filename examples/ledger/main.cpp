@@ -10,6 +10,7 @@
 #include <merovane/direct_read_yelt.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -178,14 +179,14 @@ const char* TypeName(ColumnType type) {
 
 // Writes every definition of the catalogue into one definition file, then reads them back
 // straight from the file, as a tool without an engine directory would.
-bool Export(merovane::QGDataBase& catalogue, const std::string& dir) {
-  const std::string file = dir + "/ledger.ddf";
-  if (!catalogue.ExportDDF(Ascii(file))) {
+bool Export(merovane::QGDataBase& catalogue, const std::filesystem::path& dir) {
+  const std::filesystem::path file = dir / "ledger.ddf";
+  if (!catalogue.ExportDDF(file.u16string())) {
     std::fprintf(stderr, "ledger: export the definitions: failed\n");
     return false;
   }
   std::printf("\nDefinitions exported to %s:\n", file.c_str());
-  const merovane::DirectReadYelt reader(Ascii(file));
+  const merovane::DirectReadYelt reader(file.u16string());
   for (DDFStruct d = reader.ReadFirstSchema(); !d.ClassID.empty();
        d = reader.ReadNextSchema(d.ClassID)) {
     std::printf("%s, version %d: %s\n", Utf8(d.ClassID).c_str(), d.Version,
@@ -211,8 +212,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: ledger DIR\n");
     return 2;
   }
-  std::string dir = argv[1];
-  merovane::QzZWConnector connection(std::u16string(dir.begin(), dir.end()));
+  // The directory as the system names it: UTF-8 text.
+  const std::filesystem::path dir = argv[1];
+  merovane::QzZWConnector connection(dir.u16string());
   connection.Open();
   int rc = 1;
   {

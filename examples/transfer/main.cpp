@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   SwitchOnTheLog(dir);
-  QzZWConnector connection(std::u16string(dir.begin(), dir.end()));
+  QzZWConnector connection(std::filesystem::path(dir).u16string());
   connection.Open();
   bool ok = false;
   {
