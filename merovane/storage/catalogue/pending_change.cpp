@@ -137,6 +137,9 @@ os::Error PendingFolder::Create(const std::string& root, PendingFolder* folder) 
       error = os::File::Open(made.File("lock"), os::OpenMode::kCreateNew, &made.lock_);
     }
     if (error == os::kOk) error = made.lock_.TryLock(0, 1, os::LockKind::kExclusive);
+    // A recovery that took the lock first, found no owner and removed the folder leaves this
+    // lock on a file that is gone: that folder is no longer ours.
+    if (error == os::kOk && !os::Exists(made.File("lock"))) error = ENOENT;
     if (error == os::kOk) {
       *folder = std::move(made);
       return os::kOk;
