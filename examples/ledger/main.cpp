@@ -96,6 +96,14 @@ bool Check(QzAccess status, const char* what) {
   return false;
 }
 
+struct Entry {
+  const char16_t* acct;
+  int year, period, entry;
+  DateTime posted;
+  const char16_t* memo;
+  const char* amount;
+};
+
 // The ledger's layout: who, when, how much. Key 1 orders by account, period and entry
 // number; key 2 by the posting time. A ledger left by an earlier run goes first, table and
 // definition, so that every run starts from the same layout.
@@ -118,14 +126,6 @@ bool Define(merovane::QGDataBase& catalogue) {
   catalogue.SetKey({u"POSTED", u"ENTRY"});
   return Check(catalogue.WriteDDF(), "define the ledger");
 }
-
-struct Entry {
-  const char16_t* acct;
-  int year, period, entry;
-  DateTime posted;
-  const char16_t* memo;
-  const char* amount;
-};
 
 bool Post(DataTable& ledger, const Entry& e) {
   ledger.InitializeBuffer();
