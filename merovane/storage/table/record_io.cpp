@@ -5,6 +5,7 @@
 #include "platform/xbase/engine.h"
 #include "storage/definition/ddf_fmt.h"
 #include "storage/table/codebase_tb.h"
+#include "storage/table/lock_attempts.h"
 #include "storage/table/table_text.h"
 
 namespace merovane {
@@ -13,21 +14,6 @@ using namespace platform::xbase;
 using table_text::IsDuplicate;
 
 namespace {
-
-// Sets the context's lock attempts for a while and restores them afterwards.
-class LockAttempts {
- public:
-  LockAttempts(CODE4* code, int32_t attempts) : code_(code), saved_(code->lockAttempts) {
-    code->lockAttempts = attempts;
-  }
-  ~LockAttempts() { code_->lockAttempts = saved_; }
-  LockAttempts(const LockAttempts&) = delete;
-  LockAttempts& operator=(const LockAttempts&) = delete;
-
- private:
-  CODE4* code_;
-  int32_t saved_;
-};
 
 // An append's engine result as a table result.
 int32_t AppendResult(DATA4* data, int result) {

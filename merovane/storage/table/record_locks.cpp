@@ -4,6 +4,7 @@
 // not release it when it places the next one, and on again once the row is unlocked.
 #include "platform/xbase/engine.h"
 #include "storage/table/codebase_tb.h"
+#include "storage/table/lock_attempts.h"
 #include "storage/table/table_text.h"
 
 namespace merovane {
@@ -53,11 +54,8 @@ int32_t CodeBaseTB::LockCurrentRecord(bool bTurnOffAutoUnlock) {
   if (!open_) return kTbFail;
   if (bTurnOffAutoUnlock) code4unlockAutoSetDo(code_, 0);
   if (d4eof(data_)) return kTbNotFound;
-  const int32_t saved = code_->lockAttempts;
-  code_->lockAttempts = 3;
-  const int32_t locked = LockFoundRow(d4recNoLow(data_));
-  code_->lockAttempts = saved;
-  return locked;
+  const LockAttempts attempts(code_, 3);
+  return LockFoundRow(d4recNoLow(data_));
 }
 
 int32_t CodeBaseTB::UnlockCurrentRecord(bool bTurnOnAutoUnlock) {
