@@ -31,26 +31,33 @@ inline FieldSpec Binary(const char16_t* name, uint32_t length) {
   return {name, kModeBinary, length, (length + 1) / 2, length, 0};
 }
 
-// The fields in order, then one key set per list of field numbers, with every key part's start
-// and length taken from its field.
+// Fills `ddf` with the fields in order, then one key set per list of field numbers, with every
+// key part's start and length taken from its field.
+inline void FillDDF(DDFFmt& ddf, const std::vector<FieldSpec>& fields,
+                    const std::vector<std::vector<uint32_t>>& keys,
+                    const char16_t* class_id = u"TEST") {
+  ddf.SetRecID(class_id);
+  ddf.SetTabID(class_id);
+  for (const FieldSpec& f : fields) {
+    const uint32_t no = ddf.CreateField();
+    ddf.SetFieldColID(no, f.name);
+    ddf.SetFieldAttribute(no, f.mode, f.act_len, f.stor_len, f.txt_len, f.back_dec);
+  }
+  for (const auto& key : keys) {
+    const uint32_t no = ddf.CreateKeySet();
+    ddf.SetKeyColNum(no, static_cast<uint32_t>(key.size()));
+    uint32_t place = 1;
+    for (const uint32_t field : key) ddf.SetKeyInfo(no, place++, field, 1, 1);
+  }
+  ddf.SortKeyInfoArray();
+}
+
+// The same, as a definition of its own.
 inline std::unique_ptr<DDFFmt> MakeDDF(const std::vector<FieldSpec>& fields,
                                        const std::vector<std::vector<uint32_t>>& keys,
                                        const char16_t* class_id = u"TEST") {
   auto ddf = std::make_unique<DDFFmt>();
-  ddf->SetRecID(class_id);
-  ddf->SetTabID(class_id);
-  for (const FieldSpec& f : fields) {
-    uint32_t no = ddf->CreateField();
-    ddf->SetFieldColID(no, f.name);
-    ddf->SetFieldAttribute(no, f.mode, f.act_len, f.stor_len, f.txt_len, f.back_dec);
-  }
-  for (const auto& key : keys) {
-    uint32_t no = ddf->CreateKeySet();
-    ddf->SetKeyColNum(no, static_cast<uint32_t>(key.size()));
-    uint32_t place = 1;
-    for (uint32_t field : key) ddf->SetKeyInfo(no, place++, field, 1, 1);
-  }
-  ddf->SortKeyInfoArray();
+  FillDDF(*ddf, fields, keys, class_id);
   return ddf;
 }
 

@@ -5,36 +5,17 @@
 #include <vector>
 
 #include "storage/definition/ddf_fmt.h"
+#include "storage/definition/tests/ddf_builder.h"
 
 namespace merovane {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-struct Column {
-  const char16_t* name;
-  uint32_t mode, act, stor, txt, back;
-};
-
-// A definition of the columns given and one key set over the fields listed.
-void Build(DDFFmt* ddf, std::initializer_list<Column> columns, std::initializer_list<int> key) {
-  ddf->SetRecID(u"K");
-  ddf->SetTabID(u"T");
-  for (const Column& c : columns) {
-    const uint32_t number = ddf->CreateField();
-    ddf->SetFieldColID(number, c.name);
-    ddf->SetFieldAttribute(number, c.mode, c.act, c.stor, c.txt, c.back);
-  }
-  const uint32_t set = ddf->CreateKeySet();
-  ddf->SetKeyColNum(set, static_cast<uint32_t>(key.size()));
-  uint32_t place = 1;
-  for (const int field : key) ddf->SetKeyInfo(set, place++, field, 1, 1);
-  ddf->SortKeyInfoArray();
-}
+using testing::FillDDF;
 
 TEST(QueryClass, ColumnsKeysAndHeaderInBytes) {
   DDFFmt ddf;
-  Build(&ddf, {{u"CODE", kModeText, 10, 10, 10, 0}}, {1});
+  FillDDF(ddf, {{u"CODE", kModeText, 10, 10, 10, 0}}, {{1}});
   ASSERT_EQ(ddf.GetQueryLength(), 18u);
   Bytes packet(18);
   ASSERT_EQ(ddf.GetQueryClass(packet.data(), packet.size(), true), 18u);
@@ -57,7 +38,7 @@ TEST(QueryClass, ColumnsKeysAndHeaderInBytes) {
 
 TEST(QueryClass, SectionLengthsTellWhatWasWritten) {
   DDFFmt ddf;
-  Build(&ddf, {{u"LONGER", kModeText, 2, 2, 2, 0}}, {1});
+  FillDDF(ddf, {{u"LONGER", kModeText, 2, 2, 2, 0}}, {{1}});
   ddf.SetFieldColID(1, u"A");  // named again: only the last name counts
   ddf.SetFieldAttribute(ddf.CreateField(), kModePeriod, 7, 6, 6, 0);  // a field without a name
   Bytes packet(64);
@@ -70,7 +51,7 @@ TEST(QueryClass, SectionLengthsTellWhatWasWritten) {
 
 TEST(QueryClass, LookupsAndBackup) {
   DDFFmt ddf;
-  Build(&ddf, {{u"Code", kModeText, 4, 4, 4, 0}, {u"AMT", kModeNumeric, 9, 9, 6, 2}}, {2, 1});
+  FillDDF(ddf, {{u"Code", kModeText, 4, 4, 4, 0}, {u"AMT", kModeNumeric, 9, 9, 6, 2}}, {{2, 1}});
   ddf.SetRemark(u"kept out of the copy");
   EXPECT_EQ(ddf.GetFieldNo(u"CODE", false), 1u);
   EXPECT_EQ(ddf.GetFieldNo(u"CODE", true), 0u);
@@ -91,12 +72,12 @@ TEST(QueryClass, LookupsAndBackup) {
 class RecordCodec : public ::testing::Test {
  protected:
   void SetUp() override {
-    Build(&ddf,
-          {{u"NAME", kModeText, 10, 10, 10, 0},
-           {u"AMT", kModeNumeric, 7, 7, 3, 2},
-           {u"DAY", kModeDate, 8, 8, 8, 0},
-           {u"PER", kModePeriod, 7, 6, 6, 0}},
-          {1, 3});
+    FillDDF(ddf,
+            {{u"NAME", kModeText, 10, 10, 10, 0},
+             {u"AMT", kModeNumeric, 7, 7, 3, 2},
+             {u"DAY", kModeDate, 8, 8, 8, 0},
+             {u"PER", kModePeriod, 7, 6, 6, 0}},
+            {{1, 3}});
   }
   static std::u16string Record(std::u16string_view name, std::u16string_view amount,
                                std::u16string_view day, std::u16string_view period) {
@@ -170,9 +151,9 @@ TEST_F(RecordCodec, RecordArraysAndKeys) {
 
 TEST(RecordCodecNumbers, AFieldWithoutValueFormKeepsTheOthersNumbers) {
   DDFFmt ddf;
-  Build(&ddf,
-        {{u"A", kModeText, 1, 1, 1, 0}, {u"X", 99, 1, 1, 1, 0}, {u"B", kModeText, 1, 1, 1, 0}},
-        {1});
+  FillDDF(ddf,
+          {{u"A", kModeText, 1, 1, 1, 0}, {u"X", 99, 1, 1, 1, 0}, {u"B", kModeText, 1, 1, 1, 0}},
+          {{1}});
   uint8_t* packet = nullptr;
   const uint32_t length = ddf.PackRecField(u"a?b", &packet, false, 0);
   // Field 2 has no entry; field 3's entry still names field 3.
