@@ -21,6 +21,26 @@ void SetFlag(bool* flag, bool value) {
   if (flag) *flag = value;
 }
 
+// A month or day in digits, '?' standing for any: one or two of them (two in the two-digit
+// form), a first digit up to `first_max`, a number from 1 to `highest`; written as two digits.
+bool PutNumberPart(std::string_view t, bool wild, bool two_digits, char first_max, int32_t highest,
+                   char* output) {
+  if (t.size() > 2 || (two_digits && t.size() != 2)) return false;
+  if (wild) {
+    if (t.size() == 1) {
+      Put(output, "??");
+      return true;
+    }
+    if (t[0] != '?' && (t[0] < '0' || t[0] > first_max)) return false;
+    Put(output, t);
+    return true;
+  }
+  const int32_t value = *DigitValue(t);
+  if (value < 1 || value > highest) return false;
+  Put(output, Padded(value, 2));
+  return true;
+}
+
 }  // namespace
 
 bool MaskCheckYear(const char* token, char* output, uint8_t year_form, bool* has_wildcard) {
@@ -88,20 +108,7 @@ bool MaskCheckMonth(char* token, char* output, uint8_t month_form, bool* has_wil
   SetFlag(has_wildcard, wild);
   const std::string_view t(token);
   if (month_form != MonthForm::kNumber && month_form != MonthForm::kTwoDigits) return false;
-  if (t.size() > 2 || (month_form == MonthForm::kTwoDigits && t.size() != 2)) return false;
-  if (wild) {
-    if (t.size() == 1) {
-      Put(output, "??");
-      return true;
-    }
-    if (t[0] != '?' && t[0] != '0' && t[0] != '1') return false;
-    Put(output, t);
-    return true;
-  }
-  const int32_t month = *DigitValue(t);
-  if (month < 1 || month > 12) return false;
-  Put(output, Padded(month, 2));
-  return true;
+  return PutNumberPart(t, wild, month_form == MonthForm::kTwoDigits, '1', 12, output);
 }
 
 bool MaskCheckDay(const char* token, char* output, uint8_t day_form, bool* has_wildcard) {
@@ -112,20 +119,7 @@ bool MaskCheckDay(const char* token, char* output, uint8_t day_form, bool* has_w
   SetFlag(has_wildcard, wild);
   const std::string_view t(token);
   if (day_form != DayForm::kNumber && day_form != DayForm::kTwoDigits) return false;
-  if (t.size() > 2 || (day_form == DayForm::kTwoDigits && t.size() != 2)) return false;
-  if (wild) {
-    if (t.size() == 1) {
-      Put(output, "??");
-      return true;
-    }
-    if (t[0] != '?' && (t[0] < '0' || t[0] > '3')) return false;
-    Put(output, t);
-    return true;
-  }
-  const int32_t day = *DigitValue(t);
-  if (day < 1 || day > 31) return false;
-  Put(output, Padded(day, 2));
-  return true;
+  return PutNumberPart(t, wild, day_form == DayForm::kTwoDigits, '3', 31, output);
 }
 
 namespace {
