@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/crypto/crypto.h"
+#include "platform/crypto/tests/reference_rc4.h"
 #include "platform/os/utf.h"
 #include "setorix.h"
 #include "setorix/keys.h"
@@ -18,6 +19,8 @@
 
 namespace setorix {
 namespace {
+
+using platform::crypto::testing::ReferenceRc4;
 
 constexpr char kPhrase[] = "TestPassPhrase0123456789ab";
 // The first five bytes of MD5("TestPassPhrase0123456789ab"), 6fd0709e2d141d2a...
@@ -29,22 +32,6 @@ bool OwnerOnly(const std::string& path) {
   namespace fs = std::filesystem;
   return (fs::status(path).permissions() & fs::perms::all) ==
          (fs::perms::owner_read | fs::perms::owner_write);
-}
-
-std::vector<uint8_t> TextbookRc4(const std::vector<uint8_t>& key, std::vector<uint8_t> data) {
-  uint8_t s[256];
-  for (int i = 0; i < 256; ++i) s[i] = static_cast<uint8_t>(i);
-  for (int i = 0, j = 0; i < 256; ++i) {
-    j = (j + s[i] + key[i % key.size()]) & 255;
-    std::swap(s[i], s[j]);
-  }
-  for (size_t n = 0, i = 0, j = 0; n < data.size(); ++n) {
-    i = (i + 1) & 255;
-    j = (j + s[i]) & 255;
-    std::swap(s[i], s[j]);
-    data[n] ^= s[(s[i] + s[j]) & 255];
-  }
-  return data;
 }
 
 // The file as the format defines it, built here byte by byte.
@@ -60,7 +47,7 @@ std::vector<uint8_t> ExpectedFile(uint32_t marker, const std::vector<uint8_t>& k
   add_text(password);
   std::vector<uint8_t> file = {static_cast<uint8_t>(marker & 0xFF),
                                static_cast<uint8_t>(marker >> 8), 0, 0};
-  const std::vector<uint8_t> cipher = TextbookRc4(key, plain);
+  const std::vector<uint8_t> cipher = ReferenceRc4(key, plain);
   file.insert(file.end(), cipher.begin(), cipher.end());
   file.resize(kFileSize, 0);
   return file;
@@ -140,7 +127,7 @@ TEST_F(CredentialsTest, RefusesFilesThatBreakTheLayoutAndTouchesNothing) {
   std::vector<uint8_t> is_short(good.begin(), good.end() - 1);
   // L1 = 4093: the login name would run past the block.
   std::vector<uint8_t> long_login = good;
-  const std::vector<uint8_t> stream = TextbookRc4(PhraseKey(), std::vector<uint8_t>(2, 0));
+  const std::vector<uint8_t> stream = ReferenceRc4(PhraseKey(), std::vector<uint8_t>(2, 0));
   long_login[4] = static_cast<uint8_t>(0xFD ^ stream[0]);
   long_login[5] = static_cast<uint8_t>(0x0F ^ stream[1]);
   for (const auto* bytes : {&other_marker, &is_short, &long_login}) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/crypto/tests/reference_rc4.h"
+
 namespace platform::crypto {
 namespace {
 
@@ -19,22 +21,7 @@ std::span<const uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-// A textbook RC4, to check the library's against.
-std::vector<uint8_t> ReferenceRc4(std::span<const uint8_t> key, std::vector<uint8_t> data) {
-  uint8_t s[256];
-  for (int i = 0; i < 256; ++i) s[i] = static_cast<uint8_t>(i);
-  for (int i = 0, j = 0; i < 256; ++i) {
-    j = (j + s[i] + key[i % key.size()]) & 255;
-    std::swap(s[i], s[j]);
-  }
-  for (size_t n = 0, i = 0, j = 0; n < data.size(); ++n) {
-    i = (i + 1) & 255;
-    j = (j + s[i]) & 255;
-    std::swap(s[i], s[j]);
-    data[n] ^= s[(s[i] + s[j]) & 255];
-  }
-  return data;
-}
+using testing::ReferenceRc4;
 
 TEST(Md5, KnownDigests) {
   const struct {
