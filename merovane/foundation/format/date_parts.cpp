@@ -21,6 +21,14 @@ void SetFlag(bool* flag, bool value) {
   if (flag) *flag = value;
 }
 
+// A period that stands for any day: month and day both "??".
+bool PutAnyMonthDay(char* month, char* day, bool* has_wildcard) {
+  Put(month, "??");
+  Put(day, "??");
+  SetFlag(has_wildcard, true);
+  return true;
+}
+
 // A month or day in digits, '?' standing for any: one or two of them (two in the two-digit
 // form), a first digit up to `first_max`, a number from 1 to `highest`; written as two digits.
 bool PutNumberPart(std::string_view t, bool wild, bool two_digits, char first_max, int32_t highest,
@@ -134,12 +142,8 @@ bool CheckSpan(const char* token, char letter, const char* const* starts, const 
   if (t.size() != 2 || AsciiUpper(t[0]) != letter) return false;
   const bool wild = t[1] == '?';
   if (!wild && (t[1] < '1' || t[1] > '0' + periods)) return false;
-  if (wild || (save_type != SaveType::kFirstDay && save_type != SaveType::kLastDay)) {
-    Put(month, "??");
-    Put(day, "??");
-    SetFlag(has_wildcard, true);
-    return true;
-  }
+  if (wild || (save_type != SaveType::kFirstDay && save_type != SaveType::kLastDay))
+    return PutAnyMonthDay(month, day, has_wildcard);
   const char* mmdd = (save_type == SaveType::kFirstDay ? starts : ends)[t[1] - '1'];
   Put(month, std::string_view(mmdd, 2));
   Put(day, std::string_view(mmdd + 2, 2));
@@ -192,12 +196,7 @@ bool MaskCheckWeek(int32_t year, const char* token, char* month, char* day, int3
   SetFlag(has_wildcard, false);
   const std::optional<int32_t> week = PeriodNumber(token, 'W', 2, 3);
   if (!week || !month || !day) return false;
-  if (*week < 0) {
-    Put(month, "??");
-    Put(day, "??");
-    SetFlag(has_wildcard, true);
-    return true;
-  }
+  if (*week < 0) return PutAnyMonthDay(month, day, has_wildcard);
   // Week 1 runs from the Sunday on or before 1 January to the following Saturday; its first
   // day is never taken before 1 January.
   const int32_t weekday = DateCalculateWeek(1, 1, year);
@@ -218,12 +217,7 @@ bool MaskCheckDate(int32_t year, const char* token, char* month, char* day, bool
   SetFlag(has_wildcard, false);
   const std::optional<int32_t> number = PeriodNumber(token, 'D', 2, 4);
   if (!number || !month || !day) return false;
-  if (*number < 0) {
-    Put(month, "??");
-    Put(day, "??");
-    SetFlag(has_wildcard, true);
-    return true;
-  }
+  if (*number < 0) return PutAnyMonthDay(month, day, has_wildcard);
   return PutDayOfYear(year, *number, month, day);
 }
 
