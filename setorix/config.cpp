@@ -212,6 +212,29 @@ void SaveList(Writer& file, const char* section, const char* list) {
 
 void Warn(const char* text, const char* caption) { MessageBox(0, text, caption, forms::kBoxOk); }
 
+// The machines: this one alone on the external address, or the lists of the editor.
+void SaveMachines(Writer& file, bool single) {
+  if (single) {
+    file.Put(kMain, "Machine ID", "1");
+    file.Put(kMain, "Total Machine", "1");
+    file.Put("All Machine IP", "1", Text("ed_ext_ip"));
+  } else {
+    file.Put(kMain, "Internal Local IP Address", SelectedText("com_in_ip"));
+    SaveEntries(file, {"M23", "M24"});
+    file.Put(kMain, "Machine ID", std::to_string(SelectedIndex("com_in_ip") + 1));
+    file.Put(kMain, "Total Machine", std::to_string(ItemCount("com_in_ip")));
+    SaveList(file, "All Machine IP", "com_in_ip");
+    file.Put(kMain, "Total SS", std::to_string(ItemCount("lst_ss")));
+    for (int k = 1; k <= ItemCount("lst_ss"); ++k) {
+      const std::string machine = ItemText("lst_ss", k - 1);
+      file.Put("Internal SS IP", std::to_string(k), machine);
+      file.Put("External SS IP", std::to_string(k), machine);
+    }
+    file.Put(kMain, "Total BS", std::to_string(ItemCount("lst_bs")));
+    SaveList(file, "BS IP", "lst_bs");
+  }
+}
+
 }  // namespace
 
 bool GetConfigPath(char* buffer, int size, const char* file_name) {
@@ -295,25 +318,7 @@ bool SaveConfig() {
   SaveEntries(file, {"M7", "M17", "M18", "M19", "M20", "M21"});
   file.Put(kMain, "Compress Mode",
            Checked("Form1_RadioButton1") ? "ALL_TABLES" : "SPECIFIED_TABLES");
-  if (single) {
-    file.Put(kMain, "Machine ID", "1");
-    file.Put(kMain, "Total Machine", "1");
-    file.Put("All Machine IP", "1", Text("ed_ext_ip"));
-  } else {
-    file.Put(kMain, "Internal Local IP Address", SelectedText("com_in_ip"));
-    SaveEntries(file, {"M23", "M24"});
-    file.Put(kMain, "Machine ID", std::to_string(SelectedIndex("com_in_ip") + 1));
-    file.Put(kMain, "Total Machine", std::to_string(ItemCount("com_in_ip")));
-    SaveList(file, "All Machine IP", "com_in_ip");
-    file.Put(kMain, "Total SS", std::to_string(ItemCount("lst_ss")));
-    for (int k = 1; k <= ItemCount("lst_ss"); ++k) {
-      const std::string machine = ItemText("lst_ss", k - 1);
-      file.Put("Internal SS IP", std::to_string(k), machine);
-      file.Put("External SS IP", std::to_string(k), machine);
-    }
-    file.Put(kMain, "Total BS", std::to_string(ItemCount("lst_bs")));
-    SaveList(file, "BS IP", "lst_bs");
-  }
+  SaveMachines(file, single);
   SaveEntries(file, {"M15", "M16"});
   file.Put(kMain, "Machine Name", "ALL");
   SaveEntries(file, {"M9", "M10", "M14"});
