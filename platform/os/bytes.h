@@ -36,7 +36,6 @@ class ByteReader {
   uint8_t U8() { return static_cast<uint8_t>(Unsigned(1, false)); }
   uint16_t U16() { return static_cast<uint16_t>(Unsigned(2, false)); }
   uint32_t U32() { return static_cast<uint32_t>(Unsigned(4, false)); }
-  uint64_t U64() { return Unsigned(8, false); }
   uint16_t U16BE() { return static_cast<uint16_t>(Unsigned(2, true)); }
   uint32_t U32BE() { return static_cast<uint32_t>(Unsigned(4, true)); }
   int32_t I32() { return static_cast<int32_t>(U32()); }
@@ -86,7 +85,6 @@ class ByteWriter {
   void U8(uint8_t value) { bytes_.push_back(static_cast<std::byte>(value)); }
   void U16(uint16_t value) { Unsigned(value, 2, false); }
   void U32(uint32_t value) { Unsigned(value, 4, false); }
-  void U64(uint64_t value) { Unsigned(value, 8, false); }
   void U16BE(uint16_t value) { Unsigned(value, 2, true); }
   void U32BE(uint32_t value) { Unsigned(value, 4, true); }
   void Bytes(const void* data, size_t count) {

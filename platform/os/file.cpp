@@ -133,10 +133,6 @@ Error File::Sync() {
   return Checked([&] { return fsync(fd_); });
 }
 
-Error File::DataSync() {
-  return Checked([&] { return fdatasync(fd_); });
-}
-
 Error File::TryLock(uint64_t offset, uint64_t length, LockKind kind) {
   const Error error =
       RangeLock(fd_, F_OFD_SETLK, kind == LockKind::kShared ? F_RDLCK : F_WRLCK, offset, length);

@@ -59,7 +59,6 @@ class File {
   // a full disk is an error here rather than a signal when a mapping is touched.
   Error Allocate(uint64_t offset, uint64_t length);
   Error Sync();
-  Error DataSync();
 
   // Byte-range locks. TryLock fails with EAGAIN while another File holds a conflicting lock;
   // Lock waits for it.
