@@ -83,13 +83,7 @@ IniFile LoadRegistry() {
   return ini;
 }
 
-}  // namespace
-
-std::string FilePath() {
-  const char* path = std::getenv("KESTRION_REGISTRY");
-  return path != nullptr && *path != '\0' ? path : "/etc/kestrion/registry.ini";
-}
-
+// Decodes a value line as the file holds it.
 Value ParseValue(std::string_view text) {
   if (StartsWith(text, "dword:")) {
     if (auto bytes = ParseDword(text.substr(6))) return {ValueType::kDword, std::move(*bytes)};
@@ -97,6 +91,13 @@ Value ParseValue(std::string_view text) {
     if (auto bytes = ParseBinary(text.substr(4))) return {ValueType::kBinary, std::move(*bytes)};
   }
   return {ValueType::kString, std::string(text)};
+}
+
+}  // namespace
+
+std::string FilePath() {
+  const char* path = std::getenv("KESTRION_REGISTRY");
+  return path != nullptr && *path != '\0' ? path : "/etc/kestrion/registry.ini";
 }
 
 bool KeyExists(std::string_view key_path) {

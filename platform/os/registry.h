@@ -35,7 +35,4 @@ bool KeyExists(std::string_view key_path);
 // Reads a value of the key. *value is changed only when the value is found.
 Lookup ReadValue(std::string_view key_path, std::string_view name, Value* value);
 
-// Decodes a value line as the file holds it.
-Value ParseValue(std::string_view text);
-
 }  // namespace platform::os::registry
