@@ -10,6 +10,7 @@
 #include "platform/xbase/context_setup.h"
 #include "platform/xbase/engine.h"
 #include "table_files.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -92,16 +93,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
     return 2;
   }
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "kestrion-seed-table-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return 1;
   const Seed seeds[] = {
       {"empty", false, true, 0, false},     {"rows-512", false, true, 12, false},
       {"rows-4096", true, true, 30, false}, {"no-index", false, false, 6, false},
       {"long-names", false, true, 5, true},
   };
   bool ok = true;
-  for (const Seed& seed : seeds) ok = Write(pattern, argv[1], seed) && ok;
-  std::filesystem::remove_all(pattern);
+  for (const Seed& seed : seeds) ok = Write(fuzz::TempFolder(), argv[1], seed) && ok;
   return ok ? 0 : 1;
 }
