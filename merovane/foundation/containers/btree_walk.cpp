@@ -39,33 +39,26 @@ Position Rightmost(BTNODE* node, bool* broken) {
   return {node, node->ulCount - 1};
 }
 
-Position NextOf(const BTHANDLE* tree, const char16_t* key) {
+// The entry after `key` (forward) or before it: the nearest end of the subtree beside the key
+// when it is in the tree, else the nearest key on the way down.
+Position NeighbourOf(const BTHANDLE* tree, const char16_t* key, bool forward) {
   bool broken = false;
   Position remembered;
   for (BTNODE* node = tree->pRoot; node != nullptr;) {
     const uint32_t i = FindIndex(tree, node, key);
     if (i > 0 && Compare(tree, node->pKey[i - 1], key) == 0) {
-      if (node->pChild[i] != nullptr) return Leftmost(node->pChild[i], &broken);
-      if (i < node->ulCount) return {node, i};
+      if (forward) {
+        if (node->pChild[i] != nullptr) return Leftmost(node->pChild[i], &broken);
+        if (i < node->ulCount) return {node, i};
+      } else {
+        if (node->pChild[i - 1] != nullptr) return Rightmost(node->pChild[i - 1], &broken);
+        if (i > 1) return {node, i - 2};
+      }
       break;
     }
-    if (i < node->ulCount) remembered = {node, i};  // the first key above, deepest wins
-    node = node->pChild[i];
-  }
-  return remembered;
-}
-
-Position PrevOf(const BTHANDLE* tree, const char16_t* key) {
-  bool broken = false;
-  Position remembered;
-  for (BTNODE* node = tree->pRoot; node != nullptr;) {
-    const uint32_t i = FindIndex(tree, node, key);
-    if (i > 0 && Compare(tree, node->pKey[i - 1], key) == 0) {
-      if (node->pChild[i - 1] != nullptr) return Rightmost(node->pChild[i - 1], &broken);
-      if (i > 1) return {node, i - 2};
-      break;
-    }
-    if (i > 0) remembered = {node, i - 1};  // the last key below
+    // The first key above or the last below; the deepest wins.
+    if (forward && i < node->ulCount) remembered = {node, i};
+    if (!forward && i > 0) remembered = {node, i - 1};
     node = node->pChild[i];
   }
   return remembered;
@@ -161,7 +154,7 @@ int16_t CursorStep(const BTCURSOR* pCurCursor, char16_t* KeyRtn, void* DataRtn,
 bool Walk(BTHANDLE* tree, const char16_t* Key, char16_t* KeyRtn, void* DataRtn, BTCURSOR* pCursor,
           bool forward) {
   if (tree == nullptr || Key == nullptr || KeyRtn == nullptr || DataRtn == nullptr) return false;
-  const Position at = forward ? NextOf(tree, Key) : PrevOf(tree, Key);
+  const Position at = NeighbourOf(tree, Key, forward);
   if (!CopyOut(tree, at, KeyRtn, DataRtn)) return false;
   if (pCursor != nullptr) FillCursor(tree, at, pCursor);
   return true;
