@@ -104,15 +104,17 @@ struct Entry {
   const char* amount;
 };
 
+// A ledger left by an earlier run goes, table and definition, so that every run starts from
+// the same layout.
+bool Forget(merovane::QGDataBase& catalogue) {
+  if (catalogue.ReadDDF(u"LEDGER") != QzAccess::Success) return true;
+  return Check(catalogue.DeleteTable(u"books", u"LEDGER", u"LEDGER"), "remove the old ledger") &&
+         Check(catalogue.DeleteDDF(u"LEDGER"), "remove the old definition");
+}
+
 // The ledger's layout: who, when, how much. Key 1 orders by account, period and entry
-// number; key 2 by the posting time. A ledger left by an earlier run goes first, table and
-// definition, so that every run starts from the same layout.
+// number; key 2 by the posting time.
 bool Define(merovane::QGDataBase& catalogue) {
-  if (catalogue.ReadDDF(u"LEDGER") == QzAccess::Success &&
-      (!Check(catalogue.DeleteTable(u"books", u"LEDGER", u"LEDGER"), "remove the old ledger") ||
-       !Check(catalogue.DeleteDDF(u"LEDGER"), "remove the old definition"))) {
-    return false;
-  }
   catalogue.Initialize();
   catalogue.SetDDFHeader(u"LEDGER", u"LEDGER", 1, u"1", u"General ledger entries", u"demo");
   catalogue.AddColumn(u"ACCT", ColumnType::String, 10);
@@ -220,7 +222,7 @@ int main(int argc, char** argv) {
   {
     merovane::QGDataBase catalogue(&connection);
     DataTable ledger(&connection, u"books", u"LEDGER", u"LEDGER");
-    if (Define(catalogue) && Check(ledger.OpenTable({}), "open the ledger") &&
+    if (Forget(catalogue) && Define(catalogue) && Check(ledger.OpenTable({}), "open the ledger") &&
         Check(ledger.DeleteAllRecord(), "start afresh")) {
       const Entry entries[] = {
           {u"1100", 2024, 3, 1, DateTime(2024, 3, 1, 9, 30), u"期初現金", "25000"},
