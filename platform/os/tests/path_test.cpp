@@ -34,5 +34,28 @@ TEST(Utf, RoundTripsAndReportsLoss) {
   EXPECT_TRUE(lost);
 }
 
+// Both directions write into room sized from the input: texts that fill it to the last byte.
+TEST(Utf, FillsTheRoomThatTheWidestFormsNeed) {
+  const struct {
+    std::u16string wide;
+    std::string narrow;
+  } cases[] = {
+      {u"帳帳帳", "\xE5\xB8\xB3\xE5\xB8\xB3\xE5\xB8\xB3"},
+      {u"\U0001F600\U0001F600", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80"},
+      {u"a\u00E9", "a\xC3\xA9"},
+      {u"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Utf16ToUtf8(c.wide), c.narrow);
+    EXPECT_EQ(Utf8ToUtf16(c.narrow), c.wide);
+  }
+  bool lost = false;
+  const char16_t high_at_end[] = {u'\xE9', 0xD83D, 0};
+  EXPECT_EQ(Utf16ToUtf8(high_at_end, &lost), "\xC3\xA9\xEF\xBF\xBD");
+  EXPECT_TRUE(lost);
+  EXPECT_EQ(Utf8ToUtf16("\xF0\x9F\x98", &lost), u"\uFFFD\uFFFD\uFFFD");
+  EXPECT_TRUE(lost);
+}
+
 }  // namespace
 }  // namespace platform::os
