@@ -8,14 +8,15 @@
 // become since is printed too.
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "bench/workload.h"
 #include "platform/os/process.h"
+#include "platform/os/temporary_folder.h"
 
 namespace {
 
@@ -76,10 +77,10 @@ int main(int argc, char** argv) {
   } catch (const std::invalid_argument&) {
     return Usage();
   }
-  const bool own_folder = options.folder.empty();
-  if (own_folder) {
-    options.folder = platform::os::TemporaryDirectory() + "/merovane-bench-" +
-                     std::to_string(platform::os::ProcessId());
+  std::optional<platform::os::TemporaryFolder> own_folder;  // removed however the run ends
+  if (options.folder.empty()) {
+    own_folder.emplace("merovane-bench-");
+    options.folder = own_folder->path();
   }
   std::vector<bench::Figure> earlier;
   if (!against.empty()) {
@@ -109,9 +110,7 @@ int main(int argc, char** argv) {
     }
   } catch (const std::exception& error) {
     std::cerr << "bench: " << error.what() << "\n";
-    if (own_folder) std::filesystem::remove_all(options.folder);
     return 1;
   }
-  if (own_folder) std::filesystem::remove_all(options.folder);
   return 0;
 }

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/os/child_process.h"
+
 namespace bench {
 namespace {
 
@@ -79,8 +81,6 @@ std::unique_ptr<LedgerStore> MakeStore(const RunOptions& options, const std::str
   if (options.merovane == "engine") return MakeEngineStore(options.folder);
   return MakeMerovaneStore(options.folder);
 }
-
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
 void Agree(const std::string& what, uint64_t merovane, uint64_t sqlite) {
   if (merovane != sqlite) {
@@ -232,10 +232,10 @@ class Runner {
     for (int i = 0; i < 2; ++i) {
       const std::string result = options_.folder + "/memory.end";
       std::filesystem::remove(result);
-      const std::string command = Quote(options_.executable) + " --memory-worker " +
-                                  Quote(options_.folder) + " " + sides_[i].name + " " +
-                                  options_.merovane + " " + Quote(result);
-      if (std::system(command.c_str()) != 0) {
+      platform::os::ChildProcess worker = platform::os::ChildProcess::Start(
+          options_.executable,
+          {"--memory-worker", options_.folder, sides_[i].name, options_.merovane, result});
+      if (!worker.Wait().Succeeded()) {
         throw std::runtime_error("memory: the " + sides_[i].name + " worker failed");
       }
       std::ifstream in(result);
@@ -254,25 +254,20 @@ class Runner {
       Progress progress("append4 " + sides_[i].name, 0, options_.progress);
       sides_[i].store->Close();
       const int64_t start = NowNs() + 500'000'000;  // time for every worker to open first
-      std::vector<std::thread> threads;
-      std::vector<int> results(static_cast<size_t>(workers), -1);
+      std::vector<platform::os::ChildProcess> children;
       std::vector<std::string> ends;
       for (int w = 0; w < workers; ++w) {
         ends.push_back(options_.folder + "/worker" + std::to_string(w) + ".end");
         const int64_t count = total / workers + (w < total % workers ? 1 : 0);
-        const std::string command =
-            "'" + options_.executable + "' --append-worker '" + options_.folder + "' " +
-            sides_[i].name + " " + std::to_string(n + 1 + w) + " " + std::to_string(workers) + " " +
-            std::to_string(count) + " " + std::to_string(start) + " '" + ends.back() + "' " +
-            options_.merovane + " " + std::to_string(options_.seed);
-        threads.emplace_back([command, &results, w] {
-          results[static_cast<size_t>(w)] = std::system(command.c_str());
-        });
+        children.push_back(platform::os::ChildProcess::Start(
+            options_.executable,
+            {"--append-worker", options_.folder, sides_[i].name, std::to_string(n + 1 + w),
+             std::to_string(workers), std::to_string(count), std::to_string(start), ends.back(),
+             options_.merovane, std::to_string(options_.seed)}));
       }
-      for (std::thread& thread : threads) thread.join();
       int64_t end = start;
       for (int w = 0; w < workers; ++w) {
-        if (results[static_cast<size_t>(w)] != 0) {
+        if (!children[static_cast<size_t>(w)].Wait().Succeeded()) {
           throw std::runtime_error("append4: a " + sides_[i].name + " worker failed");
         }
         std::ifstream in(ends[static_cast<size_t>(w)]);

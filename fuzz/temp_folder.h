@@ -3,22 +3,20 @@
 #pragma once
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
+
+#include "platform/os/temporary_folder.h"
 
 namespace fuzz {
 
 inline const std::string& TempFolder() {
   // Kept alive past the static destructors, for the exit handler that removes it.
-  static const std::string* const folder = [] {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "kestrion-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    auto* made = new std::string(pattern);
-    std::atexit([] { std::filesystem::remove_all(TempFolder()); });
+  static platform::os::TemporaryFolder* const folder = [] {
+    auto* made = new platform::os::TemporaryFolder("kestrion-fuzz-");
+    std::atexit([] { delete folder; });
     return made;
   }();
-  return *folder;
+  return folder->path();
 }
 
 }  // namespace fuzz

@@ -1,6 +1,7 @@
 #include "platform/os/process.h"
 
 #include <dlfcn.h>
+#include <grp.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -28,7 +29,7 @@ std::string ModulePath(const void* address) {
   if (!file.empty() && file.front() != '/') {
     std::error_code error;
     std::filesystem::path full = std::filesystem::absolute(file, error);
-    if (!error) file = full.string();
+    if (!error) file = full.lexically_normal().string();
   }
   return file;
 }
@@ -43,6 +44,14 @@ std::string TemporaryDirectory() {
   if (folder.empty()) folder = "/tmp";
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
+}
+
+void ExitAtOnce(int code) { _exit(code); }
+
+bool GiveUpRoot() {
+  if (getuid() != 0 && geteuid() != 0) return true;
+  constexpr uid_t kNobody = 65534;
+  return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
 }
 
 }  // namespace platform::os

@@ -1,4 +1,4 @@
-// The running process: its ids, its executable and the user's temporary folder.
+// The running process: its ids, its executable, the user's temporary folder and its rights.
 #pragma once
 
 #include <cstdint>
@@ -22,5 +22,13 @@ std::string EnvironmentValue(const char* name);
 
 // The user's temporary folder: $TMPDIR when set, else /tmp. No trailing '/'.
 std::string TemporaryDirectory();
+
+// Ends this process at once with `code`: no destructor, exit handler or buffered output runs,
+// so that what it held is left as a killed process would leave it.
+[[noreturn]] void ExitAtOnce(int code);
+
+// Gives up root for good: a process running as root becomes user and group 65534 ("nobody")
+// with no other groups; any other process stays as it is. False when the change failed.
+bool GiveUpRoot();
 
 }  // namespace platform::os

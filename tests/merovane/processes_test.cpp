@@ -3,39 +3,30 @@
 #include <merovane/connector.h>
 #include <merovane/data_table.h>
 #include <merovane/database.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/os/child_process.h"
 #include "test_dir.h"
 
 namespace {
 
 using merovane::QzAccess;
+using platform::os::ChildProcess;
 
-std::vector<pid_t> Spawn(int count, std::vector<std::string> args) {
-  std::vector<pid_t> children;
-  for (int i = 0; i < count; ++i) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      std::vector<char*> argv{const_cast<char*>(MEROVANE_WORKER)};
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(MEROVANE_WORKER, argv.data());
-      _exit(127);
-    }
-    children.push_back(pid);
-  }
+std::vector<ChildProcess> Spawn(int count, const std::vector<std::string>& args) {
+  std::vector<ChildProcess> children;
+  children.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) children.push_back(ChildProcess::Start(MEROVANE_WORKER, args));
   return children;
 }
 
-void ExpectAllSucceed(const std::vector<pid_t>& children) {
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+void ExpectAllSucceed(std::vector<ChildProcess> children) {
+  for (ChildProcess& child : children) {
+    ASSERT_TRUE(child.started());
+    const platform::os::ExitStatus status = child.Wait();
+    EXPECT_TRUE(status.Succeeded()) << status.Describe();
   }
 }
 

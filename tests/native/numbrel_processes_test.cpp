@@ -1,93 +1,26 @@
 // Counters shared by real processes: numbrel_worker runs in each of them.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "numbrel.h"
+#include "platform/os/child_process.h"
+#include "platform/os/process.h"
 
 namespace {
 
-// A worker process whose standard input and output are pipes of the test.
-class Worker {
- public:
-  explicit Worker(const std::vector<std::string>& arguments) {
-    int to_child[2];
-    int from_child[2];
-    // Close-on-exec, so that no worker holds another one's pipes open.
-    if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(to_child[0], 0);
-      dup2(from_child[1], 1);
-      for (const int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
-      std::vector<char*> argv;
-      std::string program = NUMBREL_WORKER;
-      argv.push_back(program.data());
-      std::vector<std::string> copies = arguments;
-      for (std::string& argument : copies) argv.push_back(argument.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    close(to_child[0]);
-    close(from_child[1]);
-    input_ = to_child[1];
-    output_ = fdopen(from_child[0], "r");
-  }
-  ~Worker() {
-    CloseInput();
-    if (pid_ > 0 && !waited_) Kill();
-    if (output_ != nullptr) fclose(output_);
-  }
-  Worker(const Worker&) = delete;
-  Worker& operator=(const Worker&) = delete;
+using platform::os::ChildProcess;
 
-  bool started() const { return pid_ > 0 && output_ != nullptr; }
-  std::string ReadLine() {
-    char line[64] = {};
-    if (fgets(line, sizeof line, output_) == nullptr) return "";
-    std::string text = line;
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
-  }
-  void Say(const char* line) {
-    const ssize_t put = write(input_, line, std::char_traits<char>::length(line));
-    EXPECT_GT(put, 0);
-  }
-  void CloseInput() {
-    if (input_ >= 0) close(input_);
-    input_ = -1;
-  }
-  // The exit status, or -1 when the worker did not exit by itself.
-  int Wait() {
-    int status = 0;
-    waited_ = true;
-    if (waitpid(pid_, &status, 0) != pid_ || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-  }
-  void Kill() {
-    kill(pid_, SIGKILL);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    waited_ = true;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int input_ = -1;
-  FILE* output_ = nullptr;
-  bool waited_ = false;
-};
+// A worker whose standard input and output are pipes of the test.
+ChildProcess Worker(const std::vector<std::string>& arguments) {
+  return ChildProcess::Start(NUMBREL_WORKER, arguments, {.pipe_input = true, .pipe_output = true});
+}
 
 std::string FreshName(const char* what) {
-  return std::string("numbrel-processes-") + what + "-" + std::to_string(getpid()) + "-" +
+  return std::string("numbrel-processes-") + what + "-" +
+         std::to_string(platform::os::ProcessId()) + "-" +
          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
@@ -105,15 +38,14 @@ TEST(NumbrelProcesses, CountToTheExactTotalWhileOthersOpenAndClose) {
   ASSERT_NE(keeper, nullptr);
   constexpr int kCounters = 4;
   constexpr int kSteps = 25000;
-  std::vector<std::unique_ptr<Worker>> workers;
+  std::vector<ChildProcess> workers;
   for (int i = 0; i < kCounters; ++i) {
-    workers.push_back(
-        std::make_unique<Worker>(std::vector<std::string>{"count", name, std::to_string(kSteps)}));
-    workers.push_back(std::make_unique<Worker>(std::vector<std::string>{"churn", name, "2000"}));
+    workers.push_back(Worker({"count", name, std::to_string(kSteps)}));
+    workers.push_back(Worker({"churn", name, "2000"}));
   }
   for (auto& worker : workers) {
-    ASSERT_TRUE(worker->started());
-    EXPECT_EQ(worker->Wait(), 0);
+    ASSERT_TRUE(worker.started());
+    EXPECT_EQ(worker.Wait().code, 0);
   }
   EXPECT_EQ(ValueOf(keeper), kCounters * kSteps);
   EXPECT_EQ(DestroyFileObject(keeper), NUMBREL_DONE);
@@ -123,7 +55,7 @@ TEST(NumbrelProcesses, CountToTheExactTotalWhileOthersOpenAndClose) {
 TEST(NumbrelProcesses, AKilledLastHolderLeavesNoLiveCounter) {
   const std::string name = FreshName("killed");
   const std::u16string wide = Wide(name);
-  Worker holder({"hold", name, "42"});
+  ChildProcess holder = Worker({"hold", name, "42"});
   ASSERT_TRUE(holder.started());
   ASSERT_EQ(holder.ReadLine(), "ready");
 
@@ -143,7 +75,7 @@ TEST(NumbrelProcesses, AKilledLastHolderLeavesNoLiveCounter) {
 
 TEST(NumbrelProcesses, ACounterOutlivesAKilledHolderWhileOthersHoldIt) {
   const std::string name = FreshName("survives");
-  Worker holder({"hold", name, "7"});
+  ChildProcess holder = Worker({"hold", name, "7"});
   ASSERT_TRUE(holder.started());
   ASSERT_EQ(holder.ReadLine(), "ready");
   FileObject* other = OpenFileObjectEx(Wide(name).c_str());
@@ -159,23 +91,23 @@ TEST(NumbrelProcesses, ACounterOutlivesAKilledHolderWhileOthersHoldIt) {
 TEST(NumbrelProcesses, ExactlyOneOfRacingCreatorsWins) {
   for (int round = 0; round < 5; ++round) {
     const std::string name = FreshName("race");
-    std::vector<std::unique_ptr<Worker>> creators;
+    std::vector<ChildProcess> creators;
     for (int i = 0; i < 6; ++i) {
-      creators.push_back(std::make_unique<Worker>(std::vector<std::string>{"create", name}));
-      ASSERT_TRUE(creators.back()->started());
+      creators.push_back(Worker({"create", name}));
+      ASSERT_TRUE(creators.back().started());
     }
-    for (auto& creator : creators) ASSERT_EQ(creator->ReadLine(), "ready");
-    for (auto& creator : creators) creator->Say("go\n");
+    for (auto& creator : creators) ASSERT_EQ(creator.ReadLine(), "ready");
+    for (auto& creator : creators) EXPECT_EQ(creator.Write("go\n"), platform::os::kOk);
     int winners = 0;
     for (auto& creator : creators) {
-      const std::string answer = creator->ReadLine();
+      const std::string answer = creator.ReadLine();
       EXPECT_TRUE(answer == "won" || answer == "lost") << answer;
       winners += answer == "won";
     }
     EXPECT_EQ(winners, 1) << round;
     for (auto& creator : creators) {
-      creator->CloseInput();
-      EXPECT_EQ(creator->Wait(), 0);
+      creator.CloseInput();
+      EXPECT_EQ(creator.Wait().code, 0);
     }
     EXPECT_EQ(OpenFileObject(Wide(name).c_str()), nullptr);
   }

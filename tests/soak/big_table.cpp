@@ -11,11 +11,13 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "big_connector_table.h"
 #include "platform/os/process.h"
+#include "platform/os/temporary_folder.h"
 #include "platform/xbase/context_setup.h"
 #include "platform/xbase/engine.h"
 
@@ -165,9 +167,7 @@ int Run(const std::string& folder, double gigabytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string folder = (std::filesystem::temp_directory_path() /
-                        ("merovane-big-" + std::to_string(platform::os::ProcessId())))
-                           .string();
+  std::string folder;
   double gigabytes = 4.5;
   bool connector = false;
   for (int i = 1; i < argc; ++i) {
@@ -183,13 +183,16 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  std::optional<platform::os::TemporaryFolder> own_folder;
+  if (folder.empty()) {
+    own_folder.emplace("merovane-big-");
+    folder = own_folder->path();
+  }
   try {
-    const int result =
-        connector ? big_table::RunConnector(folder, gigabytes) : Run(folder, gigabytes);
-    std::filesystem::remove_all(folder);
-    return result;
+    return connector ? big_table::RunConnector(folder, gigabytes) : Run(folder, gigabytes);
   } catch (const std::exception& error) {
     std::cerr << "big_table: " << error.what() << " (files kept in " << folder << ")\n";
+    if (own_folder) own_folder->Keep();
     return 1;
   }
 }

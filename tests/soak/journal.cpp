@@ -1,9 +1,7 @@
 #include "journal.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -78,14 +76,15 @@ void Model::Apply(const Intent& intent) {
   if (intent.op == Op::kAppend) next_seq_ = std::max(next_seq_, intent.seq);
 }
 
-Journal::Journal(const std::string& path, const Model& model)
-    : fd_(open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)) {
-  if (fd_ < 0) throw std::runtime_error("cannot open the journal " + path);
+Journal::Journal(const std::string& path, const Model& model) {
+  namespace os = platform::os;
+  if (os::File::Open(path, os::OpenMode::kOpenOrCreate, &file_) != os::kOk ||
+      file_.Size(&end_) != os::kOk) {
+    throw std::runtime_error("cannot open the journal " + path);
+  }
   if (model.open_line()) Write("\n");
   if (model.cut_at_end()) Write("~\n");
 }
-
-Journal::~Journal() { close(fd_); }
 
 void Journal::Begin(const Intent& intent) {
   Write(std::string(1, static_cast<char>(intent.op)) + " " + std::to_string(intent.seq) + " " +
@@ -95,13 +94,14 @@ void Journal::Begin(const Intent& intent) {
 void Journal::Acknowledge() { Write("K\n"); }
 void Journal::Abandon() { Write("X\n"); }
 
-// One write of a whole line. A kill may still cut it short (a write that crosses a page can stop
-// between pages); the next start marks such a line void. Nothing here syncs: a killed
-// process's writes stay in the page cache.
+// One write of a whole line at the end. A kill may still cut it short (a write that crosses a
+// page can stop between pages); the next start marks such a line void. Nothing here syncs: a
+// killed process's writes stay in the page cache.
 void Journal::Write(const std::string& line) {
-  if (write(fd_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+  if (file_.WriteAt(end_, std::as_bytes(std::span(line))) != platform::os::kOk) {
     throw std::runtime_error("cannot write the journal");
   }
+  end_ += line.size();
 }
 
 }  // namespace soak

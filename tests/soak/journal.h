@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/os/file.h"
+
 namespace soak {
 
 enum class Op : char { kAppend = 'A', kUpdate = 'U', kDelete = 'D' };
@@ -47,7 +49,6 @@ class Journal {
   // Continues the journal that `model` was loaded from: a line cut short at its end is first
   // closed and marked void.
   Journal(const std::string& path, const Model& model);
-  ~Journal();
   Journal(const Journal&) = delete;
   Journal& operator=(const Journal&) = delete;
   void Begin(const Intent& intent);
@@ -56,7 +57,8 @@ class Journal {
 
  private:
   void Write(const std::string& line);
-  int fd_;
+  platform::os::File file_;
+  uint64_t end_ = 0;  // where the next line goes: this process alone appends
 };
 
 }  // namespace soak

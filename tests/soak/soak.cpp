@@ -7,17 +7,13 @@
 // Merovane while the parent kills one of them at random, again and again. Each worker owns the
 // rows whose SEQ it chose and checks every read against what the store had acknowledged to it;
 // at the end the parent checks the whole table against every worker's journal.
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -26,9 +22,14 @@
 
 #include "bench/store.h"
 #include "journal.h"
+#include "platform/os/child_process.h"
+#include "platform/os/process.h"
+#include "platform/os/temporary_folder.h"
 
 namespace soak {
 namespace {
+
+using platform::os::ChildProcess;
 
 constexpr uint64_t kSeed = 4242;
 
@@ -137,7 +138,7 @@ int RunWorker(const Options& options, int worker) {
     }
   }
   std::mt19937_64 random(options.seed * 1000003 + static_cast<uint64_t>(worker) * 7919 +
-                         static_cast<uint64_t>(getpid()));
+                         static_cast<uint64_t>(platform::os::ProcessId()));
   int64_t next =
       (model.next_seq() == 0 ? 0 : (model.next_seq() - worker - 1) / options.workers + 1);
   auto pick_live = [&]() -> int64_t {
@@ -197,33 +198,29 @@ int RunWorker(const Options& options, int worker) {
   }
 }
 
-pid_t Start(const Options& options, int worker) {
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid < 0) Fail("fork failed");
-  if (pid == 0) {
-    // A worker ends with the parent, however the parent ends: one left running would go on
-    // changing the table of the next soak in the same folder.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(4);
-    try {
-      RunWorker(options, worker);
-    } catch (const std::exception& error) {
-      std::cerr << "soak: worker " << worker << ": " << error.what() << "\n";
-      _exit(3);
-    }
-    _exit(0);
-  }
-  return pid;
+ChildProcess Start(const Options& options, int worker) {
+  // A worker ends with the parent, however the parent ends: one left running would go on
+  // changing the table of the next soak in the same folder.
+  ChildProcess child = ChildProcess::Fork(
+      [&options, worker] {
+        try {
+          RunWorker(options, worker);
+        } catch (const std::exception& error) {
+          std::cerr << "soak: worker " << worker << ": " << error.what() << "\n";
+          return 3;
+        }
+        return 0;
+      },
+      {.die_with_parent = true});
+  if (!child.started()) Fail("fork failed");
+  return child;
 }
 
-// A worker must only ever end by our kill.
-void Reap(pid_t pid, int worker) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) Fail("waitpid failed");
-  if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
-    Fail("worker " + std::to_string(worker) + " ended by itself (status " + std::to_string(status) +
-         ")");
+// Kills a worker, which must only ever end by that kill.
+void KillAndReap(ChildProcess& child, int worker) {
+  const platform::os::ExitStatus status = child.Kill();
+  if (status.signal != platform::os::kKillSignal) {
+    Fail("worker " + std::to_string(worker) + " ended by itself (" + status.Describe() + ")");
   }
 }
 
@@ -278,9 +275,11 @@ int Run(const Options& options) {
   }
   bench::MakeMerovaneStore(options.tables)->Create();
   if (options.full) FillFileSystem(options, options.room_kb * 1024);
-  std::vector<pid_t> pids;
-  pids.reserve(static_cast<size_t>(options.workers));
-  for (int worker = 0; worker < options.workers; ++worker) pids.push_back(Start(options, worker));
+  std::vector<ChildProcess> children;
+  children.reserve(static_cast<size_t>(options.workers));
+  for (int worker = 0; worker < options.workers; ++worker) {
+    children.push_back(Start(options, worker));
+  }
   std::mt19937_64 random(options.seed);
   const auto end =
       std::chrono::steady_clock::now() + std::chrono::duration<double>(options.seconds);
@@ -288,14 +287,12 @@ int Run(const Options& options) {
   while (std::chrono::steady_clock::now() < end && (options.kills < 0 || kills < options.kills)) {
     std::this_thread::sleep_for(std::chrono::microseconds(1000 + random() % 30000));
     const int worker = static_cast<int>(random() % static_cast<uint64_t>(options.workers));
-    kill(pids[static_cast<size_t>(worker)], SIGKILL);
-    Reap(pids[static_cast<size_t>(worker)], worker);
-    pids[static_cast<size_t>(worker)] = Start(options, worker);
+    KillAndReap(children[static_cast<size_t>(worker)], worker);
+    children[static_cast<size_t>(worker)] = Start(options, worker);
     ++kills;
   }
   for (int worker = 0; worker < options.workers; ++worker) {
-    kill(pids[static_cast<size_t>(worker)], SIGKILL);
-    Reap(pids[static_cast<size_t>(worker)], worker);
+    KillAndReap(children[static_cast<size_t>(worker)], worker);
   }
   int64_t acknowledged = 0;
   Verify(options, &acknowledged);
@@ -333,21 +330,18 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const bool own_folder = options.folder.empty();
-  if (own_folder) {
-    options.folder =
-        (std::filesystem::temp_directory_path() / ("merovane-soak-" + std::to_string(getpid())))
-            .string();
+  std::optional<platform::os::TemporaryFolder> own_folder;
+  if (options.folder.empty()) {
+    own_folder.emplace("merovane-soak-");
+    options.folder = own_folder->path();
   }
   if (options.tables.empty()) options.tables = options.folder;
-  int result = 1;
   try {
-    result = soak::Run(options);
+    return soak::Run(options);
   } catch (const std::exception& error) {
     std::cerr << "soak: " << error.what() << "\n";
     std::cerr << "soak: the files are kept in " << options.folder << "\n";
+    if (own_folder) own_folder->Keep();
     return 1;
   }
-  if (own_folder) std::filesystem::remove_all(options.folder);
-  return result;
 }

@@ -9,15 +9,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/os/child_process.h"
 #include "test_dir.h"
 
 class CommaLocale {
  public:
   CommaLocale() {
     setenv("LOCPATH", dir_.path().c_str(), 1);
-    const std::string make =
-        "localedef -i de_DE -f UTF-8 '" + (dir_ / "de_DE.UTF-8") + "' >/dev/null 2>&1";
-    active_ = std::system(make.c_str()) == 0 && std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    platform::os::ChildProcess make = platform::os::ChildProcess::Start(
+        "localedef", {"-i", "de_DE", "-f", "UTF-8", dir_ / "de_DE.UTF-8"}, {.quiet = true});
+    active_ = make.Wait().Succeeded() && std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
   }
   ~CommaLocale() {
     std::setlocale(LC_NUMERIC, "C");

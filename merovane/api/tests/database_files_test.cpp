@@ -1,7 +1,5 @@
 // Whole catalogues through DDF files, and using-count resets, through the public headers.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,11 +9,15 @@
 
 #include "ledger_fixture.h"
 #include "merovane/direct_read_yelt.h"
+#include "platform/os/child_process.h"
 #include "platform/os/faults.h"
+#include "platform/os/process.h"
 
 namespace merovane {
 namespace {
 
+using platform::os::ChildProcess;
+using platform::os::ExitStatus;
 using testing::LedgerTest;
 using testing::Wide;
 
@@ -211,29 +213,25 @@ TEST_F(DDFFileTest, AFileThatMayOnlyBeReadIsImportedAndReadDirectly) {
   fs::permissions(engine, fs::perms::all);
   fs::permissions(file, fs::perms::owner_read | fs::perms::others_read);
 
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
-    if (std::ofstream(file, std::ios::app).is_open()) _exit(11);  // it must be closed to writing
+  ChildProcess reader = ChildProcess::Fork([&] {
+    if (!platform::os::GiveUpRoot()) return 10;
+    if (std::ofstream(file, std::ios::app).is_open()) return 11;  // it must be closed to writing
+    QzZWConnector connection(Wide(engine));
+    if (connection.Open() != QzAccess::Success) return 12;
     int failed = 0;
-    {
-      QzZWConnector connection(Wide(engine));
-      if (connection.Open() != QzAccess::Success) _exit(12);
-      QGDataBase copy(&connection);
-      if (!copy.ImportDDF(Wide(file)) || copy.ReadDDF(u"CASH") != QzAccess::Success) failed |= 1;
-      if (!copy.UpdateDDFFiles(Wide(file))) failed |= 2;
-      const DirectReadYelt reader(Wide(file));
-      if (reader.ReadFirstSchema().ClassID != u"ASSETS" ||
-          reader.ReadLastSchema().ClassID != u"LEDGER") {
-        failed |= 4;
-      }
+    QGDataBase copy(&connection);
+    if (!copy.ImportDDF(Wide(file)) || copy.ReadDDF(u"CASH") != QzAccess::Success) failed |= 1;
+    if (!copy.UpdateDDFFiles(Wide(file))) failed |= 2;
+    const DirectReadYelt direct(Wide(file));
+    if (direct.ReadFirstSchema().ClassID != u"ASSETS" ||
+        direct.ReadLastSchema().ClassID != u"LEDGER") {
+      failed |= 4;
     }
-    _exit(failed);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1 import, 2 update, 4 direct read, 10+ setup";
+    return failed;
+  });
+  const ExitStatus status = reader.Wait();
+  ASSERT_TRUE(status.exited) << status.Describe();
+  EXPECT_EQ(status.code, 0) << "1 import, 2 update, 4 direct read, 10+ setup";
   EXPECT_EQ(FileBytes(file), bytes);
 }
 
@@ -265,23 +263,21 @@ TEST_F(DDFFileTest, AReaderNeverLoadsADefinitionHalfImported) {
   WriteThreeColumnFile(three);
   QGDataBase catalogue(connection_.get());
   ASSERT_TRUE(catalogue.ExportDDF(Wide(seven)));
-  const pid_t pid = fork();
-  if (pid == 0) {
+  ChildProcess importer = ChildProcess::Fork([&] {
     QzZWConnector connection(Wide(dir_.path()));
-    if (connection.Open() != QzAccess::Success) _exit(2);
-    QGDataBase importer(&connection);
+    if (connection.Open() != QzAccess::Success) return 2;
+    QGDataBase imports(&connection);
     // An import gives up, with nothing changed, while a reader holds a definition.
     for (int i = 0; i < 30; ++i) {
       int tries = 0;
-      while (!importer.ImportDDF(Wide(i % 2 == 0 ? three : seven))) {
-        if (++tries == 10000) _exit(1);
+      while (!imports.ImportDDF(Wide(i % 2 == 0 ? three : seven))) {
+        if (++tries == 10000) platform::os::ExitAtOnce(1);
       }
     }
-    _exit(0);
-  }
+    platform::os::ExitAtOnce(0);
+  });
   int reads[2] = {0, 0};
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
+  while (importer.Running()) {
     if (catalogue.ReadDDF(u"CASH") != QzAccess::Success) continue;
     const DDFStruct ddf = catalogue.GetCurrentDDF();
     std::vector<std::u16string> names;
@@ -294,8 +290,9 @@ TEST_F(DDFFileTest, AReaderNeverLoadsADefinitionHalfImported) {
     ASSERT_TRUE((small || large) && ddf.KeyList.size() == 2) << names.size() << " columns";
     ++reads[small ? 0 : 1];
   }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const ExitStatus status = importer.Wait();
+  ASSERT_TRUE(status.exited) << status.Describe();
+  EXPECT_EQ(status.code, 0);
   std::printf("whole reads during the imports: %d of three columns, %d of seven\n", reads[0],
               reads[1]);
 }
@@ -327,23 +324,21 @@ TEST_F(DDFFileTest, AnImportStoppedAtAnyFileOperationLeavesNoDefinitionHalfRepla
     SCOPED_TRACE(n);
     TestDir run;
     std::filesystem::copy(dir_.path(), run.path(), std::filesystem::copy_options::recursive);
-    const pid_t pid = fork();
-    if (pid == 0) {
+    ChildProcess importer = ChildProcess::Fork([&] {
       QzZWConnector connection(Wide(run.path()));
-      if (connection.Open() != QzAccess::Success) _exit(3);
+      if (connection.Open() != QzAccess::Success) return 3;
       QGDataBase catalogue(&connection);
       platform::os::faults::FailFromCall(n);
       catalogue.ImportDDF(Wide(file));
-      _exit(platform::os::faults::CallCount() < n ? 4 : 0);  // gone without a word
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_NE(WEXITSTATUS(status), 3);
+      platform::os::ExitAtOnce(platform::os::faults::CallCount() < n ? 4 : 0);  // without a word
+    });
+    const ExitStatus status = importer.Wait();
+    ASSERT_TRUE(status.exited) << status.Describe();
+    ASSERT_NE(status.code, 3);
     const int outcome = which(run.path());
     ASSERT_NE(outcome, -1);
     ++found[outcome];
-    if (WEXITSTATUS(status) == 4) break;
+    if (status.code == 4) break;
   }
   EXPECT_GT(found[0], 0);
   EXPECT_GT(found[1], 0);

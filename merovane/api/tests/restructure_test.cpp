@@ -1,12 +1,11 @@
 // RewriteDDF: a class's definition and every table of it changed together, or not at all.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include "platform/os/child_process.h"
 #include "platform/os/file.h"
+#include "platform/os/process.h"
 #include "restructure_fixture.h"
 #include "storage/catalogue/codebase_db.h"
 #include "storage/catalogue/pending_change.h"
@@ -14,21 +13,25 @@
 namespace merovane {
 namespace {
 
+using platform::os::ChildProcess;
+using platform::os::Pipe;
 using testing::CheckLedger;
 using testing::Layout;
 using testing::LedgerTest;
 using testing::Wide;
 
-// The fixture's ledger definition, for tests that make their own engine directories.
-struct Ledger : LedgerTest {
-  using LedgerTest::DefineLedger;
-};
-
+// The class LEDGER and its tables full of rows, in a fresh engine directory.
 class RestructureTest : public LedgerTest {
  protected:
   void SetUp() override {
     LedgerTest::SetUp();
     testing::FillLedgerTables(connection_.get(), dir_.path());
+  }
+  // The same again in another fresh engine directory, for a test of several cases.
+  void StartAgain() {
+    connection_.reset();
+    dir_ = TestDir();
+    SetUp();
   }
   std::string Pending() const { return dir_ / "_DDFTEMP"; }
   Layout Check() {
@@ -70,23 +73,21 @@ TEST_F(RestructureTest, NewColumnsStartAsANewRowHasThemAndKeysFindThem) {
   }
 }
 
-TEST(Restructure, AClassWithoutTablesHasItsDefinitionReplaced) {
-  TestDir dir;
-  QzZWConnector connection(Wide(dir.path()));
-  ASSERT_EQ(connection.Open(), QzAccess::Success);
-  QGDataBase catalogue(&connection);
-  Ledger::DefineLedger(&catalogue, u"LEDGER");
-  ASSERT_EQ(catalogue.WriteDDF(), QzAccess::Success);
+// The class LEDGER alone, without tables.
+using RestructureWithoutTables = LedgerTest;
+
+TEST_F(RestructureWithoutTables, AClassWithoutTablesHasItsDefinitionReplaced) {
+  QGDataBase catalogue(connection_.get());
   testing::WidenLedger(&catalogue);
   EXPECT_EQ(catalogue.RewriteDDF(), QzAccess::Success);
-  EXPECT_FALSE(std::filesystem::exists(dir / "_DDFTEMP"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "_DDFTEMP"));
   ASSERT_EQ(catalogue.ReadDDF(u"LEDGER"), QzAccess::Success);
   EXPECT_EQ(catalogue.GetCurrentDDF().ColumnList.size(), 8u);
   EXPECT_EQ(catalogue.GetCurrentDDF().Version, 1);
 }
 
 // Each refusal leaves the definition and every table as they were, and nothing behind.
-TEST(Restructure, ARefusedChangeLeavesTheClassAsItWas) {
+TEST_F(RestructureTest, ARefusedChangeLeavesTheClassAsItWas) {
   struct Case {
     const char* name;
     std::function<void(QGDataBase*)> layout;
@@ -120,24 +121,17 @@ TEST(Restructure, ARefusedChangeLeavesTheClassAsItWas) {
        }},
       {"the layout held by another process", widen,
        [](QzZWConnector*, const std::string& engine, QGDataBase* c) {
-         int ready[2], release[2];
-         EXPECT_EQ(pipe(ready), 0);
-         EXPECT_EQ(pipe(release), 0);
-         const pid_t pid = fork();
-         if (pid == 0) {
-           CodeBaseDB other(Wide(engine).c_str());
-           char x = other.LockClassID(u"LEDGER", 1, true) == kDbOk ? 'y' : 'n';
-           (void)!write(ready[1], &x, 1);
-           (void)!read(release[0], &x, 1);
-           _exit(0);
-         }
-         char x = 0;
-         EXPECT_EQ(read(ready[0], &x, 1), 1);
-         EXPECT_EQ(x, 'y');
+         Pipe ready, release;
+         ChildProcess other = ChildProcess::Fork([&]() -> int {
+           CodeBaseDB mine(Wide(engine).c_str());
+           ready.Write(mine.LockClassID(u"LEDGER", 1, true) == kDbOk ? "y" : "n");
+           release.ReadByte();
+           platform::os::ExitAtOnce(0);
+         });
+         EXPECT_EQ(ready.ReadByte(), 'y');
          const QzAccess status = c->RewriteDDF();
-         (void)!write(release[1], "x", 1);
-         waitpid(pid, nullptr, 0);
-         for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+         release.Write("x");
+         other.Wait();
          return status;
        }},
       {"a registered table that does not match the old layout", widen,
@@ -162,21 +156,17 @@ TEST(Restructure, ARefusedChangeLeavesTheClassAsItWas) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    TestDir dir;
+    if (&test != &cases[0]) StartAgain();
+    ASSERT_FALSE(HasFatalFailure());
     {
-      QzZWConnector connection(Wide(dir.path()));
-      ASSERT_EQ(connection.Open(), QzAccess::Success);
-      QGDataBase catalogue(&connection);
-      Ledger::DefineLedger(&catalogue, u"LEDGER");
-      ASSERT_EQ(catalogue.WriteDDF(), QzAccess::Success);
-      testing::FillLedgerTables(&connection, dir.path());
+      QGDataBase catalogue(connection_.get());
       test.layout(&catalogue);
-      EXPECT_EQ(test.run(&connection, dir.path(), &catalogue), QzAccess::Failed);
+      EXPECT_EQ(test.run(connection_.get(), dir_.path(), &catalogue), QzAccess::Failed);
       EXPECT_EQ(catalogue.GetCurrentDDF().ClassID, u"LEDGER");
-      EXPECT_FALSE(std::filesystem::exists(dir / "_DDFTEMP"));
+      EXPECT_FALSE(std::filesystem::exists(Pending()));
     }
-    std::string why;
-    EXPECT_EQ(CheckLedger(dir.path(), &why), Layout::kOld) << why;
+    connection_.reset();
+    EXPECT_EQ(Check(), Layout::kOld);
   }
 }
 
@@ -225,31 +215,25 @@ TEST_F(RestructureTest, TwoChangesInOneEngineDirectoryDoNotMix) {
   ASSERT_EQ(catalogue.WriteTable(u"books", u"SECOND", u"OTHER"), QzAccess::Success);
   connection_->Close();
   const std::string engine = dir_.path();
-  int go[2];
-  ASSERT_EQ(pipe(go), 0);
-  std::vector<pid_t> children;
+  Pipe go;
+  std::vector<ChildProcess> children;
   for (const char16_t* id : {u"LEDGER", u"OTHER"}) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      close(go[1]);
-      char x = 0;
-      (void)!read(go[0], &x, 1);
+    children.push_back(ChildProcess::Fork([&go, &engine, id]() -> int {
+      go.CloseWriting();
+      go.ReadByte();
       QzZWConnector mine(Wide(engine));
       mine.Open();
       QGDataBase change(&mine);
       testing::WidenLedger(&change);
       change.SetDDFHeader(id, u"LEDGER", 2, u"1", u"Ledger", u"");
-      _exit(change.RewriteDDF() == QzAccess::Success ? 0 : 1);
-    }
-    children.push_back(pid);
+      platform::os::ExitAtOnce(change.RewriteDDF() == QzAccess::Success ? 0 : 1);
+    }));
   }
-  close(go[1]);  // both start at once
-  for (const pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  go.CloseWriting();  // both start at once
+  for (ChildProcess& child : children) {
+    const platform::os::ExitStatus status = child.Wait();
+    EXPECT_TRUE(status.Succeeded()) << status.Describe();
   }
-  close(go[0]);
   EXPECT_EQ(Check(), Layout::kNew);
   QzZWConnector again(Wide(engine));
   ASSERT_EQ(again.Open(), QzAccess::Success);

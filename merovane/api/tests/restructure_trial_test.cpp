@@ -2,11 +2,6 @@
 // turn, by an injected error and by a process that stops doing anything there, and killed at
 // random instants. Whatever happened, the next open finds the class wholly old or wholly new,
 // every row present, every index sound and nothing left of the change.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/child_process.h"
 #include "platform/os/faults.h"
 #include "restructure_fixture.h"
 
@@ -25,6 +21,8 @@ using testing::CheckLedger;
 using testing::Layout;
 using testing::Wide;
 namespace faults = platform::os::faults;
+using platform::os::ChildProcess;
+using platform::os::Pipe;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kKills = 80;
@@ -94,7 +92,7 @@ class RestructureTrial : public ::testing::Test {
 TestDir* RestructureTrial::start_ = nullptr;
 
 // Runs `child(i)` for each of the fresh engine directories in a process of its own, all at
-// once; `parent(i, pid)` runs meanwhile in a thread per child, which then checks the class.
+// once; `parent(i, process)` runs meanwhile in a thread per child, which then checks the class.
 // The exit codes, and what the checks found.
 struct Outcome {
   int code = -1;
@@ -104,21 +102,16 @@ struct Outcome {
 template <typename Child, typename Parent>
 std::vector<Outcome> RunChildren(std::vector<std::unique_ptr<TestDir>>& dirs, Child child,
                                  Parent parent) {
-  std::vector<pid_t> pids;
+  std::vector<ChildProcess> children;
   for (size_t i = 0; i < dirs.size(); ++i) {
-    const pid_t pid = fork();
-    if (pid == 0) _exit(child(i));
-    pids.push_back(pid);
+    children.push_back(ChildProcess::Fork([&child, i] { return child(i); }));
   }
   std::vector<Outcome> outcomes(dirs.size());
   std::vector<std::thread> threads;
   for (size_t i = 0; i < dirs.size(); ++i) {
     threads.emplace_back([&, i] {
-      parent(i, pids[i]);
-      int status = 0;
-      if (waitpid(pids[i], &status, 0) == pids[i] && WIFEXITED(status)) {
-        outcomes[i].code = WEXITSTATUS(status);
-      }
+      parent(i, children[i]);
+      outcomes[i].code = children[i].Wait().code;
       outcomes[i].layout = CheckLedger(dirs[i]->path(), &outcomes[i].why);
     });
   }
@@ -155,7 +148,7 @@ void StopAtEachOperation(RestructureTrial* trial, bool every) {
               &calls);
           return (calls < n ? kUnreached : 0) | (status == QzAccess::Success ? kDone : 0);
         },
-        [](size_t, pid_t) {});
+        [](size_t, ChildProcess&) {});
     for (size_t i = 0; i < kAtOnce; ++i) {
       ASSERT_GE(codes[i].code, 0);
       const std::string run = "operation " + std::to_string(first + i);
@@ -196,10 +189,10 @@ TEST_F(RestructureTrial, AProcessKilledAtRandomInstants) {
   std::uniform_int_distribution<int64_t> instant(0, whole.count() * 3 / 2);
   for (int run = 0; run < kKills && !HasFatalFailure(); run += kAtOnce) {
     auto dirs = FreshDirs(kAtOnce);
-    std::vector<std::array<int, 2>> ready(kAtOnce);
+    std::vector<Pipe> ready(kAtOnce);
     std::vector<int64_t> delays;
-    for (auto& pipe_ends : ready) {
-      ASSERT_EQ(pipe(pipe_ends.data()), 0);
+    for (size_t i = 0; i < kAtOnce; ++i) {
+      ASSERT_TRUE(ready[i].IsOpen());
       delays.push_back(instant(random));
     }
     const auto outcomes = RunChildren(
@@ -207,19 +200,16 @@ TEST_F(RestructureTrial, AProcessKilledAtRandomInstants) {
         [&](size_t i) {
           uint64_t calls = 0;
           Restructure(
-              dirs[i]->path(), [&] { (void)!write(ready[i][1], "x", 1); }, &calls);
+              dirs[i]->path(), [&] { ready[i].Write("x"); }, &calls);
           return 0;
         },
-        [&](size_t i, pid_t pid) {
-          char x = 0;
-          if (read(ready[i][0], &x, 1) == 1) {
+        [&](size_t i, ChildProcess& child) {
+          if (ready[i].ReadByte()) {
             std::this_thread::sleep_for(std::chrono::microseconds(delays[i]));
           }
-          kill(pid, SIGKILL);
+          child.Kill();
         });
     for (size_t i = 0; i < kAtOnce; ++i) {
-      close(ready[i][0]);
-      close(ready[i][1]);
       Count(outcomes[i], "killed in run " + std::to_string(run + i), false);
     }
   }

@@ -1,12 +1,11 @@
 #include "platform/os/file.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "platform/os/child_process.h"
 #include "platform/os/faults.h"
 #include "test_dir.h"
 
@@ -58,25 +57,20 @@ TEST(File, ADeadProcessHoldsNoLock) {
   TestDir dir;
   File file;
   ASSERT_EQ(File::Open(dir / "t", OpenMode::kCreateNew, &file), kOk);
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = fork();
-  if (child == 0) {
+  Pipe ready;
+  Pipe never;
+  ChildProcess child = ChildProcess::Fork([&] {
     File own;
-    if (File::Open(dir / "t", OpenMode::kReadWrite, &own) != kOk) _exit(1);
-    if (own.TryLock(0, 1, LockKind::kExclusive) != kOk) _exit(2);
-    (void)!write(ready[1], "x", 1);
-    pause();
-    _exit(0);
-  }
-  char signal_byte;
-  ASSERT_EQ(read(ready[0], &signal_byte, 1), 1);
+    if (File::Open(dir / "t", OpenMode::kReadWrite, &own) != kOk) return 1;
+    if (own.TryLock(0, 1, LockKind::kExclusive) != kOk) return 2;
+    ready.Write("x");
+    never.ReadByte();  // until killed: both its ends stay open here
+    return 0;
+  });
+  ASSERT_EQ(ready.ReadByte(), 'x');
   EXPECT_EQ(file.TryLock(0, 1, LockKind::kExclusive), EAGAIN);
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
+  EXPECT_EQ(child.Kill().signal, kKillSignal);
   EXPECT_EQ(file.TryLock(0, 1, LockKind::kExclusive), kOk);
-  close(ready[0]);
-  close(ready[1]);
 }
 
 TEST(File, MappingSeesWritesOfAnotherHandle) {

@@ -1,15 +1,15 @@
 #include "platform/os/named.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/os/child_process.h"
 #include "platform/os/clock.h"
+#include "platform/os/process.h"
 
 namespace platform::os {
 namespace {
@@ -94,18 +94,15 @@ TEST(NamedEvent, ReachesAnotherProcessAndOutlivesNoDeadHolder) {
   const std::string name = UniqueName("process");
   NamedEvent event;
   ASSERT_EQ(NamedEvent::Create(name, true, false, &event), kOk);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  ChildProcess child = ChildProcess::Fork([&]() -> int {
     NamedEvent theirs;
     bool existed = false;
     const bool ok = NamedEvent::Create(name, true, false, &theirs, &existed) == kOk && existed &&
                     theirs.Set() == kOk;
-    _exit(ok ? 0 : 1);  // dies holding its handle
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    ExitAtOnce(ok ? 0 : 1);  // dies holding its handle
+  });
+  ASSERT_TRUE(child.started());
+  EXPECT_EQ(child.Wait().code, 0);
   EXPECT_EQ(event.Wait(1000), WaitResult::kSignalled);
 
   event.Close();

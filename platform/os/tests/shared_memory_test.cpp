@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
+#include "platform/os/child_process.h"
 #include "platform/os/faults.h"
+#include "platform/os/process.h"
 
 namespace platform::os {
 namespace {
@@ -53,17 +54,14 @@ TEST(SharedCell, ADeadHoldersCellIsGoneForOpenersAndFreshForCreators) {
   ASSERT_EQ(probe.Close(), kOk);
 
   for (const CellOpening then : {CellOpening::kOpenExisting, CellOpening::kCreateNew}) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    ChildProcess child = ChildProcess::Fork([&] {
       SharedCell cell;
-      if (SharedCell::Open(name, CellOpening::kCreateNew, &cell) != kOk) _exit(1);
+      if (SharedCell::Open(name, CellOpening::kCreateNew, &cell) != kOk) return 1;
       *cell.value() = 42;
-      _exit(0);  // Without closing: as if killed.
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+      ExitAtOnce(0);  // Without closing: as if killed.
+    });
+    ASSERT_TRUE(child.started());
+    ASSERT_EQ(child.Wait().code, 0);
     ASSERT_EQ(access(path.c_str(), F_OK), 0) << "the dead cell stays until the name is opened";
 
     SharedCell cell;

@@ -4,11 +4,9 @@
 // The file system is a small tmpfs mounted in a mount namespace of a child process of its own,
 // so that nothing is left mounted whatever happens; without the rights for that the test is
 // skipped.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +15,8 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "platform/os/child_process.h"
+#include "platform/os/file.h"
 
 namespace platform::xbase {
 namespace {
@@ -24,20 +24,16 @@ namespace {
 constexpr int kCannotMount = 77;
 
 // Fills the file system with `path` until a write fails, then gives back `keep` bytes.
-bool FillLeaving(const std::string& path, off_t keep) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return false;
-  const std::vector<char> chunk(4096, 'x');
-  off_t written = 0;
-  for (;;) {
-    const ssize_t n = write(fd, chunk.data(), chunk.size());
-    if (n <= 0) break;
-    written += n;
-  }
-  const bool full = errno == ENOSPC;
-  const bool ok = full && ftruncate(fd, written > keep ? written - keep : 0) == 0;
-  close(fd);
-  return ok;
+bool FillLeaving(const std::string& path, uint64_t keep) {
+  os::File file;
+  if (os::File::Open(path, os::OpenMode::kCreateAlways, &file, 0600) != os::kOk) return false;
+  const std::vector<std::byte> chunk(4096, std::byte{'x'});
+  uint64_t end = 0;
+  os::Error error = os::kOk;
+  while ((error = file.WriteAt(end, chunk)) == os::kOk) end += chunk.size();
+  uint64_t written = 0;
+  return error == ENOSPC && file.Size(&written) == os::kOk &&
+         file.Truncate(written > keep ? written - keep : 0) == os::kOk;
 }
 
 #define CHILD_CHECK(condition)                                             \
@@ -66,13 +62,13 @@ int Scenario(const std::string& root, bool large) {
   CHILD_CHECK(d4check(data) == 0);
 
   // No room at all: refused with a code, nothing half-written.
-  CHILD_CHECK(unlink(filler.c_str()) == 0 && FillLeaving(filler, 0));
+  CHILD_CHECK(os::Remove(filler) == os::kOk && FillLeaving(filler, 0));
   int refused = 0;
   for (int i = 0; i < 5000 && refused == 0; ++i) refused = AppendRow(data, "B", 100 + i, "2.00");
   CHILD_CHECK(refused < 0);
   CHILD_CHECK(d4check(data) == 0);
 
-  CHILD_CHECK(unlink(filler.c_str()) == 0);
+  CHILD_CHECK(os::Remove(filler) == os::kOk);
   CHILD_CHECK(AppendRow(data, "C", 500, "3.00") == 0);
   d4close(data);
   data = d4open(code.get(), path.c_str());
@@ -90,20 +86,18 @@ TEST(FullDisk, ChangesThatFitGoThroughAndOthersAreRefusedCleanly) {
   for (const bool large : {false, true}) {
     SCOPED_TRACE(large ? "4096" : "512");
     TestDir dir;
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    os::ChildProcess child = os::ChildProcess::Fork([&] {
       if (unshare(CLONE_NEWNS) != 0 ||
           mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
           mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=1m") != 0)
-        _exit(kCannotMount);
-      _exit(Scenario(dir.path(), large));
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the table took a signal";
-    if (WEXITSTATUS(status) == kCannotMount) GTEST_SKIP() << "cannot mount a tmpfs here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the message above";
+        return kCannotMount;
+      return Scenario(dir.path(), large);
+    });
+    ASSERT_TRUE(child.started());
+    const os::ExitStatus status = child.Wait();
+    ASSERT_TRUE(status.exited) << "the table took a signal: " << status.Describe();
+    if (status.code == kCannotMount) GTEST_SKIP() << "cannot mount a tmpfs here";
+    EXPECT_EQ(status.code, 0) << "see the message above";
   }
 }
 

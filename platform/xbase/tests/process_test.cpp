@@ -1,9 +1,6 @@
 // Several processes on one table: writers and a reader at once, and writers killed at random
 // instants.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -14,9 +11,16 @@
 #include <thread>
 
 #include "engine_fixture.h"
+#include "platform/os/child_process.h"
+#include "platform/os/process.h"
 
 namespace platform::xbase {
 namespace {
+
+using os::ChildProcess;
+using os::ExitAtOnce;
+using os::ExitStatus;
+using os::Pipe;
 
 int EnvCount(const char* name, int fallback) {
   const char* text = std::getenv(name);
@@ -49,53 +53,49 @@ TEST(Processes, FourWritersAndAReaderLoseAndRepeatNothing) {
   }
   constexpr int kWriters = 4;
   const int rows = EnvCount("KESTRION_WRITER_ROWS", 500);
-  std::vector<pid_t> children;
+  std::vector<ChildProcess> children;
+  children.reserve(kWriters);
   for (int w = 0; w < kWriters; ++w) {
-    const pid_t pid = fork();
-    if (pid == 0) {
+    children.push_back(ChildProcess::Fork([&path, rows, w]() -> int {
       Context code;
       code->lockAttempts = -1;
       DATA4* data = d4open(code.get(), path.c_str());
-      if (data == nullptr) _exit(2);
+      if (data == nullptr) ExitAtOnce(2);
       for (int i = 0; i < rows; ++i) {
         const long seq = w * 1000000L + i;
-        if (AppendRow(data, "W" + std::to_string(w), seq, "1.00") != 0) _exit(3);
+        if (AppendRow(data, "W" + std::to_string(w), seq, "1.00") != 0) ExitAtOnce(3);
         // Every tenth row is changed again, and every twentieth deleted.
         if (i % 10 == 0) {
-          if (d4lock(data, d4recNoLow(data)) != 0) _exit(4);
+          if (d4lock(data, d4recNoLow(data)) != 0) ExitAtOnce(4);
           Assign(data, "AMOUNT", "2.00");
-          if (d4unlock(data) != 0) _exit(5);
+          if (d4unlock(data) != 0) ExitAtOnce(5);
         }
         if (i % 20 == 5) {
-          if (d4lock(data, d4recNoLow(data)) != 0) _exit(6);
+          if (d4lock(data, d4recNoLow(data)) != 0) ExitAtOnce(6);
           d4delete(data);
-          if (d4unlock(data) != 0) _exit(7);
+          if (d4unlock(data) != 0) ExitAtOnce(7);
         }
       }
-      _exit(d4close(data) == 0 ? 0 : 8);
-    }
-    children.push_back(pid);
+      ExitAtOnce(d4close(data) == 0 ? 0 : 8);
+    }));
   }
-  const pid_t reader = fork();
-  if (reader == 0) {
+  ChildProcess reader = ChildProcess::Fork([&path]() -> int {
     Context code;
     DATA4* data = d4open(code.get(), path.c_str());
-    if (data == nullptr) _exit(2);
+    if (data == nullptr) ExitAtOnce(2);
     d4tagSelect(data, Tag(data, "TAG      2"));
     for (int pass = 0; pass < 200; ++pass) {
       size_t seen = 0;
-      if (!WalkIsOrdered(data, &seen)) _exit(9);
+      if (!WalkIsOrdered(data, &seen)) ExitAtOnce(9);
     }
-    _exit(0);
+    ExitAtOnce(0);
+  });
+  for (ChildProcess& child : children) {
+    const ExitStatus status = child.Wait();
+    EXPECT_TRUE(status.Succeeded()) << "writer: " << status.Describe();
   }
-  for (const pid_t pid : children) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer status " << status;
-  }
-  int status = 0;
-  waitpid(reader, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "reader status " << status;
+  const ExitStatus status = reader.Wait();
+  EXPECT_TRUE(status.Succeeded()) << "reader: " << status.Describe();
 
   Context code;
   DATA4* data = d4open(code.get(), path.c_str());
@@ -124,32 +124,32 @@ TEST(Processes, FourWritersAndAReaderLoseAndRepeatNothing) {
 
 // The writer of the kill trial: tells the parent what it is about to do ("+" seq amount, or
 // "-" seq), then "ok" once the call has returned.
-[[noreturn]] void KillTrialWriter(const std::string& path, int out, uint32_t seed, long first_seq) {
+[[noreturn]] void KillTrialWriter(const std::string& path, Pipe& out, uint32_t seed,
+                                  long first_seq) {
   Context code;
   code->lockAttempts = -1;
   DATA4* data = d4open(code.get(), path.c_str());
-  if (data == nullptr) _exit(2);
+  if (data == nullptr) ExitAtOnce(2);
   d4tagSelect(data, Tag(data, "TAG      2"));
   std::mt19937 random(seed);
   std::vector<long> live;
   const auto say = [&](const std::string& text) {
-    const std::string line = text + "\n";
-    if (write(out, line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(3);
+    if (out.Write(text + "\n") != os::kOk) ExitAtOnce(3);
   };
   for (long seq = first_seq;;) {
     const int choice = static_cast<int>(random() % 10);
     if (choice < 6 || live.empty()) {
       const std::string amount = Digits(static_cast<long long>(random() % 100000), 8) + ".00";
       say("+ " + std::to_string(seq) + " " + amount);
-      if (AppendRow(data, "K", seq, amount) != 0) _exit(4);
+      if (AppendRow(data, "K", seq, amount) != 0) ExitAtOnce(4);
       live.push_back(seq++);
     } else {
       const size_t at = random() % live.size();
       const long victim = live[at];
       std::string key = std::to_string(victim);
       key.insert(0, 9 - key.size(), '0');
-      if (d4seekN(data, key.data(), 9) != 0) _exit(5);
-      if (d4lock(data, d4recNoLow(data)) != 0) _exit(6);
+      if (d4seekN(data, key.data(), 9) != 0) ExitAtOnce(5);
+      if (d4lock(data, d4recNoLow(data)) != 0) ExitAtOnce(6);
       if (choice < 8) {
         const std::string amount = Digits(static_cast<long long>(random() % 100000), 8) + ".00";
         say("= " + std::to_string(victim) + " " + amount);
@@ -159,7 +159,7 @@ TEST(Processes, FourWritersAndAReaderLoseAndRepeatNothing) {
         d4delete(data);
         live.erase(live.begin() + static_cast<long>(at));
       }
-      if (d4unlock(data) != 0) _exit(7);
+      if (d4unlock(data) != 0) ExitAtOnce(7);
     }
     say("ok");
   }
@@ -178,26 +178,17 @@ TEST(Processes, KilledWritersLoseNoAcknowledgedWrite) {
     std::mt19937 random(7);
     long next_seq = 1;
     for (int trial = 0; trial < kills; ++trial) {
-      int pipe_ends[2];
-      ASSERT_EQ(pipe(pipe_ends), 0);
-      const pid_t pid = fork();
-      if (pid == 0) {
-        close(pipe_ends[0]);
-        KillTrialWriter(path, pipe_ends[1], static_cast<uint32_t>(trial), next_seq);
-      }
-      close(pipe_ends[1]);
+      Pipe told;
+      ChildProcess writer = ChildProcess::Fork([&]() -> int {
+        told.CloseReading();
+        KillTrialWriter(path, told, static_cast<uint32_t>(trial), next_seq);
+      });
+      told.CloseWriting();
       std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 30000));
-      kill(pid, SIGKILL);
-      int status = 0;
-      waitpid(pid, &status, 0);
-      ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
+      const ExitStatus status = writer.Kill();
+      ASSERT_NE(status.signal, 0) << "the writer stopped by itself: " << status.Describe();
       // What the writer said, up to the kill; the last intent may lack its "ok".
-      std::string said;
-      char buffer[4096];
-      ssize_t got = 0;
-      while ((got = read(pipe_ends[0], buffer, sizeof buffer)) > 0)
-        said.append(buffer, static_cast<size_t>(got));
-      close(pipe_ends[0]);
+      const std::string said = told.ReadToEnd();
       std::string pending;
       size_t start = 0;
       for (size_t end; (end = said.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -250,32 +241,28 @@ TEST(Processes, TwoCreatorsAtOnceEndWithOneGoodTable) {
   TestDir dir;
   for (int round = 0; round < 20; ++round) {
     const std::string path = dir / ("t" + std::to_string(round) + ".dbf");
-    int go[2];
-    ASSERT_EQ(pipe(go), 0);
-    std::vector<pid_t> children;
+    Pipe go;
+    std::vector<ChildProcess> children;
+    children.reserve(2);
     for (int c = 0; c < 2; ++c) {
-      const pid_t pid = fork();
-      if (pid == 0) {
-        close(go[1]);
-        char byte = 0;
-        if (read(go[0], &byte, 1) != 0) _exit(3);  // both start when the pipe closes
+      children.push_back(ChildProcess::Fork([&go, &path, c]() -> int {
+        go.CloseWriting();
+        if (go.ReadByte()) ExitAtOnce(3);  // both start when the pipe closes
         Context code;
         DATA4* data = CreateLedger(code.get(), path);
-        if (data == nullptr) _exit(code->errorCode == r4noCreate ? 1 : 4);
+        if (data == nullptr) ExitAtOnce(code->errorCode == r4noCreate ? 1 : 4);
         const int appended = AppendRow(data, "C", c + 1, "1.00");
-        _exit(appended == 0 && d4close(data) == 0 ? 0 : 5);
-      }
-      children.push_back(pid);
+        ExitAtOnce(appended == 0 && d4close(data) == 0 ? 0 : 5);
+      }));
     }
-    close(go[0]);
-    close(go[1]);
+    go.CloseReading();
+    go.CloseWriting();
     int created = 0;
-    for (const pid_t pid : children) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      ASSERT_TRUE(WIFEXITED(status)) << status;
-      ASSERT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1) << WEXITSTATUS(status);
-      if (WEXITSTATUS(status) == 0) ++created;
+    for (ChildProcess& child : children) {
+      const ExitStatus status = child.Wait();
+      ASSERT_TRUE(status.exited) << status.Describe();
+      ASSERT_TRUE(status.code == 0 || status.code == 1) << status.code;
+      if (status.code == 0) ++created;
     }
     EXPECT_EQ(created, 1);
     Context code;

@@ -2,14 +2,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/os/child_process.h"
 #include "storage/catalogue/codebase_db.h"
 #include "test_dir.h"
 
@@ -154,50 +152,7 @@ class CatalogueTest : public ::testing::Test {
   std::unique_ptr<CodeBaseDB> db_;
 };
 
-// A child process running `body`, whose result is its exit status.
-class Child {
- public:
-  explicit Child(const std::function<int()>& body) {
-    pid_ = fork();
-    if (pid_ == 0) _exit(body());
-  }
-  ~Child() {
-    if (pid_ > 0 && !waited_) Wait();
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  int Wait() {
-    int status = 0;
-    waited_ = true;
-    if (waitpid(pid_, &status, 0) != pid_ || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool waited_ = false;
-};
-
-// A one-way signal between processes.
-class Signal {
- public:
-  Signal() { EXPECT_EQ(pipe(fds_), 0); }
-  ~Signal() {
-    close(fds_[0]);
-    close(fds_[1]);
-  }
-  Signal(const Signal&) = delete;
-  Signal& operator=(const Signal&) = delete;
-  void Give(int times = 1) {
-    for (int i = 0; i < times; ++i) (void)!write(fds_[1], "x", 1);
-  }
-  bool Take() {
-    char byte;
-    return read(fds_[0], &byte, 1) == 1;
-  }
-
- private:
-  int fds_[2] = {-1, -1};
-};
+using platform::os::ChildProcess;
+using platform::os::Pipe;
 
 }  // namespace merovane::testing

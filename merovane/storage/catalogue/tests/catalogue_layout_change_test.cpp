@@ -33,11 +33,11 @@ TEST_F(CatalogueTest, ALayoutChangeKeepsOtherThreadsAndProcessesOutOfItsClass) {
   std::unique_ptr<DDFFmt> b(OnOtherThread([&] { return db().GetDDFFmt(u"B", false, true); }));
   EXPECT_NE(b, nullptr);
   EXPECT_EQ(OnOtherThread([&] { return db().UnlockClassID(); }), kDbOk);
-  Child elsewhere([&] {
+  ChildProcess elsewhere = ChildProcess::Fork([&] {
     CodeBaseDB mine(Wide(dir_.path()).c_str());
     return mine.LockClassID(u"A", 1, true);
   });
-  EXPECT_EQ(elsewhere.Wait(), platform::xbase::r4locked);
+  EXPECT_EQ(elsewhere.Wait().code, platform::xbase::r4locked);
   std::unique_ptr<DDFFmt> own(db().GetDDFFmt(u"A", false, true));
   EXPECT_NE(own, nullptr);
 

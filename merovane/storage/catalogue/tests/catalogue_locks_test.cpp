@@ -42,18 +42,18 @@ TEST_F(CatalogueTest, ALayoutLockKeepsItsRowThroughOtherCatalogueCalls) {
   delete db().GetDDFFmt(u"A", true, true);
   EXPECT_EQ(db().DecrementUsingCount(u"A"), kDbOk);
   EXPECT_EQ(db().SetUsingCount(nullptr, 0), kDbFail);  // would release it
-  Child other([&] {
+  ChildProcess other = ChildProcess::Fork([&] {
     CodeBaseDB mine(Wide(dir_.path()).c_str());
     return mine.LockClassID(u"A", 1, true);
   });
-  EXPECT_EQ(other.Wait(), platform::xbase::r4locked);
+  EXPECT_EQ(other.Wait().code, platform::xbase::r4locked);
   EXPECT_EQ(db().UnlockClassID(), kDbOk);
   EXPECT_EQ(db().GetCODE4()->lockAttempts, -1);
-  Child after([&] {
+  ChildProcess after = ChildProcess::Fork([&] {
     CodeBaseDB mine(Wide(dir_.path()).c_str());
     return mine.LockClassID(u"A", 1, true);
   });
-  EXPECT_EQ(after.Wait(), kDbOk);
+  EXPECT_EQ(after.Wait().code, kDbOk);
   EXPECT_EQ(db().LockClassID(u"NONE", 1, true), kDbFail);
   EXPECT_EQ(db().GetCODE4()->lockAttempts, -1);
 }
@@ -62,24 +62,24 @@ TEST_F(CatalogueTest, ALayoutLockKeepsItsRowThroughOtherCatalogueCalls) {
 class HeldElsewhere {
  public:
   HeldElsewhere(const std::string& engine, const char16_t* id)
-      : child_([this, engine, id] {
+      : child_(ChildProcess::Fork([this, engine, id] {
           CodeBaseDB mine(Wide(engine).c_str());
           if (mine.LockClassID(id, 1, true) != kDbOk) return 1;
-          held_.Give();
-          release_.Take();
+          held_.Write("x");
+          release_.ReadByte();
           return mine.UnlockClassID();
-        }) {
-    held_.Take();
+        })) {
+    held_.ReadByte();
   }
   int Release() {
-    release_.Give();
-    return child_.Wait();
+    release_.Write("x");
+    return child_.Wait().code;
   }
 
  private:
-  Signal held_;
-  Signal release_;
-  Child child_;
+  Pipe held_;
+  Pipe release_;
+  ChildProcess child_;
 };
 
 TEST_F(CatalogueTest, ARowHeldElsewhereGivesLockedResultsAndChangesNothing) {
@@ -115,12 +115,12 @@ TEST(CatalogueProcesses, FourThatCountUsersAtOnceEndAtTheExactTotal) {
     WriteLedger(db, u"L");
   }
   constexpr int kOpens = 40;
-  Signal go;
-  std::vector<std::unique_ptr<Child>> children;
+  Pipe go;
+  std::vector<ChildProcess> children;
   children.reserve(4);
   for (int i = 0; i < 4; ++i) {
-    children.push_back(std::make_unique<Child>([&, i] {
-      if (!go.Take()) return 2;
+    children.push_back(ChildProcess::Fork([&, i] {
+      if (!go.ReadByte()) return 2;
       CodeBaseDB db(engine.c_str());
       for (int n = 0; n < kOpens; ++n) {
         DDFFmt* ddf = db.GetDDFFmt(u"L", true, n % 2 == 0);
@@ -132,8 +132,8 @@ TEST(CatalogueProcesses, FourThatCountUsersAtOnceEndAtTheExactTotal) {
       return 0;
     }));
   }
-  go.Give(4);
-  for (auto& child : children) EXPECT_EQ(child->Wait(), 0);
+  go.Write("xxxx");
+  for (auto& child : children) EXPECT_EQ(child.Wait().code, 0);
   CodeBaseDB db(engine.c_str());
   EXPECT_EQ(Users(db, u"L"), 2 * kOpens);
 }
@@ -144,14 +144,14 @@ TEST(CatalogueProcesses, ADefinitionBeingWrittenIsReadWholeOrNotAtAll) {
   TestDir dir;
   const std::u16string engine = Wide(dir.path());
   { CodeBaseDB db(engine.c_str()); }
-  Signal header_written;
-  Signal finish;
-  Child writer([&] {
+  Pipe header_written;
+  Pipe finish;
+  ChildProcess writer = ChildProcess::Fork([&] {
     CodeBaseDB db(engine.c_str());
     if (Put(db, HeaderRow(u"W"), false) != kDbOk) return 1;
     if (Put(db, ColumnRow(u"W", 1, LedgerColumns()[0])) != kDbOk) return 1;
-    header_written.Give();
-    finish.Take();
+    header_written.Write("x");
+    finish.ReadByte();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     for (uint32_t n = 2; n <= 5; ++n) {
       if (Put(db, ColumnRow(u"W", n, LedgerColumns()[n - 1])) != kDbOk) return 1;
@@ -159,14 +159,14 @@ TEST(CatalogueProcesses, ADefinitionBeingWrittenIsReadWholeOrNotAtAll) {
     if (Put(db, KeyRow(u"W", 1, u"1+2")) != kDbOk) return 1;
     return db.UnlockClassID();
   });
-  ASSERT_TRUE(header_written.Take());
+  ASSERT_TRUE(header_written.ReadByte());
   CodeBaseDB db(engine.c_str());
-  finish.Give();
+  finish.Write("x");
   std::unique_ptr<DDFFmt> ddf(db.GetDDFFmt(u"W", true, false));
   ASSERT_NE(ddf, nullptr);
   EXPECT_EQ(ddf->GetTotalFieldNum(), 5u);
   EXPECT_EQ(ddf->GetTotalKeyNum(), 1u);
-  EXPECT_EQ(writer.Wait(), kDbOk);
+  EXPECT_EQ(writer.Wait().code, kDbOk);
   EXPECT_EQ(Users(db, u"W"), 1);
 }
 

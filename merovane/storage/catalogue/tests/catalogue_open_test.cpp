@@ -131,12 +131,12 @@ TEST(CatalogueProcesses, FourThatOpenANewDirectoryAtOnceLeaveOneGoodCatalogue) {
   for (int round = 0; round < 3; ++round) {
     TestDir dir;
     const std::u16string engine = Wide(dir.path());
-    Signal go;
-    std::vector<std::unique_ptr<Child>> children;
+    Pipe go;
+    std::vector<ChildProcess> children;
     children.reserve(4);
     for (int i = 0; i < 4; ++i) {
-      children.push_back(std::make_unique<Child>([&] {
-        if (!go.Take()) return 2;
+      children.push_back(ChildProcess::Fork([&] {
+        if (!go.ReadByte()) return 2;
         CodeBaseDB db(engine.c_str());
         for (const CatalogueTable table : kCatalogueTables) {
           if (!db.HasTable(table)) return 1;
@@ -144,8 +144,8 @@ TEST(CatalogueProcesses, FourThatOpenANewDirectoryAtOnceLeaveOneGoodCatalogue) {
         return 0;
       }));
     }
-    go.Give(4);
-    for (auto& child : children) EXPECT_EQ(child->Wait(), 0);
+    go.Write("xxxx");
+    for (auto& child : children) EXPECT_EQ(child.Wait().code, 0);
 
     CodeBaseDB db(engine.c_str());
     char16_t* list = nullptr;
