@@ -86,6 +86,9 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
+  // (Each has an overload without options rather than a default argument: the defaults of
+  // Options are not known until the class is complete.)
+  //
   // Runs `body` in a fork of this process; the value it returns is the child's exit code (its
   // low 8 bits). The child then ends at once: neither exit handlers nor static destructors run
   // there, and an exception that leaves `body` ends it with code 125. A body that must leave its
