@@ -20,6 +20,11 @@ constexpr size_t kNoteCapacityAt = 52;
 constexpr size_t kNoteHeader = 24;
 constexpr size_t kExpressionAt = 512;
 constexpr uint32_t kDirectoryKeyLength = 10;
+// The memory that one open file's leaf summaries may take; past it they are made anew. A tag of
+// a million rows of the ledger takes about 1.5 MB.
+constexpr size_t kSummaryBudget = size_t{8} << 20;
+// What the map takes for each leaf it knows, beside the summary's own vectors.
+constexpr size_t kSummaryNode = sizeof(std::pair<const uint32_t, LeafSummary>) + 2 * sizeof(void*);
 
 uint64_t Fnv1a(const uint8_t* bytes, size_t count) {
   uint64_t hash = 1469598103934665603ull;
@@ -74,14 +79,80 @@ uint32_t IndexFile::Counter() const {
 }
 
 void IndexFile::BeginChange() {
-  const uint32_t odd = Counter() | 1u;
+  const uint32_t before = Counter();
+  const uint32_t odd = before | 1u;
+  CarrySummaries(before, odd);
   __atomic_store_n(CounterWord(file_.data()), __builtin_bswap32(odd), __ATOMIC_RELAXED);
   __atomic_thread_fence(__ATOMIC_RELEASE);
 }
 
 void IndexFile::EndChange() {
-  const uint32_t even = (Counter() | 1u) + 1;
+  const uint32_t before = Counter();
+  const uint32_t even = (before | 1u) + 1;
+  CarrySummaries(before, even);
   __atomic_store_n(CounterWord(file_.data()), __builtin_bswap32(even), __ATOMIC_RELEASE);
+}
+
+void IndexFile::CarrySummaries(uint32_t from, uint32_t to) {
+  if (summaries_counter_ != from) DropSummaries();
+  summaries_counter_ = to;
+}
+
+void IndexFile::DropSummaries() {
+  summaries_.clear();
+  summary_bytes_ = 0;
+}
+
+void IndexFile::DropSummary(uint32_t offset) {
+  if (summaries_.empty()) return;
+  const auto found = summaries_.find(offset);
+  if (found == summaries_.end()) return;
+  summary_bytes_ -= std::min(summary_bytes_, kSummaryNode + found->second.bytes());
+  summaries_.erase(found);
+}
+
+LeafSummary* IndexFile::Summary(uint32_t offset, const NodeShape& shape) {
+  const uint32_t now = Counter();
+  if (now != summaries_counter_) {
+    DropSummaries();
+    if ((now & 1) != 0) return nullptr;  // another writer is at work
+    summaries_counter_ = now;
+  }
+  // A leaf gets its summary when it is wanted a second time under the same counter: while
+  // other writers keep moving it, making summaries would cost more than it saves.
+  const auto [found, first] = summaries_.try_emplace(offset);
+  LeafSummary& summary = found->second;
+  if (first) {
+    summary_bytes_ += kSummaryNode;
+    if (summary_bytes_ > kSummaryBudget) {
+      DropSummaries();
+      summaries_.emplace(offset, LeafSummary());
+      summary_bytes_ = kSummaryNode;
+    }
+    return nullptr;
+  }
+  if (summary.key_length == shape.key_length) return &summary;
+  const std::byte* block = Block(offset);
+  const size_t had = summary.bytes();
+  if (block == nullptr || !summary.Build(block, shape)) {
+    DropSummary(offset);
+    return nullptr;
+  }
+  // Made from what a writer may have been changing meanwhile: kept only if the counter stood
+  // still.
+  __atomic_thread_fence(__ATOMIC_ACQUIRE);
+  summary_bytes_ += summary.bytes() - std::min(had, summary.bytes());
+  if (Counter() != now) {
+    DropSummary(offset);
+    return nullptr;
+  }
+  if (summary_bytes_ > kSummaryBudget) {
+    LeafSummary kept = std::move(summary);
+    DropSummaries();
+    summary_bytes_ = kSummaryNode + kept.bytes();
+    return &summaries_.emplace(offset, std::move(kept)).first->second;
+  }
+  return &summary;
 }
 
 const std::byte* IndexFile::Block(uint32_t offset) {
@@ -113,6 +184,7 @@ uint32_t IndexFile::EndInUse() const {
 
 int IndexFile::Open(const std::string& path, bool writable) {
   tags_.clear();
+  DropSummaries();
   if (const int error = file_.Open(path, writable)) return error == ENOENT ? e4fileFind : e4open;
   if (file_.Reach(kHeaderLength512) != 0) return e4index;
   const uint32_t size = HeaderField(kBlockSizeAt);

@@ -10,13 +10,17 @@
 //
 // The change counter (bytes 8-11, big-endian) is odd while a change is under way. Readers read
 // it before and after they read, and trust what they read only when it stood still and even.
+// What this file keeps of its leaves beside the mapping (their summaries) is trusted on the
+// same terms: it goes when the counter moves, unless this file moved it itself.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/xbase/cdx_leaf_summary.h"
 #include "platform/xbase/cdx_node.h"
 #include "platform/xbase/shared_file.h"
 
@@ -45,7 +49,10 @@ struct RowNote {
 class IndexFile {
  public:
   int Open(const std::string& path, bool writable);
-  void Close() { file_.Close(); }
+  void Close() {
+    DropSummaries();
+    file_.Close();
+  }
   // Writes a new index file with empty tags; `header_space` bytes for the directory header and
   // each tag header, and a note area for records of `record_length` bytes.
   static int Create(const std::string& path, uint32_t block_size,
@@ -66,7 +73,17 @@ class IndexFile {
 
   // A block at a byte offset, or null when the offset is not a block of the file.
   const std::byte* Block(uint32_t offset);
-  std::byte* WritableBlock(uint32_t offset) { return const_cast<std::byte*>(Block(offset)); }
+  // A block to change: its summary goes.
+  std::byte* WritableBlock(uint32_t offset) {
+    DropSummary(offset);
+    return const_cast<std::byte*>(Block(offset));
+  }
+  // A leaf to change in place by an edit that keeps the leaf's summary in step.
+  std::byte* EditableLeaf(uint32_t offset) { return const_cast<std::byte*>(Block(offset)); }
+  // The summary of the leaf at `offset`, made on first use; null while another writer's change
+  // is under way, or when the block is no sound leaf of this shape. It lasts until the next
+  // Summary, WritableBlock, BeginChange or EndChange.
+  LeafSummary* Summary(uint32_t offset, const NodeShape& shape);
 
   uint32_t Root(const TagHeader& tag);
   void SetRoot(const TagHeader& tag, uint32_t root);
@@ -92,6 +109,11 @@ class IndexFile {
   int Sync() { return file_.Sync(); }
 
  private:
+  // The summaries made under counter `from` hold under `to`: this file made that change, and
+  // every block it changed went through WritableBlock or an edit that kept step.
+  void CarrySummaries(uint32_t from, uint32_t to);
+  void DropSummaries();
+  void DropSummary(uint32_t offset);
   uint32_t HeaderField(size_t at) const;
   void SetHeaderField(size_t at, uint32_t value);
   uint32_t EndInUse() const;
@@ -103,6 +125,9 @@ class IndexFile {
   std::vector<TagHeader> tags_;
   std::vector<uint32_t> rebuild_free_;
   size_t rebuild_next_ = 0;
+  std::unordered_map<uint32_t, LeafSummary> summaries_;  // by block offset
+  uint32_t summaries_counter_ = 0;                       // the counter they hold under
+  size_t summary_bytes_ = 0;
 };
 
 // Reads a tag header block; false when it does not hold a sound one.

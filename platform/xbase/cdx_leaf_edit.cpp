@@ -67,9 +67,9 @@ bool LeafCursor::Open(const std::byte* block, const NodeShape& shape) {
   return true;
 }
 
-bool LeafCursor::SeekAtLeast(const uint8_t* key, uint32_t recno) {
-  // The walk always starts at the leaf's first entry, and runs on locals that it leaves in the
-  // cursor when it stops.
+bool LeafCursor::SeekAtLeast(const uint8_t* key, uint32_t recno, const LeafSummary* summary) {
+  // The walk starts at the leaf's first entry, or just after the summary's last point before
+  // the target, and runs on locals that it leaves in the cursor when it stops.
   if (damaged_) return false;
   const uint32_t length = shape_.key_length;
   const uint8_t pad = shape_.pad;
@@ -87,6 +87,34 @@ bool LeafCursor::SeekAtLeast(const uint8_t* key, uint32_t recno) {
     damaged_ = true;
     return false;
   };
+  // The entries that share more with their predecessor than that one shares with the target
+  // are smaller still: they cost a load, two shifts and the check of their counts. Their bytes
+  // must lie above the entries; that is checked where the walk next reads bytes.
+  const auto skip_smaller = [&] {
+    for (++index; index < count; ++index) {
+      const uint64_t next = Entry(index);
+      const auto next_dup = static_cast<uint32_t>(next >> r) & d_mask;
+      if (next_dup <= match) break;
+      const uint32_t kept = next_dup + (static_cast<uint32_t>(next >> (r + d)) & t_mask);
+      if (kept > length) return false;
+      end -= length - kept;
+    }
+    return end >= floor;
+  };
+  if (summary != nullptr && summary->key_length == length && count > 0) {
+    if (const ptrdiff_t point = summary->Before(key, recno); point >= 0) {
+      // The point's entry is smaller than the target: the walk goes on from it, knowing what
+      // it shares with the target.
+      const LeafSummary::Point& from = summary->points[static_cast<size_t>(point)];
+      if (from.index >= count || from.begin < floor_ || from.begin > shape_.block_size)
+        return damaged();
+      index = from.index;
+      end = from.begin;
+      match = SharedPrefix(summary->key(static_cast<size_t>(point)), key, length);
+      PrefetchFrom(index, end);
+      if (!skip_smaller()) return damaged();
+    }
+  }
   while (index < count) {
     // This entry shares its first `dup` bytes with the target (the first entry shares none): its
     // stored bytes and trailing pad are compared in place, and the key is rebuilt only for the
@@ -128,18 +156,7 @@ bool LeafCursor::SeekAtLeast(const uint8_t* key, uint32_t recno) {
     }
     match = m;
     end = begin;
-    // The entries that share more with their predecessor than that one shares with the target
-    // are smaller still: they cost a load, two shifts and the check of their counts. Their
-    // bytes must lie above the entries; that is checked where the walk next reads bytes.
-    for (++index; index < count; ++index) {
-      const uint64_t next = Entry(index);
-      const auto next_dup = static_cast<uint32_t>(next >> r) & d_mask;
-      if (next_dup <= match) break;
-      const uint32_t kept = next_dup + (static_cast<uint32_t>(next >> (r + d)) & t_mask);
-      if (kept > length) return damaged();
-      end -= length - kept;
-    }
-    if (end < floor) return damaged();
+    if (!skip_smaller()) return damaged();
   }
   // Past the last entry: that one is the "previous" of an entry added at the end.
   has_previous_ = count > 0;
@@ -156,7 +173,7 @@ bool LeafCursor::SeekAtLeast(const uint8_t* key, uint32_t recno) {
 }
 
 LeafEdit LeafInsert(std::byte* block, const NodeShape& shape, const uint8_t* key, uint32_t recno,
-                    bool unique, bool* last) {
+                    bool unique, bool* last, LeafSummary* summary) {
   const uint32_t length = shape.key_length;
   LeafCursor cursor;
   if (!cursor.Open(block, shape)) return LeafEdit::kDamaged;
@@ -165,7 +182,7 @@ LeafEdit LeafInsert(std::byte* block, const NodeShape& shape, const uint8_t* key
   const uint32_t r = cursor.r(), d = cursor.d(), w = cursor.w();
   if (r < 32 && (recno >> r) != 0) return LeafEdit::kNoRoom;  // wider entries needed
   // The first entry greater than the new one, and what is known of the one before it.
-  const bool found = cursor.SeekAtLeast(key, unique ? 0 : recno);
+  const bool found = cursor.SeekAtLeast(key, unique ? 0 : recno, summary);
   if (cursor.damaged()) return LeafEdit::kDamaged;
   if (found && cursor.match() == length) {
     if (cursor.recno() == recno) return LeafEdit::kDone;
@@ -226,17 +243,21 @@ LeafEdit LeafInsert(std::byte* block, const NodeShape& shape, const uint8_t* key
   platform::os::StoreU16(block + 2, static_cast<uint16_t>(count + 1));
   platform::os::StoreU16(block + 12, static_cast<uint16_t>(free_bytes - w - shift));
   *last = at == count;
+  if (summary != nullptr)
+    summary->Inserted(at, shift, key, recno, static_cast<uint32_t>(at_end - stored));
   return LeafEdit::kDone;
 }
 
 LeafEdit LeafRemove(std::byte* block, const NodeShape& shape, const uint8_t* key, uint32_t recno,
-                    bool* last, std::vector<uint8_t>* new_last, uint32_t* new_last_recno) {
+                    bool* last, std::vector<uint8_t>* new_last, uint32_t* new_last_recno,
+                    LeafSummary* summary) {
   const uint32_t length = shape.key_length;
   LeafCursor cursor;
   if (!cursor.Open(block, shape)) return LeafEdit::kDamaged;
   const uint32_t count = cursor.count();
   const uint32_t r = cursor.r(), d = cursor.d(), w = cursor.w();
-  if (!cursor.SeekAtLeast(key, recno) || cursor.match() != length || cursor.recno() != recno)
+  if (!cursor.SeekAtLeast(key, recno, summary) || cursor.match() != length ||
+      cursor.recno() != recno)
     return LeafEdit::kDamaged;
   const size_t at = cursor.index();
   const uint32_t removed_stored = length - cursor.dup() - cursor.trail();
@@ -300,6 +321,7 @@ LeafEdit LeafRemove(std::byte* block, const NodeShape& shape, const uint8_t* key
   const size_t new_low = has_next ? low + shift : removed_end;
   platform::os::StoreU16(block + 12,
                          static_cast<uint16_t>(new_low - (kLeafHeader + size_t{count - 1} * w)));
+  if (summary != nullptr) summary->Removed(at, shift);
   return LeafEdit::kDone;
 }
 

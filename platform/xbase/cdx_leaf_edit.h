@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/xbase/cdx_leaf_summary.h"
 #include "platform/xbase/cdx_node.h"
 
 namespace platform::xbase {
@@ -23,10 +24,14 @@ class LeafCursor {
   uint32_t count() const { return count_; }
   // Moves to the next entry (the first after Open); false at the end or on damage.
   bool Next() { return Advance() && Materialize(); }
-  // Moves to the first entry of the leaf at least (key, recno), walking from the leaf's start;
-  // false when there is none (or on damage). It follows the shared prefix of each key with the
-  // target through the duplicate counts, so most entries cost no comparison at all.
-  bool SeekAtLeast(const uint8_t* key, uint32_t recno);
+  // The same without rebuilding the key: only the entry's counts, record number and stored
+  // bytes are known.
+  bool NextCounts() { return Advance(); }
+  // Moves to the first entry of the leaf at least (key, recno), walking from the leaf's start,
+  // or from the nearest point of the leaf's summary when one is given; false when there is
+  // none (or on damage). It follows the shared prefix of each key with the target through the
+  // duplicate counts, so most entries cost no comparison at all.
+  bool SeekAtLeast(const uint8_t* key, uint32_t recno, const LeafSummary* summary = nullptr);
   // After SeekAtLeast: the prefix the entry found shares with the target, and what is known of
   // the entry before it.
   uint32_t match() const { return match_; }
@@ -54,6 +59,8 @@ class LeafCursor {
   uint64_t Entry(size_t index) const;
   bool Advance();      // reads the next entry's counts and finds its bytes
   bool Materialize();  // rebuilds its key in the buffer
+  // Asks for the lines that a walk from entry `index`, whose bytes end at `end`, reads first.
+  void PrefetchFrom(size_t index, size_t end) const;
 
   const std::byte* block_ = nullptr;
   NodeShape shape_{};
@@ -106,6 +113,15 @@ inline bool LeafCursor::Advance() {
   return true;
 }
 
+inline void LeafCursor::PrefetchFrom(size_t index, size_t end) const {
+  constexpr size_t kLines = 3;
+  const size_t entries = kLeafHeader + index * w_;
+  for (size_t line = 0; line < kLines; ++line) {
+    if (entries + 64 * line < shape_.block_size) __builtin_prefetch(block_ + entries + 64 * line);
+    if (end >= 64 * (line + 1)) __builtin_prefetch(block_ + end - 64 * (line + 1));
+  }
+}
+
 inline bool LeafCursor::Materialize() {
   std::memcpy(key_.data() + dup_, block_ + end_, stored_);
   std::memset(key_.data() + dup_ + stored_, shape_.pad, trail_);
@@ -114,14 +130,18 @@ inline bool LeafCursor::Materialize() {
 
 enum class LeafEdit { kDone, kNoRoom, kDamaged, kDuplicate };
 
+// Both edits take the leaf's summary, or null, and keep it in step when they change the leaf;
+// any other result leaves the block and the summary as they were.
+//
 // Inserts (key, recno) in order. *last tells whether it became the leaf's last entry. With
 // `unique`, another entry of the same key gives kDuplicate and changes nothing; the caller has
 // descended to the leaf for (key, 0), where such an entry would be.
 LeafEdit LeafInsert(std::byte* block, const NodeShape& shape, const uint8_t* key, uint32_t recno,
-                    bool unique, bool* last);
+                    bool unique, bool* last, LeafSummary* summary = nullptr);
 // Removes (key, recno). kDamaged when it is not there. *last tells whether the last entry was
 // removed; then `new_last` gets the new last key and recno (when any remain).
 LeafEdit LeafRemove(std::byte* block, const NodeShape& shape, const uint8_t* key, uint32_t recno,
-                    bool* last, std::vector<uint8_t>* new_last, uint32_t* new_last_recno);
+                    bool* last, std::vector<uint8_t>* new_last, uint32_t* new_last_recno,
+                    LeafSummary* summary = nullptr);
 
 }  // namespace platform::xbase

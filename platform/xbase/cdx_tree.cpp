@@ -47,11 +47,11 @@ int TagTree::Store(uint32_t offset, const Node& node) {
 
 int TagTree::DescendToLeaf(const uint8_t* key, uint32_t recno, std::vector<Step>* path,
                            uint32_t* leaf_offset) {
-  path->clear();
+  if (path != nullptr) path->clear();
   const uint32_t length = shape_.key_length;
   const size_t capacity = InteriorCapacity(shape_);
   uint32_t offset = file_->Root(*header_);
-  for (;;) {
+  for (size_t depth = 0;;) {
     const std::byte* block = file_->Block(offset);
     if (block == nullptr) return e4index;
     if ((platform::os::LoadU16(block) & kLeafNode) != 0) {
@@ -59,7 +59,7 @@ int TagTree::DescendToLeaf(const uint8_t* key, uint32_t recno, std::vector<Step>
       return 0;
     }
     const size_t count = platform::os::LoadU16(block + 2);
-    if (count == 0 || count > capacity || path->size() >= kMaxDepth) return e4index;
+    if (count == 0 || count > capacity || ++depth > kMaxDepth) return e4index;
     // The first entry at least (key, recno), or the last one.
     const std::byte* entries = block + kInteriorHeader;
     const size_t width = length + 8;
@@ -74,7 +74,7 @@ int TagTree::DescendToLeaf(const uint8_t* key, uint32_t recno, std::vector<Step>
         high = middle;
     }
     const size_t index = std::min(low, count - 1);
-    path->push_back({offset, index});
+    if (path != nullptr) path->push_back({offset, index});
     offset = platform::os::LoadU32BE(entries + index * width + length + 4);
   }
 }
@@ -109,14 +109,14 @@ int TagTree::First(TreePosition* at) { return Edge(false, at); }
 int TagTree::Last(TreePosition* at) { return Edge(true, at); }
 
 int TagTree::SeekAtLeast(const uint8_t* key, uint32_t recno, TreePosition* at) {
-  std::vector<Step> path;
-  if (const int error = DescendToLeaf(key, recno, &path, &at->leaf)) return error;
+  if (const int error = DescendToLeaf(key, recno, nullptr, &at->leaf)) return error;
   LeafCursor cursor;
   const std::byte* block = file_->Block(at->leaf);
   if (block == nullptr) return e4index;
-  PrefetchLeaf(block, shape_.block_size);
+  const LeafSummary* summary = file_->Summary(at->leaf, shape_);
+  if (summary == nullptr || summary->points.empty()) PrefetchLeaf(block, shape_.block_size);
   if (!cursor.Open(block, shape_)) return e4index;
-  if (cursor.SeekAtLeast(key, recno)) {
+  if (cursor.SeekAtLeast(key, recno, summary)) {
     at->decoded = false;
     at->index = cursor.index();
     at->found_key.assign(cursor.key(), cursor.key() + shape_.key_length);
@@ -280,11 +280,12 @@ int TagTree::Insert(const uint8_t* key, uint32_t recno, bool unique) {
   uint32_t offset = 0;
   if (const int error = DescendToLeaf(key, unique ? 0 : recno, &path, &offset)) return error;
   {
-    std::byte* block = file_->WritableBlock(offset);
+    LeafSummary* summary = file_->Summary(offset, shape_);
+    std::byte* block = file_->EditableLeaf(offset);
     if (block == nullptr) return e4index;
-    PrefetchLeaf(block, shape_.block_size);
+    if (summary == nullptr || summary->points.empty()) PrefetchLeaf(block, shape_.block_size);
     bool last = false;
-    const LeafEdit edit = LeafInsert(block, shape_, key, recno, unique, &last);
+    const LeafEdit edit = LeafInsert(block, shape_, key, recno, unique, &last, summary);
     if (edit == LeafEdit::kDamaged) return e4index;
     if (edit == LeafEdit::kDuplicate) return r4unique;
     if (edit == LeafEdit::kDone)
@@ -356,9 +357,10 @@ int TagTree::Remove(const uint8_t* key, uint32_t recno) {
   uint32_t offset = 0;
   if (const int error = DescendToLeaf(key, recno, &path, &offset)) return error;
   {
-    std::byte* block = file_->WritableBlock(offset);
+    LeafSummary* summary = file_->Summary(offset, shape_);
+    std::byte* block = file_->EditableLeaf(offset);
     if (block == nullptr) return e4index;
-    PrefetchLeaf(block, shape_.block_size);
+    if (summary == nullptr || summary->points.empty()) PrefetchLeaf(block, shape_.block_size);
     const bool root = path.empty();
     const size_t count = platform::os::LoadU16(block + 2);
     if (count > 1 || root) {
@@ -366,7 +368,7 @@ int TagTree::Remove(const uint8_t* key, uint32_t recno) {
       std::vector<uint8_t> new_last;
       uint32_t new_last_recno = 0;
       const LeafEdit edit =
-          LeafRemove(block, shape_, key, recno, &last, &new_last, &new_last_recno);
+          LeafRemove(block, shape_, key, recno, &last, &new_last, &new_last_recno, summary);
       if (edit != LeafEdit::kDone) return e4index;
       if (last && !root && !new_last.empty())
         return SetParentKeys(path, path.size() - 1, new_last.data(), new_last_recno);
