@@ -33,14 +33,68 @@ int64_t Number(const char* text) {
   return value;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What a run was asked for.
+struct Arguments {
   bench::RunOptions options;
-  options.executable = platform::os::ExecutablePath();
   std::string json;
   std::string against;
   int64_t against_rows = 0;
+};
+
+// False on words it does not know or a bad number.
+bool Parse(int argc, char** argv, Arguments* args) {
+  bench::RunOptions& options = args->options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) return false;
+    if (arg == "--rows") {
+      options.rows = Number(argv[++i]);
+    } else if (arg == "--json") {
+      args->json = argv[++i];
+    } else if (arg == "--against") {
+      args->against = argv[++i];
+    } else if (arg == "--against-rows") {
+      args->against_rows = Number(argv[++i]);
+    } else if (arg == "--folder") {
+      options.folder = argv[++i];
+    } else if (arg == "--merovane") {
+      options.merovane = argv[++i];
+      if (options.merovane != "connector" && options.merovane != "engine") return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Runs the workload and prints its figures, and their growth since `earlier` when given.
+void RunAndReport(const Arguments& args, const std::vector<bench::Figure>& earlier) {
+  const bench::RunOptions& options = args.options;
+  std::cerr << "bench: " << options.rows << " rows in " << options.folder << "\n";
+  const bench::RunResult result = bench::RunWorkload(options);
+  const std::vector<bench::Figure>& figures = result.figures;
+  bench::PrintTable(std::cout, figures);
+  bench::PrintFootprint(std::cout, result.footprint);
+  if (!earlier.empty()) {
+    std::cout << "\nagainst " << args.against << ":\n";
+    const double earlier_rows = static_cast<double>(
+        args.against_rows > 0 ? args.against_rows : std::max<int64_t>(options.rows / 10, 1));
+    bench::PrintGrowth(std::cout, figures, earlier,
+                       static_cast<double>(options.rows) / earlier_rows, 3);
+  }
+  if (!args.json.empty()) {
+    std::ofstream out(args.json);
+    bench::WriteJson(out, figures);
+    if (!out) throw std::runtime_error("cannot write " + args.json);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments args;
+  bench::RunOptions& options = args.options;
+  options.executable = platform::os::ExecutablePath();
   try {
     if (argc == 6 && std::string(argv[1]) == "--memory-worker") {
       options.folder = argv[2];
@@ -54,26 +108,7 @@ int main(int argc, char** argv) {
       return bench::RunAppendWorker(options, argv[3], Number(argv[4]), Number(argv[5]),
                                     Number(argv[6]), Number(argv[7]), argv[8]);
     }
-    for (int i = 1; i < argc; ++i) {
-      const std::string arg = argv[i];
-      if (i + 1 >= argc) return Usage();
-      if (arg == "--rows") {
-        options.rows = Number(argv[++i]);
-      } else if (arg == "--json") {
-        json = argv[++i];
-      } else if (arg == "--against") {
-        against = argv[++i];
-      } else if (arg == "--against-rows") {
-        against_rows = Number(argv[++i]);
-      } else if (arg == "--folder") {
-        options.folder = argv[++i];
-      } else if (arg == "--merovane") {
-        options.merovane = argv[++i];
-        if (options.merovane != "connector" && options.merovane != "engine") return Usage();
-      } else {
-        return Usage();
-      }
-    }
+    if (!Parse(argc, argv, &args)) return Usage();
   } catch (const std::invalid_argument&) {
     return Usage();
   }
@@ -83,31 +118,15 @@ int main(int argc, char** argv) {
     options.folder = own_folder->path();
   }
   std::vector<bench::Figure> earlier;
-  if (!against.empty()) {
-    std::ifstream in(against);
+  if (!args.against.empty()) {
+    std::ifstream in(args.against);
     if (!bench::ReadJson(in, &earlier)) {
-      std::cerr << "bench: " << against << " holds no figures of an earlier run\n";
+      std::cerr << "bench: " << args.against << " holds no figures of an earlier run\n";
       return 2;
     }
   }
   try {
-    std::cerr << "bench: " << options.rows << " rows in " << options.folder << "\n";
-    const bench::RunResult result = bench::RunWorkload(options);
-    const std::vector<bench::Figure>& figures = result.figures;
-    bench::PrintTable(std::cout, figures);
-    bench::PrintFootprint(std::cout, result.footprint);
-    if (!earlier.empty()) {
-      std::cout << "\nagainst " << against << ":\n";
-      const double earlier_rows = static_cast<double>(
-          against_rows > 0 ? against_rows : std::max<int64_t>(options.rows / 10, 1));
-      bench::PrintGrowth(std::cout, figures, earlier,
-                         static_cast<double>(options.rows) / earlier_rows, 3);
-    }
-    if (!json.empty()) {
-      std::ofstream out(json);
-      bench::WriteJson(out, figures);
-      if (!out) throw std::runtime_error("cannot write " + json);
-    }
+    RunAndReport(args, earlier);
   } catch (const std::exception& error) {
     std::cerr << "bench: " << error.what() << "\n";
     return 1;

@@ -104,6 +104,14 @@ struct Entry {
   const char* amount;
 };
 
+const Entry kEntries[] = {
+    {u"1100", 2024, 3, 1, DateTime(2024, 3, 1, 9, 30), u"期初現金", "25000"},
+    {u"1100", 2024, 3, 2, DateTime(2024, 3, 4, 14, 5), u"Office rent", "-1250.5"},
+    {u"4000", 2024, 3, 3, DateTime(2024, 3, 2, 11, 0), u"銷貨收入", "8420.75"},
+    {u"1100", 2024, 4, 4, DateTime(2024, 4, 1, 8, 15), u"Bank fee", "-12"},
+    {u"6100", 2024, 3, 5, DateTime(2024, 3, 3, 16, 45), u"文具用品", "-386.2"},
+};
+
 // A ledger left by an earlier run goes, table and definition, so that every run starts from
 // the same layout.
 bool Forget(merovane::QGDataBase& catalogue) {
@@ -139,6 +147,19 @@ bool Post(DataTable& ledger, const Entry& e) {
   ledger.Set(u"AMOUNT", Decimal::Parse(e.amount));
   ledger.Set(u"VOUCHER", ByteArray{0x4C, 0x47, static_cast<uint8_t>(e.entry), 0});
   return Check(ledger.Write(), "write an entry");
+}
+
+// Writes the entries, then finds entry 3 by its key to raise its amount, and deletes entry 4.
+bool Fill(DataTable& ledger) {
+  for (const Entry& e : kEntries)
+    if (!Post(ledger, e)) return false;
+  ledger.InitializeBuffer();
+  ledger.SetByKey(1, {u"4000", Period(2024, 3), 3});
+  if (!Check(ledger.Read(), "read entry 3")) return false;
+  ledger.Set(u"AMOUNT", Decimal::Parse("8520.75"));
+  if (!Check(ledger.Rewrite(), "rewrite entry 3")) return false;
+  ledger.SetByKey(1, {u"1100", Period(2024, 4), 4});
+  return Check(ledger.Delete(), "delete entry 4");
 }
 
 void PrintHeading() {
@@ -207,6 +228,46 @@ bool Export(merovane::QGDataBase& catalogue, const std::filesystem::path& dir) {
   return true;
 }
 
+void PrintByKey(DataTable& ledger) {
+  PrintHeading();
+  for (QzAccess s = ledger.ReadFirst(1); s == QzAccess::Success; s = ledger.ReadNext(1)) {
+    PrintRow(ledger);
+  }
+}
+
+// The entries in both key orders, then those that a query selects.
+void Show(DataTable& ledger) {
+  PrintByKey(ledger);
+  std::printf("\nBy posting time, latest first:\n");
+  for (QzAccess s = ledger.ReadLast(2); s == QzAccess::Success; s = ledger.ReadPrevious(2)) {
+    PrintRow(ledger);
+  }
+  std::printf("\n%d entries\n", ledger.RecordCount());
+
+  // A query narrows every read, count and delete-all until it is cleared.
+  const char16_t* query = u"PERIOD(03/2024) AMOUNT(<0)";
+  if (!Check(ledger.SetQuery(query, true), "set a query")) return;
+  std::printf("\nSpent in March 2024, %s:\n", Utf8(query).c_str());
+  for (QzAccess s = ledger.ReadFirst(1); s == QzAccess::Success; s = ledger.ReadNext(1)) {
+    PrintRow(ledger);
+  }
+  std::printf("%d entries selected\n", ledger.RecordCount());
+  ledger.ClearQuery();
+}
+
+// After the widening: an entry whose memo needs the room.
+bool PostLongerMemo(DataTable& ledger) {
+  std::printf(
+      "\nMEMO widened from 16 to 30 characters, %d entries converted; one that needs the "
+      "room:\n",
+      ledger.RecordCount());
+  if (!Post(ledger, {u"6100", 2024, 3, 6, DateTime(2024, 3, 5, 10, 0),
+                     u"Quarterly insurance premium", "-1890"}))
+    return false;
+  PrintByKey(ledger);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,75 +279,20 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = argv[1];
   merovane::QzZWConnector connection(dir.u16string());
   connection.Open();
-  int rc = 1;
+  bool ok = false;
   {
     merovane::QGDataBase catalogue(&connection);
     DataTable ledger(&connection, u"books", u"LEDGER", u"LEDGER");
-    if (Forget(catalogue) && Define(catalogue) && Check(ledger.OpenTable({}), "open the ledger") &&
-        Check(ledger.DeleteAllRecord(), "start afresh")) {
-      const Entry entries[] = {
-          {u"1100", 2024, 3, 1, DateTime(2024, 3, 1, 9, 30), u"期初現金", "25000"},
-          {u"1100", 2024, 3, 2, DateTime(2024, 3, 4, 14, 5), u"Office rent", "-1250.5"},
-          {u"4000", 2024, 3, 3, DateTime(2024, 3, 2, 11, 0), u"銷貨收入", "8420.75"},
-          {u"1100", 2024, 4, 4, DateTime(2024, 4, 1, 8, 15), u"Bank fee", "-12"},
-          {u"6100", 2024, 3, 5, DateTime(2024, 3, 3, 16, 45), u"文具用品", "-386.2"},
-      };
-      bool ok = true;
-      for (const Entry& e : entries) ok = ok && Post(ledger, e);
-
-      // Rewrite: find entry 3 by its key, raise the amount.
-      ledger.InitializeBuffer();
-      ledger.SetByKey(1, {u"4000", Period(2024, 3), 3});
-      ok = ok && Check(ledger.Read(), "read entry 3");
-      ledger.Set(u"AMOUNT", Decimal::Parse("8520.75"));
-      ok = ok && Check(ledger.Rewrite(), "rewrite entry 3");
-      // Delete: the bank fee goes.
-      ledger.SetByKey(1, {u"1100", Period(2024, 4), 4});
-      ok = ok && Check(ledger.Delete(), "delete entry 4");
-
-      if (ok) {
-        PrintHeading();
-        for (QzAccess s = ledger.ReadFirst(1); s == QzAccess::Success; s = ledger.ReadNext(1)) {
-          PrintRow(ledger);
-        }
-        std::printf("\nBy posting time, latest first:\n");
-        for (QzAccess s = ledger.ReadLast(2); s == QzAccess::Success; s = ledger.ReadPrevious(2)) {
-          PrintRow(ledger);
-        }
-        std::printf("\n%d entries\n", ledger.RecordCount());
-
-        // A query narrows every read, count and delete-all until it is cleared.
-        const char16_t* query = u"PERIOD(03/2024) AMOUNT(<0)";
-        if (Check(ledger.SetQuery(query, true), "set a query")) {
-          std::printf("\nSpent in March 2024, %s:\n", Utf8(query).c_str());
-          for (QzAccess s = ledger.ReadFirst(1); s == QzAccess::Success; s = ledger.ReadNext(1)) {
-            PrintRow(ledger);
-          }
-          std::printf("%d entries selected\n", ledger.RecordCount());
-          ledger.ClearQuery();
-        }
-      }
-      ledger.CloseTable();
-
-      // A longer memo than the layout holds: the column is widened, with the table's entries.
-      if (ok && Widen(catalogue) && Check(ledger.OpenTable({}), "open the wider ledger")) {
-        std::printf(
-            "\nMEMO widened from 16 to 30 characters, %d entries converted; one that needs the "
-            "room:\n",
-            ledger.RecordCount());
-        ok = Post(ledger, {u"6100", 2024, 3, 6, DateTime(2024, 3, 5, 10, 0),
-                           u"Quarterly insurance premium", "-1890"});
-        if (ok) {
-          PrintHeading();
-          for (QzAccess s = ledger.ReadFirst(1); s == QzAccess::Success; s = ledger.ReadNext(1)) {
-            PrintRow(ledger);
-          }
-        }
-        ledger.CloseTable();
-        if (ok && Export(catalogue, dir)) rc = 0;
-      }
-    }
+    ok = Forget(catalogue) && Define(catalogue) && Check(ledger.OpenTable({}), "open the ledger") &&
+         Check(ledger.DeleteAllRecord(), "start afresh") && Fill(ledger);
+    if (ok) Show(ledger);
+    ledger.CloseTable();
+    // A longer memo than the layout holds: the column is widened, with the table's entries.
+    ok = ok && Widen(catalogue) && Check(ledger.OpenTable({}), "open the wider ledger") &&
+         PostLongerMemo(ledger);
+    ledger.CloseTable();
+    ok = ok && Export(catalogue, dir);
   }
   connection.Close();
-  return rc;
+  return ok ? 0 : 1;
 }

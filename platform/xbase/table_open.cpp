@@ -67,6 +67,85 @@ int OpenTable(CODE4* code, const std::string& path, DATA4St* data) {
   return 0;
 }
 
+// The tags' headers, checked against the fields before any file is written.
+int TagHeaders(const Code4State& state, const TAG4INFO* tags, const TableLayout& layout,
+               std::vector<TagHeader>* headers) {
+  const uint32_t block_size = state.block_size;
+  uint32_t key_limit = block_size == 4096 ? 1022 : 240;
+  if (state.key_limit > 0) key_limit = std::min<uint32_t>(key_limit, state.key_limit);
+  for (const TAG4INFO* info = tags; info != nullptr && info->name != nullptr; ++info) {
+    TagHeader tag;
+    tag.name = info->name;
+    std::transform(tag.name.begin(), tag.name.end(), tag.name.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+    tag.expression = info->expression == nullptr ? "" : info->expression;
+    tag.filter = info->filter == nullptr ? "" : info->filter;
+    if (tag.name == kReuseTag && tag.expression.empty()) {
+      tag.expression = "RECNO()";
+      tag.filter = "DELETED()";
+    }
+    const bool bad_name =
+        tag.name.empty() || tag.name.size() > 10 ||
+        std::any_of(headers->begin(), headers->end(),
+                    [&](const TagHeader& other) { return other.name == tag.name; });
+    if (bad_name) return e4tagName;
+    KeyExpression key;
+    FilterExpression filter;
+    if (KeyExpression::Parse(tag.expression, layout, &key) != 0 ||
+        FilterExpression::Parse(tag.filter, &filter) != 0)
+      return e4expr;
+    if (key.length() > key_limit) return e4keyLen;
+    if (info->unique != 0 && info->unique != r4unique && info->unique != e4unique) return e4parm;
+    if (512 + tag.expression.size() + tag.filter.size() + 2 >
+        (block_size == 512 ? 1024 : block_size))
+      return e4expr;
+    tag.key_length = key.length();
+    tag.options =
+        static_cast<uint8_t>(0x60 | (filter.empty() ? 0 : 0x08) | (info->unique != 0 ? 0x04 : 0));
+    tag.descending = info->descending != 0;
+    headers->push_back(std::move(tag));
+  }
+  return 0;
+}
+
+// Both files are written under temporary names and put in place under a lock on their
+// folder, the index first: a table is never seen without its index, and of two creators one
+// wins and the other finds the table there.
+int WriteTableFiles(const CODE4& code, const std::string& path, std::vector<std::byte> header,
+                    bool has_index, const std::vector<TagHeader>& tags, const TableLayout& layout) {
+  const std::string folder(platform::os::DirectoryOf(path));
+  platform::os::File folder_lock;
+  if (platform::os::File::Open(folder.empty() ? "." : folder, platform::os::OpenMode::kRead,
+                               &folder_lock) != 0 ||
+      folder_lock.LockWhole() != 0)
+    return e4create;
+  if (code.safety != 0 && platform::os::Exists(path)) return r4noCreate;
+  const std::string suffix = ".new" + std::to_string(getpid());
+  const std::string cdx_path = IndexPathFor(path);
+  int error = 0;
+  {
+    platform::os::File file;
+    header.push_back(std::byte{0x1A});
+    if (platform::os::File::Open(path + suffix, platform::os::OpenMode::kCreateAlways, &file) != 0)
+      error = e4create;
+    else if (file.WriteAt(0, header) != 0)
+      error = e4write;
+  }
+  if (error == 0 && has_index)
+    error =
+        IndexFile::Create(cdx_path + suffix, code.state->block_size, tags, layout.record_length);
+  if (error == 0 && has_index && platform::os::Rename(cdx_path + suffix, cdx_path) != 0)
+    error = e4create;
+  if (error == 0 && platform::os::Rename(path + suffix, path) != 0) error = e4create;
+  if (error != 0) {
+    platform::os::Remove(path + suffix);
+    if (has_index) platform::os::Remove(cdx_path + suffix);
+    return error;
+  }
+  folder_lock.UnlockWhole();
+  return 0;
+}
+
 }  // namespace
 
 DATA4* d4open(CODE4* code, const char* name) {
@@ -88,100 +167,14 @@ DATA4* d4create(CODE4* code, const char* name, const FIELD4INFO* fields, const T
   const bool has_index = tags != nullptr && tags[0].name != nullptr;
   TableLayout layout;
   std::vector<std::byte> header;
-  if (const int error = BuildLayout(fields, has_index, &layout, &header)) {
-    Fail(code, error);
-    return nullptr;
-  }
-  // The tags, checked against the fields before any file is written.
-  const uint32_t block_size = code->state->block_size;
-  uint32_t key_limit = block_size == 4096 ? 1022 : 240;
-  if (code->state->key_limit > 0) key_limit = std::min<uint32_t>(key_limit, code->state->key_limit);
   std::vector<TagHeader> headers;
-  for (const TAG4INFO* info = tags; info != nullptr && info->name != nullptr; ++info) {
-    TagHeader tag;
-    tag.name = info->name;
-    std::transform(tag.name.begin(), tag.name.end(), tag.name.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
-    tag.expression = info->expression == nullptr ? "" : info->expression;
-    tag.filter = info->filter == nullptr ? "" : info->filter;
-    if (tag.name == kReuseTag && tag.expression.empty()) {
-      tag.expression = "RECNO()";
-      tag.filter = "DELETED()";
-    }
-    const bool bad_name = tag.name.empty() || tag.name.size() > 10 ||
-                          std::any_of(headers.begin(), headers.end(), [&](const TagHeader& other) {
-                            return other.name == tag.name;
-                          });
-    if (bad_name) {
-      Fail(code, e4tagName);
-      return nullptr;
-    }
-    KeyExpression key;
-    FilterExpression filter;
-    if (KeyExpression::Parse(tag.expression, layout, &key) != 0 ||
-        FilterExpression::Parse(tag.filter, &filter) != 0) {
-      Fail(code, e4expr);
-      return nullptr;
-    }
-    if (key.length() > key_limit) {
-      Fail(code, e4keyLen);
-      return nullptr;
-    }
-    if (info->unique != 0 && info->unique != r4unique && info->unique != e4unique) {
-      Fail(code, e4parm);
-      return nullptr;
-    }
-    if (512 + tag.expression.size() + tag.filter.size() + 2 >
-        (block_size == 512 ? 1024 : block_size)) {
-      Fail(code, e4expr);
-      return nullptr;
-    }
-    tag.key_length = key.length();
-    tag.options =
-        static_cast<uint8_t>(0x60 | (filter.empty() ? 0 : 0x08) | (info->unique != 0 ? 0x04 : 0));
-    tag.descending = info->descending != 0;
-    headers.push_back(std::move(tag));
-  }
-
-  // Both files are written under temporary names and put in place under a lock on their
-  // folder, the index first: a table is never seen without its index, and of two creators
-  // one wins and the other finds the table there.
-  const std::string folder(platform::os::DirectoryOf(path));
-  platform::os::File folder_lock;
-  if (platform::os::File::Open(folder.empty() ? "." : folder, platform::os::OpenMode::kRead,
-                               &folder_lock) != 0 ||
-      folder_lock.LockWhole() != 0) {
-    Fail(code, e4create);
-    return nullptr;
-  }
-  if (code->safety != 0 && platform::os::Exists(path)) {
-    Fail(code, r4noCreate);
-    return nullptr;
-  }
-  const std::string suffix = ".new" + std::to_string(getpid());
-  const std::string cdx_path = IndexPathFor(path);
-  int error = 0;
-  {
-    platform::os::File file;
-    std::vector<std::byte> bytes = header;
-    bytes.push_back(std::byte{0x1A});
-    if (platform::os::File::Open(path + suffix, platform::os::OpenMode::kCreateAlways, &file) != 0)
-      error = e4create;
-    else if (file.WriteAt(0, bytes) != 0)
-      error = e4write;
-  }
-  if (error == 0 && has_index)
-    error = IndexFile::Create(cdx_path + suffix, block_size, headers, layout.record_length);
-  if (error == 0 && has_index && platform::os::Rename(cdx_path + suffix, cdx_path) != 0)
-    error = e4create;
-  if (error == 0 && platform::os::Rename(path + suffix, path) != 0) error = e4create;
+  int error = BuildLayout(fields, has_index, &layout, &header);
+  if (error == 0) error = TagHeaders(*code->state, tags, layout, &headers);
+  if (error == 0) error = WriteTableFiles(*code, path, header, has_index, headers, layout);
   if (error != 0) {
-    platform::os::Remove(path + suffix);
-    if (has_index) platform::os::Remove(cdx_path + suffix);
     Fail(code, error);
     return nullptr;
   }
-  folder_lock.UnlockWhole();
   return d4open(code, name);
 }
 

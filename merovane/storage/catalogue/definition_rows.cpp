@@ -59,6 +59,108 @@ bool RawBytes(DATA4* data, uint32_t bytes_field, uint32_t count_field, const uin
   return true;
 }
 
+// The header row's texts and version, and the class's header items when the catalogue has
+// their table.
+bool ReadHeader(DATA4* yelt, DATA4* items, std::u16string_view class_id, DDFFmt* ddf) {
+  ddf->SetTabID(TextOf(yelt, field::kTableID).c_str());
+  ddf->SetBuild(TextOf(yelt, field::kBuild).c_str());
+  uint32_t version = 0;
+  if (!Count(yelt, field::kVersion, UINT32_MAX, &version)) return false;
+  ddf->SetVersion(version);
+  ddf->SetRemark(TextOf(yelt, field::kRemark).c_str());
+  ddf->SetDescription(TextOf(yelt, field::kHeaderDspt).c_str());
+  if (items == nullptr) return true;
+  const SeekKey key = catalogue::ClassKey(kKeyYeltHeaderDetail, class_id);
+  const int found = catalogue::Seek(items, key);
+  if (!Sought(found)) return false;
+  int step = found == 0 || found == r4after ? 0 : r4eof;
+  for (; step == 0 && RowStartsWith(items, key.data(), kClassBytes); step = d4skip(items, 1)) {
+    uint32_t data_id = 0;
+    uint32_t length = 0;
+    const uint8_t* bytes = nullptr;
+    if (!Count(items, field::kFieldID, UINT32_MAX, &data_id) ||
+        !RawBytes(items, field::kValue, field::kValueLen, &bytes, &length))
+      return false;
+    ddf->AddReservBuf(data_id, bytes, length);
+  }
+  return WalkEnded(step);
+}
+
+// Columns: rows numbered 1, 2, ... of this class ID, up to the first gap; there must be one.
+bool ReadColumns(DATA4* columns, std::u16string_view class_id, bool light, DDFFmt* ddf) {
+  const SeekKey first = catalogue::ClassKey(kKeyYeltDdf, class_id, 1);
+  if (catalogue::Seek(columns, first) != 0) return false;
+  int step = 0;
+  for (; step == 0 && RowStartsWith(columns, first.data(), kClassBytes);
+       step = d4skip(columns, 1)) {
+    int64_t number = 0;
+    if (!NumberOf(columns, field::kFieldNo, &number) || number != ddf->GetTotalFieldNum() + 1)
+      break;
+    uint32_t mode = 0, act = 0, stor = 0, txt = 0, dec = 0;
+    if (!Count(columns, field::kColType, kMaxColType, &mode) ||
+        !Count(columns, field::kActualLen, kMaxLength, &act) ||
+        !Count(columns, field::kStoreLen, kMaxLength, &stor) ||
+        !Count(columns, field::kFrontDec, kMaxLength, &txt) ||
+        !Count(columns, field::kBackDec, kMaxLength, &dec) ||
+        !LengthsAgree(mode, act, stor, txt, dec))
+      return false;
+    const uint32_t at = ddf->CreateField();
+    if (at == 0 || !ddf->SetFieldColID(at, TextOf(columns, field::kColName).c_str()) ||
+        !ddf->SetFieldAttribute(at, mode, act, stor, txt, dec))
+      return false;
+    if (!light) {
+      uint32_t length = 0;
+      const uint8_t* bytes = nullptr;
+      if (!RawBytes(columns, field::kColDspt, field::kColDsptLen, &bytes, &length)) return false;
+      ddf->SetDataDesp(at, bytes, length);
+    }
+  }
+  return WalkEnded(step) && ddf->GetTotalFieldNum() > 0;
+}
+
+// One key set out of its row: its Key_Cols must name existing columns only.
+bool ReadKeySet(DATA4* keys, bool light, DDFFmt* ddf) {
+  constexpr size_t kMaxParts = 60;
+  uint32_t parts[kMaxParts];
+  const int32_t count = ParseCatalogueList(TextOf(keys, field::kKeyCols), parts);
+  if (count <= 0) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    if (parts[i] == 0 || parts[i] > ddf->GetTotalFieldNum()) return false;
+  }
+  // Starts and lengths only inform: each key part takes its field's own.
+  uint32_t starts[kMaxParts];
+  uint32_t lengths[kMaxParts];
+  int32_t informed = 0;
+  if (!light) {
+    const int32_t s = ParseCatalogueList(TextOf(keys, field::kStartPos), starts);
+    const int32_t l = ParseCatalogueList(TextOf(keys, field::kContLen), lengths);
+    informed = s < l ? s : l;
+  }
+  const uint32_t key = ddf->CreateKeySet();
+  if (key == 0 || !ddf->SetKeyColNum(key, static_cast<uint32_t>(count))) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    const bool given = i < informed && starts[i] > 0 && lengths[i] > 0;
+    ddf->SetKeyInfo(key, static_cast<uint32_t>(i) + 1, parts[i], given ? starts[i] : 1,
+                    given ? lengths[i] : 1);
+  }
+  return true;
+}
+
+// Key sets: rows numbered 1, 2, ... of this class ID, up to the first gap; there may be none.
+bool ReadKeySets(DATA4* keys, std::u16string_view class_id, bool light, DDFFmt* ddf) {
+  const SeekKey first = catalogue::ClassKey(kKeyYeltKey, class_id, 1);
+  const int found = catalogue::Seek(keys, first);
+  if (!Sought(found)) return false;
+  if (found != 0) return true;
+  int step = 0;
+  for (; step == 0 && RowStartsWith(keys, first.data(), kClassBytes); step = d4skip(keys, 1)) {
+    int64_t number = 0;
+    if (!NumberOf(keys, field::kKeyNo, &number) || number != ddf->GetTotalKeyNum() + 1) break;
+    if (!ReadKeySet(keys, light, ddf)) return false;
+  }
+  return WalkEnded(step);
+}
+
 }  // namespace
 
 int32_t CodeBaseDB::LockHeader(std::u16string_view class_id, uint32_t* recno) {
@@ -116,108 +218,18 @@ DDFFmt* CodeBaseDB::GetDDFFmt(const char16_t* pClassID, bool bIsAddUsingCnt, boo
 }
 
 DDFFmt* CodeBaseDB::ReadDefinition(std::u16string_view class_id, bool light) {
-  DATA4* yelt = Table(CatalogueTable::kYelt);
-  DATA4* items = Table(CatalogueTable::kYeltHeaderDetail);
   DATA4* columns = Table(CatalogueTable::kYeltDdf);
   DATA4* keys = Table(CatalogueTable::kYeltKey);
   if (columns == nullptr || keys == nullptr) return nullptr;
   const std::u16string id(class_id);
   auto ddf = std::make_unique<DDFFmt>();
   ddf->SetRecID(id.c_str());
-
-  if (!light) {
-    ddf->SetTabID(TextOf(yelt, field::kTableID).c_str());
-    ddf->SetBuild(TextOf(yelt, field::kBuild).c_str());
-    uint32_t version = 0;
-    if (!Count(yelt, field::kVersion, UINT32_MAX, &version)) return nullptr;
-    ddf->SetVersion(version);
-    ddf->SetRemark(TextOf(yelt, field::kRemark).c_str());
-    ddf->SetDescription(TextOf(yelt, field::kHeaderDspt).c_str());
-    if (items != nullptr) {
-      const SeekKey key = catalogue::ClassKey(kKeyYeltHeaderDetail, class_id);
-      const int found = catalogue::Seek(items, key);
-      if (!Sought(found)) return nullptr;
-      int step = found == 0 || found == r4after ? 0 : r4eof;
-      for (; step == 0 && RowStartsWith(items, key.data(), kClassBytes); step = d4skip(items, 1)) {
-        uint32_t data_id = 0;
-        uint32_t length = 0;
-        const uint8_t* bytes = nullptr;
-        if (!Count(items, field::kFieldID, UINT32_MAX, &data_id) ||
-            !RawBytes(items, field::kValue, field::kValueLen, &bytes, &length))
-          return nullptr;
-        ddf->AddReservBuf(data_id, bytes, length);
-      }
-      if (!WalkEnded(step)) return nullptr;
-    }
-  }
-
-  // Columns: rows numbered 1, 2, ... of this class ID, up to the first gap.
-  const SeekKey first_column = catalogue::ClassKey(kKeyYeltDdf, class_id, 1);
-  if (catalogue::Seek(columns, first_column) != 0) return nullptr;
-  int step = 0;
-  for (; step == 0 && RowStartsWith(columns, first_column.data(), kClassBytes);
-       step = d4skip(columns, 1)) {
-    int64_t number = 0;
-    if (!NumberOf(columns, field::kFieldNo, &number) || number != ddf->GetTotalFieldNum() + 1)
-      break;
-    uint32_t mode = 0, act = 0, stor = 0, txt = 0, dec = 0;
-    if (!Count(columns, field::kColType, kMaxColType, &mode) ||
-        !Count(columns, field::kActualLen, kMaxLength, &act) ||
-        !Count(columns, field::kStoreLen, kMaxLength, &stor) ||
-        !Count(columns, field::kFrontDec, kMaxLength, &txt) ||
-        !Count(columns, field::kBackDec, kMaxLength, &dec) ||
-        !LengthsAgree(mode, act, stor, txt, dec))
-      return nullptr;
-    const uint32_t at = ddf->CreateField();
-    if (at == 0 || !ddf->SetFieldColID(at, TextOf(columns, field::kColName).c_str()) ||
-        !ddf->SetFieldAttribute(at, mode, act, stor, txt, dec))
-      return nullptr;
-    if (!light) {
-      uint32_t length = 0;
-      const uint8_t* bytes = nullptr;
-      if (!RawBytes(columns, field::kColDspt, field::kColDsptLen, &bytes, &length)) return nullptr;
-      ddf->SetDataDesp(at, bytes, length);
-    }
-  }
-  if (!WalkEnded(step) || ddf->GetTotalFieldNum() == 0) return nullptr;
-
-  // Key sets: rows numbered 1, 2, ... whose Key_Cols name existing columns only.
-  const SeekKey first_key = catalogue::ClassKey(kKeyYeltKey, class_id, 1);
-  const int key_found = catalogue::Seek(keys, first_key);
-  if (!Sought(key_found)) return nullptr;
-  if (key_found != 0) {
-    ddf->SortKeyInfoArray();
-    return ddf.release();
-  }
-  constexpr size_t kMaxParts = 60;
-  for (step = 0; step == 0 && RowStartsWith(keys, first_key.data(), kClassBytes);
-       step = d4skip(keys, 1)) {
-    int64_t number = 0;
-    if (!NumberOf(keys, field::kKeyNo, &number) || number != ddf->GetTotalKeyNum() + 1) break;
-    uint32_t parts[kMaxParts];
-    const int32_t count = ParseCatalogueList(TextOf(keys, field::kKeyCols), parts);
-    if (count <= 0) return nullptr;
-    for (int32_t i = 0; i < count; ++i) {
-      if (parts[i] == 0 || parts[i] > ddf->GetTotalFieldNum()) return nullptr;
-    }
-    // Starts and lengths only inform: each key part takes its field's own.
-    uint32_t starts[kMaxParts];
-    uint32_t lengths[kMaxParts];
-    int32_t informed = 0;
-    if (!light) {
-      const int32_t s = ParseCatalogueList(TextOf(keys, field::kStartPos), starts);
-      const int32_t l = ParseCatalogueList(TextOf(keys, field::kContLen), lengths);
-      informed = s < l ? s : l;
-    }
-    const uint32_t key = ddf->CreateKeySet();
-    if (key == 0 || !ddf->SetKeyColNum(key, static_cast<uint32_t>(count))) return nullptr;
-    for (int32_t i = 0; i < count; ++i) {
-      const bool given = i < informed && starts[i] > 0 && lengths[i] > 0;
-      ddf->SetKeyInfo(key, static_cast<uint32_t>(i) + 1, parts[i], given ? starts[i] : 1,
-                      given ? lengths[i] : 1);
-    }
-  }
-  if (!WalkEnded(step)) return nullptr;
+  if (!light && !ReadHeader(Table(CatalogueTable::kYelt), Table(CatalogueTable::kYeltHeaderDetail),
+                            class_id, ddf.get()))
+    return nullptr;
+  if (!ReadColumns(columns, class_id, light, ddf.get()) ||
+      !ReadKeySets(keys, class_id, light, ddf.get()))
+    return nullptr;
   ddf->SortKeyInfoArray();
   return ddf.release();
 }

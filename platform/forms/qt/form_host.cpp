@@ -113,6 +113,94 @@ void RevealPages(QWidget* w) {
   }
 }
 
+// With no item named, sets the box's text; else inserts an item, at the end when the index
+// lies beyond it.
+int InsertText(QWidget* w, const QString& text, intptr_t ref) {
+  if (ref == 0) {
+    SetBoxText(w, text);
+    return 1;
+  }
+  const int at = std::clamp(Ref(ref)->index, 0, ItemCount(w));
+  if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    combo->insertItem(at, text);
+    return 1;
+  }
+  if (auto* list = qobject_cast<QListWidget*>(w)) {
+    list->insertItem(at, text);
+    return 1;
+  }
+  return 0;
+}
+
+// The box's text, or the named item's; an item that is not there gives an empty text and 0.
+int GetText(QWidget* w, intptr_t ref, intptr_t buffer, int size) {
+  if (ref == 0) return CopyOut(BoxText(w), buffer, size);
+  const int index = Ref(ref)->index;
+  if (index < 0 || index >= ItemCount(w)) {
+    CopyOut(QString(), buffer, size);
+    return 0;
+  }
+  return CopyOut(ItemText(w, index), buffer, size);
+}
+
+// With no item named, clears the box's text; else removes the item.
+int DeleteItem(QWidget* w, intptr_t ref) {
+  auto* combo = qobject_cast<QComboBox*>(w);
+  if (ref == 0) {
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->clear();
+    if (combo != nullptr && combo->isEditable()) combo->clearEditText();
+    if (auto* label = qobject_cast<QLabel*>(w)) label->clear();
+    return 1;
+  }
+  const int index = Ref(ref)->index;
+  if (index < 0 || index >= ItemCount(w)) return 0;
+  if (combo != nullptr) combo->removeItem(index);
+  if (auto* list = qobject_cast<QListWidget*>(w)) delete list->takeItem(index);
+  return 1;
+}
+
+// A tab control with a page number from 1 enables that page; any other control, itself.
+void Enable(QWidget* w, bool on, intptr_t page) {
+  if (auto* tabs = qobject_cast<QTabWidget*>(w); tabs != nullptr && page > 0)
+    tabs->setTabEnabled(static_cast<int>(page) - 1, on);
+  else
+    w->setEnabled(on);
+}
+
+// Focuses the form's first control that takes the tab key, unless one of its controls has the
+// focus already.
+void FocusFirstControl(QWidget* form) {
+  QWidget* focused = QApplication::focusWidget();
+  if (focused != nullptr && form->isAncestorOf(focused)) return;
+  for (QWidget* next = form->nextInFocusChain(); next != form; next = next->nextInFocusChain()) {
+    if (form->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) != 0 &&
+        next->isVisibleTo(form) && next->isEnabled()) {
+      next->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
+}
+
+// The selected item's index into the ref; a list's current row counts only while selected.
+int GetSelected(QWidget* w, intptr_t buffer, int size, intptr_t ref) {
+  if (buffer != 0 && size > 0) std::memset(reinterpret_cast<void*>(buffer), 0, size);
+  int selected = -1;
+  if (auto* combo = qobject_cast<QComboBox*>(w)) selected = combo->currentIndex();
+  auto* list = qobject_cast<QListWidget*>(w);
+  if (list != nullptr && list->currentItem() != nullptr && list->currentItem()->isSelected())
+    selected = list->currentRow();
+  if (selected < 0) return 0;
+  if (ref != 0) Ref(ref)->index = selected;
+  return 1;
+}
+
+// What an editable combo box's line holds; any other control's text.
+QString EditText(QWidget* w) {
+  auto* combo = qobject_cast<QComboBox*>(w);
+  if (combo == nullptr) return BoxText(w);
+  return combo->isEditable() ? combo->lineEdit()->text() : combo->currentText();
+}
+
 }  // namespace
 
 FormHost::FormHost(ZkWindow handle, QWidget* parent) : QWidget(parent), handle_(handle) {
@@ -180,83 +268,26 @@ bool FormHost::Press(int control, int item) {
 int FormHost::Data(int control, int code, intptr_t p1, int len1, intptr_t p2, int len2) {
   QWidget* w = form_ == nullptr ? nullptr : form_->Control(control);
   if (w == nullptr) return 0;
-  auto* combo = qobject_cast<QComboBox*>(w);
-  auto* list = qobject_cast<QListWidget*>(w);
   switch (code) {
-    case kInsertText: {
-      const QString text = FromNarrow(p1, len1);
-      if (p2 == 0) {
-        SetBoxText(w, text);
-        return 1;
-      }
-      const int count = ItemCount(w);
-      const int at = std::clamp(Ref(p2)->index, 0, count);
-      if (combo != nullptr) combo->insertItem(at, text);
-      if (list != nullptr) list->insertItem(at, text);
-      return combo != nullptr || list != nullptr ? 1 : 0;
-    }
-    case kGetText: {
-      if (p2 == 0) return CopyOut(BoxText(w), p1, len1);
-      const int index = Ref(p2)->index;
-      if (index < 0 || index >= ItemCount(w)) {
-        CopyOut(QString(), p1, len1);
-        return 0;
-      }
-      return CopyOut(ItemText(w, index), p1, len1);
-    }
-    case kDeleteItem: {
-      if (p2 == 0) {
-        if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->clear();
-        if (combo != nullptr && combo->isEditable()) combo->clearEditText();
-        if (auto* label = qobject_cast<QLabel*>(w)) label->clear();
-        return 1;
-      }
-      const int index = Ref(p2)->index;
-      if (index < 0 || index >= ItemCount(w)) return 0;
-      if (combo != nullptr) combo->removeItem(index);
-      if (list != nullptr) delete list->takeItem(index);
-      return 1;
-    }
+    case kInsertText: return InsertText(w, FromNarrow(p1, len1), p2);
+    case kGetText: return GetText(w, p2, p1, len1);
+    case kDeleteItem: return DeleteItem(w, p2);
     case kClearItems:
-      if (combo != nullptr) combo->clear();
-      if (list != nullptr) list->clear();
+      if (auto* combo = qobject_cast<QComboBox*>(w)) combo->clear();
+      if (auto* list = qobject_cast<QListWidget*>(w)) list->clear();
       return 1;
-    case kEnable:
-      if (auto* tabs = qobject_cast<QTabWidget*>(w); tabs != nullptr && p2 > 0) {
-        tabs->setTabEnabled(static_cast<int>(p2) - 1, p1 != 0);
-      } else {
-        w->setEnabled(p1 != 0);
-      }
-      return 1;
+    case kEnable: Enable(w, p1 != 0, p2); return 1;
     case kShow: w->setVisible(p1 != 0); return 1;
     case kFocus:
       if (control == 0) {
-        QWidget* focused = QApplication::focusWidget();
-        if (focused == nullptr || !w->isAncestorOf(focused)) {
-          for (QWidget* next = w->nextInFocusChain(); next != w; next = next->nextInFocusChain()) {
-            if (w->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) != 0 &&
-                next->isVisibleTo(w) && next->isEnabled()) {
-              next->setFocus(Qt::TabFocusReason);
-              break;
-            }
-          }
-        }
+        FocusFirstControl(w);
       } else {
         RevealPages(w);
         w->setFocus(Qt::OtherFocusReason);
       }
       w->window()->activateWindow();
       return 1;
-    case kGetSelected: {
-      if (p1 != 0 && len1 > 0) std::memset(reinterpret_cast<void*>(p1), 0, len1);
-      int selected = -1;
-      if (combo != nullptr) selected = combo->currentIndex();
-      if (list != nullptr && list->currentItem() != nullptr && list->currentItem()->isSelected())
-        selected = list->currentRow();
-      if (selected < 0) return 0;
-      if (p2 != 0) Ref(p2)->index = selected;
-      return 1;
-    }
+    case kGetSelected: return GetSelected(w, p1, len1, p2);
     case kItemCount:
       if (p1 != 0) *reinterpret_cast<int*>(p1) = ItemCount(w);
       return ItemCount(w);
@@ -279,22 +310,21 @@ int FormHost::Data(int control, int code, intptr_t p1, int len1, intptr_t p2, in
       if (p1 != 0) *reinterpret_cast<int*>(p1) = state;
       return state;
     }
-    case kGetEditText:
-      if (combo == nullptr) return CopyOut(BoxText(w), p1, len1);
-      return CopyOut(combo->isEditable() ? combo->lineEdit()->text() : combo->currentText(), p1,
-                     len1);
-    case kControlWindow: {
-      const int index =
-          p2 == 0 || len2 <= 0
-              ? control
-              : source_->IndexOf(QString::fromLatin1(reinterpret_cast<const char*>(p2), len2));
-      QWidget* target = form_->Control(index);
-      if (target == nullptr || p1 == 0) return 0;
-      *reinterpret_cast<ZkWindow*>(p1) = Desktop::Get().HandleForControl(target);
-      return 1;
-    }
+    case kGetEditText: return CopyOut(EditText(w), p1, len1);
+    case kControlWindow: return ControlWindow(control, p1, p2, len2);
     default: return 0;
   }
+}
+
+int FormHost::ControlWindow(int control, intptr_t out, intptr_t name, int length) const {
+  const int index =
+      name == 0 || length <= 0
+          ? control
+          : source_->IndexOf(QString::fromLatin1(reinterpret_cast<const char*>(name), length));
+  QWidget* target = form_->Control(index);
+  if (target == nullptr || out == 0) return 0;
+  *reinterpret_cast<ZkWindow*>(out) = Desktop::Get().HandleForControl(target);
+  return 1;
 }
 
 }  // namespace platform::forms

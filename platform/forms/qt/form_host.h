@@ -32,6 +32,8 @@ class FormHost : public QWidget {
  private:
   void Connect();
   void Notify(uint32_t message, int control, int low = 0) const;
+  // Writes the window of the control named by `name`, or of `control` when none is named.
+  int ControlWindow(int control, intptr_t out, intptr_t name, int length) const;
 
   ZkWindow handle_;
   std::unique_ptr<UiForm> source_;
