@@ -37,21 +37,26 @@ struct RWLOCK {
   std::atomic<int32_t> waiting_readers{0};
   std::atomic<int32_t> waiting_writers{0};
   std::atomic<int32_t> active{0};  // n readers, -1 a writer, 0 free
-  std::atomic<int32_t> dismissed_readers{0};
-  std::atomic<int32_t> dismissed_writers{0};
   std::mutex section;
   std::atomic<std::thread::id> owner{};  // of the resource lock; no thread when none
   NamedEvent resource;                   // set while no thread owns the resource lock
   std::atomic<int32_t> in_use{0};        // requests granted or under way
   std::atomic<int32_t> destroying{0};
+  // Waiters sent away by SpecialDestroyLockInDirect that have not woken yet.
+  std::atomic<int32_t> dismissed_readers{0};
+  std::atomic<int32_t> dismissed_writers{0};
 };
 
 std::atomic<void (*)()> timeout_seam{nullptr};
 
 RWLOCK* LockOf(void* handle) { return static_cast<RWLOCK*>(handle); }
 
-bool IsBlocking(const RWLOCK* lock) { return lock == nullptr || lock->destroying.load() != 0; }
+// No lock, or one being destroyed.
+bool RWLOCK_IsBlocking(const RWLOCK* lock) {
+  return lock == nullptr || lock->destroying.load() != 0;
+}
 
+// Another thread owns the resource lock.
 bool IsLockResource(const RWLOCK* lock) {
   const std::thread::id owner = lock->owner.load();
   return owner != std::thread::id() && owner != std::this_thread::get_id();
@@ -75,8 +80,24 @@ bool Wake(NamedSemaphore& semaphore, int32_t count) {
   return true;
 }
 
-// One holder leaves; when the lock comes free it goes to the next waiters. 1, or -1 when
-// nothing held the lock or the waking failed.
+// The lock, just come free, goes to one waiting writer; called under the section.
+void PrepareToReleaseWriter(RWLOCK* lock) {
+  lock->active = -1;
+  lock->waiting_writers -= 1;
+}
+
+// The lock, just come free, goes to a batch of the waiting readers, at most kBatch; called
+// under the section. The batch's size, which the reader semaphore is to be woken by.
+int32_t PrepareToReleaseReader(RWLOCK* lock) {
+  const int32_t count = std::min(lock->waiting_readers.load(), kBatch);
+  lock->active = count;
+  lock->waiting_readers -= count;
+  return count;
+}
+
+// One holder leaves; when the lock comes free it goes to the next waiters: after readers to a
+// writer first, after a writer to readers first. 1, or -1 when nothing held the lock or the
+// waking failed.
 int HandOver(RWLOCK* lock) {
   NamedSemaphore* wake = nullptr;
   int32_t count = 0;
@@ -89,16 +110,12 @@ int HandOver(RWLOCK* lock) {
     if (lock->active.load() == 0) {
       const bool writers = lock->waiting_writers.load() > 0;
       const bool readers = lock->waiting_readers.load() > 0;
-      const bool to_writer = reader_left ? writers : writers && !readers;
-      if (to_writer) {  // PrepareToReleaseWriter
-        lock->active = -1;
-        lock->waiting_writers -= 1;
+      if (reader_left ? writers : writers && !readers) {
+        PrepareToReleaseWriter(lock);
         wake = &lock->writer;
         count = 1;
-      } else if (readers) {  // PrepareToReleaseReader
-        count = std::min(lock->waiting_readers.load(), kBatch);
-        lock->active = count;
-        lock->waiting_readers -= count;
+      } else if (readers) {
+        count = PrepareToReleaseReader(lock);
         wake = &lock->reader;
       }
     }
@@ -107,8 +124,9 @@ int HandOver(RWLOCK* lock) {
   return 1;
 }
 
-// WaitToRead and WaitToWrite.
-int WaitFor(RWLOCK* lock, bool read, uint32_t milliseconds) {
+// What WaitToRead and WaitToWrite share: granted at once when the lock allows it, else a sleep
+// on the side's semaphore of at most `milliseconds`.
+int WaitOn(RWLOCK* lock, bool read, uint32_t milliseconds) {
   std::atomic<int32_t>& waiting = read ? lock->waiting_readers : lock->waiting_writers;
   std::atomic<int32_t>& dismissed = read ? lock->dismissed_readers : lock->dismissed_writers;
   NamedSemaphore& semaphore = read ? lock->reader : lock->writer;
@@ -154,6 +172,12 @@ int WaitFor(RWLOCK* lock, bool read, uint32_t milliseconds) {
   return kGranted;
 }
 
+// A reader waits while a writer holds the lock or any writer waits.
+int WaitToRead(RWLOCK* lock, uint32_t milliseconds) { return WaitOn(lock, true, milliseconds); }
+
+// A writer waits while anyone holds the lock.
+int WaitToWrite(RWLOCK* lock, uint32_t milliseconds) { return WaitOn(lock, false, milliseconds); }
+
 std::string ObjectName(const char* prefix, const char* name) { return std::string(prefix) + name; }
 
 }  // namespace
@@ -190,7 +214,7 @@ void* InitLock(LPMEM* lpMem, const char* pIDName) {
 
 int GetLock(void* hLockInfo, uint8_t byLockType, uint32_t WTNum) {
   RWLOCK* lock = LockOf(hLockInfo);
-  if (IsBlocking(lock)) return kRefused;
+  if (RWLOCK_IsBlocking(lock)) return kRefused;
   lock->in_use += 1;
   // Looked at again once counted, so that DestroyLock, which waits for the count, cannot miss
   // this request.
@@ -199,7 +223,7 @@ int GetLock(void* hLockInfo, uint8_t byLockType, uint32_t WTNum) {
     return kRefused;
   }
   const uint32_t limit = WTNum == 0 ? platform::os::kWaitForever : WTNum;
-  const int result = WaitFor(lock, byLockType == kReadLock, limit);
+  const int result = byLockType == kReadLock ? WaitToRead(lock, limit) : WaitToWrite(lock, limit);
   if (result != kGranted) lock->in_use -= 1;
   return result;
 }
