@@ -45,6 +45,9 @@ QzAccess QzZWConnector::GetSessionData(const std::u16string& key, ColumnData* da
     std::unique_lock<std::shared_mutex> guard(my_lock_);
     auto found = cls_list_.find(key);
     if (found == cls_list_.end()) return QzAccess::NotFound;
+    // A count that cannot grow admits no further holder: wrapped, it would read as none left
+    // and let a delete free lists still in use.
+    if (found->second.UserCnt == INT16_MAX) return QzAccess::ErrorCaught;
     if (data) {
       data->Column = found->second.ColumnList;
       data->Key = found->second.KeyList;

@@ -87,6 +87,21 @@ TEST(QzZWConnector, SessionCacheCountsItsHolders) {
   EXPECT_EQ(connection.GetSessionData(u"CLS", &out), QzAccess::NotFound);
 }
 
+// The count stops at the most it holds rather than wrap: had it wrapped below zero, the next
+// delete would free the entry while every holder still had it.
+TEST(QzZWConnector, SessionCacheRefusesAHolderPastItsCount) {
+  QzZWConnector connection(u"unused");
+  ASSERT_EQ(connection.AddSessionData(u"CLS", Lists()), QzAccess::Success);
+  ColumnData out;
+  for (int holders = 1; holders < INT16_MAX; ++holders)
+    ASSERT_EQ(connection.GetSessionData(u"CLS", nullptr), QzAccess::Success) << holders;
+  EXPECT_EQ(connection.GetSessionData(u"CLS", &out), QzAccess::ErrorCaught);
+  EXPECT_FALSE(out.Column || out.Key);
+  for (int holders = INT16_MAX; holders > 0; --holders)
+    ASSERT_EQ(connection.DeleteSessionData(u"CLS"), QzAccess::Success) << holders;
+  EXPECT_EQ(connection.DeleteSessionData(u"CLS"), QzAccess::NotFound);
+}
+
 TEST(QzZWConnector, SessionCacheRefusesEmptyKeysAndLists) {
   QzZWConnector connection(u"unused");
   ColumnData out;

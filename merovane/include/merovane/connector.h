@@ -88,7 +88,8 @@ class KESTRION_EXPORT QzZWConnector : public AbstractConnector::DBConnection::DB
 
   // Hands out copies of the lists cached under `key` and counts one more holder. *data is
   // first reset to absent lists. NoSessionData (11) for an empty key, NotFound (4) when the
-  // key is not cached, ErrorCaught (1) when copying fails.
+  // key is not cached, ErrorCaught (1) when copying fails or the entry already counts
+  // 32,767 holders, the most its count holds.
   QzAccess GetSessionData(const std::u16string& key, ColumnData* data);
   // Caches copies of both lists with one holder. NoSessionData (11) for an empty key or an
   // absent or empty list, Duplicate (6) when the key is cached already.
