@@ -1,4 +1,5 @@
 // Checking a classified range against its column and storing it in the column's condition.
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -27,6 +28,20 @@ int16_t ToFixedDigits(char* text, const MPCOLINFO& column) {
   if (overflow) return kParseTooLong;
   std::strcpy(text, converted);
   return kParseOk;
+}
+
+// Orders a numeric range's two ends as the rows will be tested, where -0 is 0 (CompareNumber
+// sorts it below 0): N(0..-0) and N(-0..0) are one range.
+int CompareEnds(const char* from, const char* to, uint32_t digits) {
+  if (digits == 0 || digits >= kFieldRoom) return CompareNumber(from, to, digits);
+  char ends[2][kFieldRoom];
+  const char* texts[2] = {from, to};
+  for (int i = 0; i < 2; ++i) {
+    std::memcpy(ends[i], texts[i], digits);
+    const bool zero = std::all_of(ends[i], ends[i] + digits - 1, [](char c) { return c == '0'; });
+    if (zero && ends[i][digits - 1] == 'p') ends[i][digits - 1] = '0';
+  }
+  return CompareNumber(ends[0], ends[1], digits);
 }
 
 // Copies a work field into a range text; an empty field leaves none.
@@ -107,7 +122,7 @@ int16_t CZeplParser::ffpPackQRYINFO(ItemWork* work, const MPCOLINFO* column, boo
       if (r != kParseOk) return r;
     }
     const uint32_t digits = static_cast<uint32_t>(column->front_digits) + column->back_digits;
-    if (!Empty(from) && !Empty(to) && CompareNumber(from, to, digits) > 0) return kParseFailed;
+    if (!Empty(from) && !Empty(to) && CompareEnds(from, to, digits) > 0) return kParseFailed;
   } else if (!Empty(from) && !Empty(to) && std::strcmp(from, to) > 0) {
     return kParseFailed;
   }

@@ -20,6 +20,9 @@ TEST_F(ParseValues, NumbersTakeTheFixedDigitForm) {
       {"N(-0)", 1, "N(1:0000p:::)"},
       {"N(:12)", 1, "N(0:::01200:)"},
       {"N(-2..-1)", 1, "N(2:0020p:0010p::)"},
+      // -0 is 0 to the rows, so either order of the two bounds one range.
+      {"N(0..-0)", 1, "N(2:00000:0000p::)"},
+      {"N(-0..0)", 1, "N(2:0000p:00000::)"},
       {"N(1234)", -43, ""},
       {"N(5..3)", -40, ""},
       {"N(-1..-2)", -40, ""},
