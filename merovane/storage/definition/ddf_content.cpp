@@ -11,6 +11,7 @@ ContentEnd ReadDDFContent(std::span<const std::byte> stream, DDFFmt* ddf, Conten
   uint32_t field = 0;
   uint32_t key_set = 0;
   bool started = false;
+  PendingKeyEntries key_entries;
   ContentEnd end = ContentEnd::kNone;
   // A field description waits for the column ID that opens its field. As a reserved item it
   // would be lost when the stream is read again: a loader takes tag 7 for a field's
@@ -43,11 +44,12 @@ ContentEnd ReadDDFContent(std::span<const std::byte> stream, DDFFmt* ddf, Conten
       case kTagFieldAttributes: ApplyDDFAttributes(ddf, field, item.value); break;
       case kTagKeySet: key_set = ddf->CreateKeySet(); break;
       case kTagKeyEntries:
-        ApplyDDFKeyEntries(ddf, key_set, item);
+        key_entries.Add(key_set, item);
         end = ContentEnd::kKeyEntries;
         break;
       case kTagEndSign:
         if (keep) settle();
+        key_entries.ApplyTo(ddf);
         ddf->SortKeyInfoArray();
         return ContentEnd::kEndSign;
       case kTagFieldDescription:
@@ -61,6 +63,7 @@ ContentEnd ReadDDFContent(std::span<const std::byte> stream, DDFFmt* ddf, Conten
     }
   }
   if (keep) settle();
+  key_entries.ApplyTo(ddf);
   ddf->SortKeyInfoArray();
   return items.damaged() ? ContentEnd::kNone : end;
 }

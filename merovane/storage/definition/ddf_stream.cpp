@@ -189,6 +189,11 @@ void ApplyDDFKeyEntries(DDFFmt* ddf, uint32_t key_set, const DDFStreamItem& item
   }
 }
 
+void PendingKeyEntries::ApplyTo(DDFFmt* ddf) {
+  for (const auto& [key_set, item] : entries_) ApplyDDFKeyEntries(ddf, key_set, item);
+  entries_.clear();
+}
+
 DDFStreamResult ReadDDFStream(std::span<const std::byte> image, QzMem* pool, DDFStreamSink* sink,
                               size_t* end) {
   DDFItemReader items(image);
@@ -205,18 +210,11 @@ DDFStreamResult ReadDDFStream(std::span<const std::byte> image, QzMem* pool, DDF
     if (current->ColID == nullptr) ddf->SetFieldColID(field, u"");
     if (current->StartPos == 0) ddf->SetFieldAttribute(field, 0, 0, 0, 0, 0);
   };
-  // Key entries take the place of the fields they name, so they are applied once every field
-  // of the definition stands where it will: a field may come, or be given its attributes
-  // again, after a key set that names it.
-  std::vector<std::pair<uint32_t, DDFStreamItem>> key_entries;
-  const auto apply_key_entries = [&] {
-    for (const auto& [number, entries] : key_entries) ApplyDDFKeyEntries(ddf, number, entries);
-    key_entries.clear();
-  };
+  PendingKeyEntries key_entries;
   const auto finish = [&] {
     if (ddf == nullptr) return;
     settle();
-    apply_key_entries();
+    key_entries.ApplyTo(ddf);
     ddf->SortKeyInfoArray();
     sink->OnFinished(ddf);
   };
@@ -268,7 +266,7 @@ DDFStreamResult ReadDDFStream(std::span<const std::byte> image, QzMem* pool, DDF
         break;
       case kTagKeyEntries:
         settle();
-        key_entries.emplace_back(key_set, item);
+        key_entries.Add(key_set, item);
         break;
       default:
         ddf->AddReservBuf(item.tag, reinterpret_cast<const uint8_t*>(item.value.data()),
@@ -276,7 +274,8 @@ DDFStreamResult ReadDDFStream(std::span<const std::byte> image, QzMem* pool, DDF
         break;
     }
   }
-  if (result != DDFStreamResult::kEndSign && ddf != nullptr) apply_key_entries();  // unfinished
+  if (result != DDFStreamResult::kEndSign && ddf != nullptr)
+    key_entries.ApplyTo(ddf);  // unfinished
   if (items.damaged()) result = DDFStreamResult::kDamaged;
   if (end != nullptr) *end = items.offset();
   return result;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/memory/qzmem.h"
 #include "platform/os/bytes.h"
@@ -99,5 +101,18 @@ void ApplyDDFAttributes(DDFFmt* ddf, uint32_t field, std::span<const std::byte> 
 // place and length, whatever the stream says (a field of no length included); one naming no
 // field keeps the start and length it carries.
 void ApplyDDFKeyEntries(DDFFmt* ddf, uint32_t key_set, const DDFStreamItem& item);
+
+// Key entries take the place of the fields they name, so a reader keeps them until every field
+// of the definition stands where it will: a field may come, or be given its attributes again,
+// after a key set that names it.
+class PendingKeyEntries {
+ public:
+  void Add(uint32_t key_set, const DDFStreamItem& item) { entries_.emplace_back(key_set, item); }
+  // Applies what was kept, in order, and forgets it.
+  void ApplyTo(DDFFmt* ddf);
+
+ private:
+  std::vector<std::pair<uint32_t, DDFStreamItem>> entries_;
+};
 
 }  // namespace merovane

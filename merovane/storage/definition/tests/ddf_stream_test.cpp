@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/os/bytes.h"
+#include "storage/definition/ddf_content.h"
 
 namespace merovane {
 namespace {
@@ -287,6 +288,15 @@ TEST(DDFStream, KeyEntriesTakeTheirFieldsAsTheDefinitionEnds) {
     EXPECT_EQ(entry.StorLen, c.length);
     const Bytes once = Pack(*sink.definitions[0]);
     EXPECT_EQ(ReadAndPack(once, &pool), once);
+    // The reader of a single definition, in both its forms, takes them alike.
+    for (const ContentOthers others : {ContentOthers::kKeepAsReserved, ContentOthers::kPassOver}) {
+      DDFFmt single(&pool);
+      ASSERT_EQ(ReadDDFContent(image, &single, others), ContentEnd::kEndSign);
+      const DDFKEYSETINFO& read = single.GetDDFKeySet(1)->pKeyInfo[0];
+      EXPECT_EQ(read.ulStorStart, c.start);
+      EXPECT_EQ(read.StorLen, c.length);
+      EXPECT_EQ(single.GetDDFKeySet(1)->ulKeyLen, c.length);
+    }
   }
 }
 
