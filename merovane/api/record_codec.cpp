@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "api/ddf_struct.h"
+#include "platform/os/bytes.h"
 #include "storage/definition/mode_type.h"
 
 namespace merovane::record {
@@ -21,23 +22,22 @@ using Kestrion::Period;
 constexpr uint32_t kMaxNumericWidth = 95;
 
 void PutWide(std::vector<uint8_t>* out, char16_t c) {
-  out->push_back(static_cast<uint8_t>(c & 0xFF));
-  out->push_back(static_cast<uint8_t>(c >> 8));
+  out->resize(out->size() + 2);
+  platform::os::StoreU16(reinterpret_cast<std::byte*>(out->data() + out->size() - 2), c);
 }
 
-char16_t GetWide(const uint8_t* p) { return static_cast<char16_t>(p[0] | (p[1] << 8)); }
+char16_t GetWide(const uint8_t* p) {
+  return platform::os::LoadU16(reinterpret_cast<const std::byte*>(p));
+}
 static_assert(std::endian::native == std::endian::little);
 
 // A text field: `width` characters, the text first, blanks after.
 void PutText(std::vector<uint8_t>* out, std::u16string_view text, uint32_t width) {
   const size_t start = out->size();
   out->resize(start + 2 * size_t{width});
-  uint8_t* at = out->data() + start;
-  for (uint32_t i = 0; i < width; ++i, at += 2) {
-    const char16_t c = i < text.size() ? text[i] : u' ';
-    at[0] = static_cast<uint8_t>(c & 0xFF);
-    at[1] = static_cast<uint8_t>(c >> 8);
-  }
+  auto* at = reinterpret_cast<std::byte*>(out->data() + start);
+  for (uint32_t i = 0; i < width; ++i, at += 2)
+    platform::os::StoreU16(at, i < text.size() ? text[i] : u' ');
 }
 
 // `count` decimal digits of `value` (0 to 10^count - 1), zero-filled.

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/os/bytes.h"
 #include "platform/os/codepage.h"
 #include "storage/catalogue/catalogue_layouts.h"
 #include "storage/definition/mode_type.h"
@@ -10,11 +11,9 @@ namespace merovane {
 namespace {
 
 void PutWide(char* out, std::u16string_view text, uint32_t characters) {
-  for (uint32_t i = 0; i < characters; ++i) {
-    const char16_t c = i < text.size() ? text[i] : u' ';
-    out[2 * i] = static_cast<char>(c & 0xFF);
-    out[2 * i + 1] = static_cast<char>(c >> 8);
-  }
+  auto* units = reinterpret_cast<std::byte*>(out);
+  for (uint32_t i = 0; i < characters; ++i)
+    platform::os::StoreU16(units + 2 * i, i < text.size() ? text[i] : u' ');
 }
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
@@ -96,10 +95,8 @@ bool CatalogueRow::SetList(uint32_t field, std::span<const int32_t> numbers) {
 
 std::u16string CatalogueText(const char* bytes, uint32_t width) {
   std::u16string text(width / 2, u' ');
-  for (uint32_t i = 0; i < text.size(); ++i) {
-    text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                    static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
-  }
+  const auto* units = reinterpret_cast<const std::byte*>(bytes);
+  for (uint32_t i = 0; i < text.size(); ++i) text[i] = platform::os::LoadU16(units + 2 * i);
   while (!text.empty() && IsBlank(text.back())) text.pop_back();
   return text;
 }

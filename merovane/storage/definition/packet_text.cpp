@@ -27,12 +27,9 @@ std::u16string PacketBytesToText(std::span<const std::byte> bytes, bool wide) {
 std::string PacketTextBytes(std::u16string_view text, bool wide, bool* lost) {
   if (lost != nullptr) *lost = false;
   if (!wide) return platform::os::cp950::ToNarrow(text, lost);
-  std::string bytes;
-  bytes.reserve(2 * text.size());
-  for (const char16_t unit : text) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
-  }
+  std::string bytes(2 * text.size(), '\0');
+  auto* out = reinterpret_cast<std::byte*>(bytes.data());
+  for (size_t i = 0; i < text.size(); ++i) platform::os::StoreU16(out + 2 * i, text[i]);
   return bytes;
 }
 

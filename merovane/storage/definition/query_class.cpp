@@ -18,7 +18,8 @@ class BoundedWriter {
   BoundedWriter(uint8_t* out, uint32_t size) : out_(out), size_(size) {}
   void U8(uint8_t value) { Put(&value, 1); }
   void U16(uint16_t value) {
-    const uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+    std::byte bytes[2];
+    platform::os::StoreU16(bytes, value);
     Put(bytes, 2);
   }
   void U32(uint32_t value) {
@@ -58,8 +59,7 @@ class BoundedWriter {
   }
   void Patch(uint32_t at, uint16_t value) {
     if (!ok_) return;
-    out_[at] = static_cast<uint8_t>(value);
-    out_[at + 1] = static_cast<uint8_t>(value >> 8);
+    platform::os::StoreU16(reinterpret_cast<std::byte*>(out_ + at), value);
   }
   bool ok() const { return ok_; }
   uint32_t used() const { return used_; }

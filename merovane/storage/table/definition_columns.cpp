@@ -119,13 +119,8 @@ int32_t CodeBaseTB::RecordToStream(const char16_t* pRec, char** ppStream, uint32
   for (uint32_t i = 1; i <= pDDF->GetTotalFieldNum(); ++i) {
     const DDFFIELD* field = pDDF->GetDDFField(i);
     const uint32_t n = field_bytes(field);
-    if (n <= 254) {
-      const auto length = static_cast<uint8_t>(n);
-      PackBytes(stream, &at, 1, &length);
-    } else {
-      const uint8_t length[3] = {255, static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>(n >> 8)};
-      PackBytes(stream, &at, 3, length);
-    }
+    uint8_t length[3];
+    PackBytes(stream, &at, DDFFmt::PackByteLen(length, static_cast<uint16_t>(n)), length);
     PackBytes(stream, &at, n, pRec + field->StartPos - 1);
   }
   *ppStream = stream;

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/os/bytes.h"
 #include "query/query_records.h"
 
 namespace merovane {
@@ -22,8 +23,7 @@ struct FieldView {
 
   uint32_t units() const { return length / 2; }
   char16_t unit(uint32_t i) const {
-    return static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                 static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+    return platform::os::LoadU16(reinterpret_cast<const std::byte*>(bytes) + 2 * i);
   }
 };
 
