@@ -3,6 +3,7 @@
 
 #include "storage/catalogue/catalogue_internal.h"
 #include "storage/catalogue/codebase_db.h"
+#include "storage/table/lock_settings.h"
 
 namespace merovane {
 
@@ -109,10 +110,9 @@ int32_t CodeBaseDB::SetUsingCount(const char16_t* pClassID, int32_t lValue) {
   error4set(code_, 0);
   // Releasing the whole table would release a layout lock of this catalogue as well.
   if (!held_rows_.empty()) return kDbFail;
-  const int32_t attempts = code_->lockAttempts;
-  const bool unlock_auto = code4unlockAuto(code_) == 1;
-  code_->lockAttempts = 1;
-  SetAutoUnlock(false);
+  // The context's settings come back as they were, also when the table could not be locked.
+  const LockAttempts attempts(code_, 1);
+  const AutoUnlock unlock(code_, false);
   int32_t result = d4lockAll(yelt) == 0 ? kDbOk : kDbFail;
   if (result == kDbOk) {
     int step = d4top(yelt);
@@ -121,9 +121,6 @@ int32_t CodeBaseDB::SetUsingCount(const char16_t* pClassID, int32_t lValue) {
     const int unlocked = d4unlock(yelt);
     result = step != r4eof ? step : unlocked;
   }
-  // The context's settings as they were, also when the table could not be locked.
-  code_->lockAttempts = attempts;
-  SetAutoUnlock(unlock_auto);
   return result;
 }
 
@@ -143,19 +140,17 @@ int32_t CodeBaseDB::LockClassID(const char16_t* pClassID, int32_t lAttempts,
   if (code_ == nullptr || yelt == nullptr || !IsClassIDText(class_id)) return kDbFail;
   ExclusiveSection section(*this, "LockClassID--Enter\n", "LockClassID--Leave\n");
   error4set(code_, 0);
-  const int32_t attempts = code_->lockAttempts;
-  const bool unlock_auto = code4unlockAuto(code_) == 1;
-  if (lAttempts > 0) code_->lockAttempts = lAttempts;
-  if (bTurnOffAutoUnlock) SetAutoUnlock(false);
+  LockAttempts attempts(code_, lAttempts > 0 ? lAttempts : code_->lockAttempts);
+  AutoUnlock unlock(code_, !bTurnOffAutoUnlock && code4unlockAuto(code_) == 1);
   uint32_t recno = 0;
   const int32_t result = LockHeader(class_id, &recno);
   if (result == kDbOk) {
     // Kept, with the settings asked for, until UnlockClassID.
     NoteHeld(recno);
+    attempts.Keep();
+    unlock.Keep();
     return kDbOk;
   }
-  code_->lockAttempts = attempts;
-  SetAutoUnlock(unlock_auto);
   return result == kDbNotFound ? kDbFail : result;
 }
 
@@ -181,7 +176,7 @@ int32_t CodeBaseDB::UnlockClassID() {
     return result;
   }
   code_->lockAttempts = kWaitForever;
-  SetAutoUnlock(true);
+  code4unlockAutoSetDo(code_, 1);
   held_rows_.clear();
   writing_rows_.clear();
   layout_rows_.clear();

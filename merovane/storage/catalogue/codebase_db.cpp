@@ -15,6 +15,7 @@
 #include "storage/catalogue/catalogue_internal.h"
 #include "storage/definition/ddf_fmt.h"
 #include "storage/table/codebase_tb.h"
+#include "storage/table/lock_settings.h"
 
 namespace merovane {
 
@@ -214,16 +215,11 @@ DATA4* CodeBaseDB::PartTable(int32_t iPart) const {
   }
 }
 
-void CodeBaseDB::SetAutoUnlock(bool on) { code4unlockAutoSetDo(code_, on ? 1 : 0); }
-
 int32_t CodeBaseDB::LockRow(DATA4* data, uint32_t recno) {
   // The catalogue releases exactly what it locked: an engine that released the table's other
   // locks on the way would drop a layout lock or a header that is being written.
-  const int unlock_auto = code4unlockAuto(code_);
-  code4unlockAutoSetDo(code_, 0);
-  const int result = d4lock(data, recno);
-  code4unlockAutoSetDo(code_, unlock_auto);
-  return result;
+  const AutoUnlock unlock(code_, false);
+  return d4lock(data, recno);
 }
 
 int32_t CodeBaseDB::UnlockRow(DATA4* data, uint32_t recno) {
@@ -266,10 +262,11 @@ int32_t CodeBaseDB::AppendRow(DATA4* data, const char* pRec, uint32_t ulLen, boo
     }
     used += width;
   }
-  const int unlock_auto = code4unlockAuto(code_);
-  code4unlockAutoSetDo(code_, 0);
-  const int result = d4append(data);
-  code4unlockAutoSetDo(code_, unlock_auto);
+  int result = 0;
+  {
+    const AutoUnlock unlock(code_, false);
+    result = d4append(data);
+  }
   if (result == 0) {
     const uint32_t recno = d4recNoLow(data);
     if (unlock) return d4unlockRecord(data, recno);

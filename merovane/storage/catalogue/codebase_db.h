@@ -233,7 +233,6 @@ class CodeBaseDB {
   DATA4* PartTable(int32_t iPart) const;
   DATA4* OpenTable(CatalogueTable table);
   void OpenOrCreate(CatalogueTable table);
-  void SetAutoUnlock(bool on);
   // Row locks that release nothing else; UnlockRow keeps a YELT row held until UnlockClassID.
   int32_t LockRow(DATA4* data, uint32_t recno);
   int32_t UnlockRow(DATA4* data, uint32_t recno);

@@ -5,7 +5,7 @@
 #include "platform/xbase/engine.h"
 #include "storage/definition/ddf_fmt.h"
 #include "storage/table/codebase_tb.h"
-#include "storage/table/lock_attempts.h"
+#include "storage/table/lock_settings.h"
 #include "storage/table/table_text.h"
 
 namespace merovane {

@@ -4,7 +4,7 @@
 // not release it when it places the next one, and on again once the row is unlocked.
 #include "platform/xbase/engine.h"
 #include "storage/table/codebase_tb.h"
-#include "storage/table/lock_attempts.h"
+#include "storage/table/lock_settings.h"
 #include "storage/table/table_text.h"
 
 namespace merovane {
