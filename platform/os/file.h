@@ -133,4 +133,9 @@ Error GetFileTimes(const std::string& path, FileTimes* times);
 // replaced in one step (written beside, synced, renamed).
 Error CopyFile(const std::string& from, const std::string& to, bool overwrite);
 
+// For tests and tools on a full disk: writes the new file `path` until its file system has no
+// room left, then cuts it to leave `room` bytes free. Any error but that of a full file system
+// is given back.
+Error FillFileSystem(const std::string& path, uint64_t room);
+
 }  // namespace platform::os

@@ -1,4 +1,4 @@
-// File times and copies.
+// File times, copies, and a file that fills its file system.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "platform/os/faults.h"
 #include "platform/os/file.h"
@@ -60,6 +61,19 @@ Error CopyFile(const std::string& from, const std::string& to, bool overwrite) {
   }
   if (error != kOk || !overwrite) Remove(temporary);
   return error;
+}
+
+Error FillFileSystem(const std::string& path, uint64_t room) {
+  File file;
+  if (const Error error = File::Open(path, OpenMode::kCreateAlways, &file, 0600)) return error;
+  const std::vector<std::byte> zeros(1 << 16);
+  uint64_t end = 0;
+  Error error = kOk;
+  while ((error = file.WriteAt(end, zeros)) == kOk) end += zeros.size();
+  if (error != ENOSPC) return error;
+  // The last write may have gone in part: the file says how much it holds.
+  if ((error = file.Size(&end)) != kOk) return error;
+  return file.Truncate(end > room ? end - room : 0);
 }
 
 }  // namespace platform::os

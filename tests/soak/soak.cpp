@@ -8,7 +8,6 @@
 // rows whose SEQ it chose and checks every read against what the store had acknowledged to it;
 // at the end the parent checks the whole table against every worker's journal.
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -23,6 +22,7 @@
 #include "bench/store.h"
 #include "journal.h"
 #include "platform/os/child_process.h"
+#include "platform/os/file.h"
 #include "platform/os/process.h"
 #include "platform/os/temporary_folder.h"
 
@@ -255,18 +255,6 @@ void Verify(const Options& options, int64_t* acknowledged) {
   if (store->Scan() != walk) Fail("the rebuilt index walks differently");
 }
 
-// Fills the table's file system up to its last `room` bytes with a file of zeros.
-void FillFileSystem(const Options& options, uintmax_t room) {
-  const std::string path = options.tables + "/filler";
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) Fail("cannot make " + path);
-  const std::vector<char> zeros(1 << 16);
-  uintmax_t written = 0;
-  while (std::fwrite(zeros.data(), 1, zeros.size(), file) == zeros.size()) written += zeros.size();
-  std::fclose(file);
-  std::filesystem::resize_file(path, written > room ? written - room : 0);
-}
-
 int Run(const Options& options) {
   std::filesystem::create_directories(options.folder);
   std::filesystem::create_directories(options.tables);
@@ -274,7 +262,10 @@ int Run(const Options& options) {
     std::filesystem::remove(JournalPath(options, worker));
   }
   bench::MakeMerovaneStore(options.tables)->Create();
-  if (options.full) FillFileSystem(options, options.room_kb * 1024);
+  if (options.full && platform::os::FillFileSystem(options.tables + "/filler",
+                                                   options.room_kb * 1024) != platform::os::kOk) {
+    Fail("cannot fill the file system of " + options.tables);
+  }
   std::vector<ChildProcess> children;
   children.reserve(static_cast<size_t>(options.workers));
   for (int worker = 0; worker < options.workers; ++worker) {

@@ -73,6 +73,21 @@ TEST(File, ADeadProcessHoldsNoLock) {
   EXPECT_EQ(file.TryLock(0, 1, LockKind::kExclusive), kOk);
 }
 
+// Filling a file system is tried on a small one of its own (see the engine's full-disk test);
+// here, only that an error other than a full disk comes back.
+TEST(File, FillingAFileSystemGivesBackOtherErrors) {
+  TestDir dir;
+  EXPECT_EQ(FillFileSystem(dir / "missing/filler", 0), ENOENT);
+  faults::FailNthCall(2, ENOSPC);  // the first write: a full disk at once
+  EXPECT_EQ(FillFileSystem(dir / "filler", 0), kOk);
+  faults::Disarm();
+  uint64_t size = 1;
+  File filler;
+  ASSERT_EQ(File::Open(dir / "filler", OpenMode::kRead, &filler), kOk);
+  ASSERT_EQ(filler.Size(&size), kOk);
+  EXPECT_EQ(size, 0u);
+}
+
 TEST(File, MappingSeesWritesOfAnotherHandle) {
   TestDir dir;
   File writer, reader;

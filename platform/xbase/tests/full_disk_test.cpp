@@ -9,10 +9,8 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "engine_fixture.h"
 #include "platform/os/child_process.h"
@@ -22,19 +20,6 @@ namespace platform::xbase {
 namespace {
 
 constexpr int kCannotMount = 77;
-
-// Fills the file system with `path` until a write fails, then gives back `keep` bytes.
-bool FillLeaving(const std::string& path, uint64_t keep) {
-  os::File file;
-  if (os::File::Open(path, os::OpenMode::kCreateAlways, &file, 0600) != os::kOk) return false;
-  const std::vector<std::byte> chunk(4096, std::byte{'x'});
-  uint64_t end = 0;
-  os::Error error = os::kOk;
-  while ((error = file.WriteAt(end, chunk)) == os::kOk) end += chunk.size();
-  uint64_t written = 0;
-  return error == ENOSPC && file.Size(&written) == os::kOk &&
-         file.Truncate(written > keep ? written - keep : 0) == os::kOk;
-}
 
 #define CHILD_CHECK(condition)                                             \
   do {                                                                     \
@@ -51,7 +36,7 @@ int Scenario(const std::string& root, bool large) {
   DATA4* data = CreateLedger(code.get(), path);
   CHILD_CHECK(data != nullptr);
   // Far less room than a generous reserve for three tags, but plenty for a few rows.
-  CHILD_CHECK(FillLeaving(filler, 48 * 1024));
+  CHILD_CHECK(os::FillFileSystem(filler, 48 * 1024) == os::kOk);
   for (int i = 1; i <= 12; ++i) CHILD_CHECK(AppendRow(data, "A", i, "1.00") == 0);
   CHILD_CHECK(d4go(data, 3) == 0 && d4lock(data, 3) == 0);
   Assign(data, "SEQ", Digits(300, 9));
@@ -62,7 +47,7 @@ int Scenario(const std::string& root, bool large) {
   CHILD_CHECK(d4check(data) == 0);
 
   // No room at all: refused with a code, nothing half-written.
-  CHILD_CHECK(os::Remove(filler) == os::kOk && FillLeaving(filler, 0));
+  CHILD_CHECK(os::Remove(filler) == os::kOk && os::FillFileSystem(filler, 0) == os::kOk);
   int refused = 0;
   for (int i = 0; i < 5000 && refused == 0; ++i) refused = AppendRow(data, "B", 100 + i, "2.00");
   CHILD_CHECK(refused < 0);
