@@ -203,6 +203,7 @@ ChildProcess ChildProcess::Launch(const std::function<int()>& body, const Option
       if (!child.output_) dup2(nowhere, STDOUT_FILENO);
       dup2(nowhere, STDERR_FILENO);
     }
+    if (options.error_to_output) dup2(STDOUT_FILENO, STDERR_FILENO);
     // The originals are close-on-exec; a forked body must not hold the parent's ends either.
     for (std::optional<Pipe>* pipe : {&child.input_, &child.output_}) {
       if (*pipe) {
@@ -231,6 +232,8 @@ void ChildProcess::CloseInput() {
 }
 
 std::string ChildProcess::ReadLine() { return output_ ? output_->ReadLine() : std::string(); }
+
+std::string ChildProcess::ReadToEnd() { return output_ ? output_->ReadToEnd() : std::string(); }
 
 void ChildProcess::Ended(int raw_status) {
   ended_ = true;

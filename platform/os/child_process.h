@@ -70,9 +70,10 @@ class Pipe {
 class ChildProcess {
  public:
   struct Options {
-    bool pipe_input = false;   // the child's standard input is a pipe that Write() feeds
-    bool pipe_output = false;  // its standard output is a pipe that ReadLine() reads
-    bool quiet = false;        // its standard output (unless piped) and error go nowhere
+    bool pipe_input = false;       // the child's standard input is a pipe that Write() feeds
+    bool pipe_output = false;      // its standard output is a pipe that ReadLine() reads
+    bool quiet = false;            // its standard output (unless piped) and error go nowhere
+    bool error_to_output = false;  // its standard error goes where its output goes
     // Killed when the thread that started it ends, however that ends (even by SIGKILL), so
     // that a child never outlives its parent. Start such a child from the thread that lasts.
     bool die_with_parent = false;
@@ -110,6 +111,8 @@ class ChildProcess {
   void CloseInput();
   // With pipe_output: waits for a line of the child's output, without its '\n'; "" at the end.
   std::string ReadLine();
+  // With pipe_output: all the child's output, until it closes its output (usually by ending).
+  std::string ReadToEnd();
 
   // Waits for the child to end. Once it has ended, every call gives the same status.
   ExitStatus Wait();

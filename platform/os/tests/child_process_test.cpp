@@ -120,6 +120,10 @@ TEST(ChildProcess, StartsAProgramWithItsArgumentsAsTheyAre) {
     EXPECT_EQ(child.ReadLine(), c.output) << c.program;
     EXPECT_EQ(child.Wait().code, c.code) << c.program;
   }
+  ChildProcess both = ChildProcess::Start("sh", {"-c", "echo out; echo error >&2; echo more"},
+                                          {.pipe_output = true, .error_to_output = true});
+  EXPECT_EQ(both.ReadToEnd(), "out\nerror\nmore\n");
+  EXPECT_TRUE(both.Wait().Succeeded());
 }
 
 TEST(ChildProcess, TalksToAProgramThroughItsStandardInputAndOutput) {

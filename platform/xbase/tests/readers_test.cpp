@@ -2,23 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine_fixture.h"
+#include "platform/os/child_process.h"
 
 namespace platform::xbase {
 namespace {
 
-std::string RunCommand(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return "popen failed";
-  char buffer[4096];
-  size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  const int status = pclose(pipe);
-  if (status != 0) output += "\nexit " + std::to_string(status);
+// What the program writes to its output and error, and how it ended unless it succeeded.
+std::string OutputOf(const std::string& program, const std::vector<std::string>& arguments) {
+  os::ChildProcess child =
+      os::ChildProcess::Start(program, arguments, {.pipe_output = true, .error_to_output = true});
+  std::string output = child.ReadToEnd();
+  const os::ExitStatus status = child.Wait();
+  if (!status.Succeeded()) output += "\n" + status.Describe();
   return output;
 }
 
@@ -72,10 +71,12 @@ TEST(Readers, DbfreadReadsOurRows) {
   TestDir dir;
   MakeTable(dir / "t.dbf", true);
   const std::string output =
-      RunCommand("/usr/bin/python3 -c 'import dbfread; t = dbfread.DBF(\"" + (dir / "t.dbf") +
-                 "\", raw=True)\nfor r in t: print(r[\"ACCT\"].hex(), r[\"WIDE\"].hex(), "
-                 "len(r[\"LONG\"]), r[\"N\"].decode())\n"
-                 "print(\"deleted\", len(list(t.deleted)))' 2>&1");
+      OutputOf("/usr/bin/python3", {"-c",
+                                    "import sys, dbfread; t = dbfread.DBF(sys.argv[1], raw=True)\n"
+                                    "for r in t: print(r[\"ACCT\"].hex(), r[\"WIDE\"].hex(), "
+                                    "len(r[\"LONG\"]), r[\"N\"].decode())\n"
+                                    "print(\"deleted\", len(list(t.deleted)))",
+                                    dir / "t.dbf"});
   const std::string expected =
       Hex("zeta  ") + " " + Hex(std::string("h\0i\0 \0 \0", 8)) + " 400 +00123.45\n" +
       Hex("beta  ") + " " + Hex(std::string("\x2d\x4e\x87\x65 \0 \0", 8)) + " 400 +00012.50\n" +
@@ -86,11 +87,12 @@ TEST(Readers, DbfreadReadsOurRows) {
 TEST(Readers, XBaseReadsOurRows) {
   TestDir dir;
   MakeTable(dir / "t.dbf", false);
-  const std::string output = RunCommand(
-      "perl -MXBase -e '$t = XBase->new(\"" + (dir / "t.dbf") +
-      "\") or die XBase->errstr; $t->{ChopBlanks} = 0;"
-      " for (0 .. $t->last_record) { ($del, $a, $w, $l, $n) = $t->get_record($_);"
-      " print join(\" \", $del, $a, unpack(\"H*\", $w), length($l), $n), \"\\n\" }' 2>&1");
+  const std::string output = OutputOf(
+      "perl", {"-MXBase", "-e",
+               "$t = XBase->new($ARGV[0]) or die XBase->errstr; $t->{ChopBlanks} = 0;"
+               " for (0 .. $t->last_record) { ($del, $a, $w, $l, $n) = $t->get_record($_);"
+               " print join(\" \", $del, $a, unpack(\"H*\", $w), length($l), $n), \"\\n\" }",
+               dir / "t.dbf"});
   const std::string expected = "0 zeta   " + Hex(std::string("h\0i\0 \0 \0", 8)) + " 400 123.45\n" +
                                "1 alpha  " + Hex(std::string("x\0\0\0 \0 \0", 8)) + " 400 -0.07\n" +
                                "0 beta   " + Hex(std::string("\x2d\x4e\x87\x65 \0 \0", 8)) +
@@ -108,10 +110,12 @@ std::string IndexDump(const std::string& cdx, bool large) {
               "die $@ if $@;"
               " *XBase::cdx::read_record = sub { $_[0]->read_from($_[1] * 512, 4096) };"
             : "use XBase::Index;";
-  return RunCommand(
-      "perl -e '" + patch + " $i = XBase::Index->new(\"" + cdx +
-      "\", tag => \"TAG      1\", type => \"C\") or die XBase::Index->errstr;"
-      " $i->prepare_select; while (($k, $r) = $i->fetch) { print \"$k $r\\n\" }' 2>&1");
+  return OutputOf(
+      "perl", {"-e",
+               patch + " $i = XBase::Index->new($ARGV[0], tag => \"TAG      1\", type => \"C\")"
+                       " or die XBase::Index->errstr;"
+                       " $i->prepare_select; while (($k, $r) = $i->fetch) { print \"$k $r\\n\" }",
+               cdx});
 }
 
 TEST(Readers, XBaseIndexReadsOurTagInOrder) {
