@@ -21,6 +21,17 @@ void SetFlag(bool* flag, bool value) {
   if (flag) *flag = value;
 }
 
+// Classifies a token of digits and '?' and tells whether it holds a '?'; false when it is
+// neither or there is no output.
+bool ReadToken(const char* token, const char* output, bool* has_wildcard, bool* wild) {
+  SetFlag(has_wildcard, false);
+  const uint8_t kind = CheckDateToken(token);
+  if (kind == 0 || !output) return false;
+  *wild = kind == 2;
+  SetFlag(has_wildcard, *wild);
+  return true;
+}
+
 // A period that stands for any day: month and day both "??".
 bool PutAnyMonthDay(char* month, char* day, bool* has_wildcard) {
   Put(month, "??");
@@ -52,11 +63,8 @@ bool PutNumberPart(std::string_view t, bool wild, bool two_digits, char first_ma
 }  // namespace
 
 bool MaskCheckYear(const char* token, char* output, uint8_t year_form, bool* has_wildcard) {
-  SetFlag(has_wildcard, false);
-  const uint8_t kind = CheckDateToken(token);
-  if (kind == 0 || !output) return false;
-  const bool wild = kind == 2;
-  SetFlag(has_wildcard, wild);
+  bool wild = false;
+  if (!ReadToken(token, output, has_wildcard, &wild)) return false;
   const std::string_view t(token);
   switch (year_form) {
     case YearForm::kTwoDigits: {
@@ -110,21 +118,16 @@ bool MaskCheckMonth(char* token, char* output, uint8_t month_form, bool* has_wil
     Put(output, Padded(month, 2));
     return true;
   }
-  const uint8_t kind = CheckDateToken(token);
-  if (kind == 0) return false;
-  const bool wild = kind == 2;
-  SetFlag(has_wildcard, wild);
+  bool wild = false;
+  if (!ReadToken(token, output, has_wildcard, &wild)) return false;
   const std::string_view t(token);
   if (month_form != MonthForm::kNumber && month_form != MonthForm::kTwoDigits) return false;
   return PutNumberPart(t, wild, month_form == MonthForm::kTwoDigits, '1', 12, output);
 }
 
 bool MaskCheckDay(const char* token, char* output, uint8_t day_form, bool* has_wildcard) {
-  SetFlag(has_wildcard, false);
-  const uint8_t kind = CheckDateToken(token);
-  if (kind == 0 || !output) return false;
-  const bool wild = kind == 2;
-  SetFlag(has_wildcard, wild);
+  bool wild = false;
+  if (!ReadToken(token, output, has_wildcard, &wild)) return false;
   const std::string_view t(token);
   if (day_form != DayForm::kNumber && day_form != DayForm::kTwoDigits) return false;
   return PutNumberPart(t, wild, day_form == DayForm::kTwoDigits, '3', 31, output);
