@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/memory/lpmem.h"
+#include "parser_fixture.h"
 #include "query/math_translator.h"
 #include "query/zepl_parser.h"
 
@@ -20,20 +21,9 @@ const MPCOLINFO kColumns[] = {
     {Name("X"), nullptr, kTypeNumeric17, 9, 0, 9, 9, 37, 0, true},
 };
 
-class MathColumnsTest : public ::testing::Test {
+class MathColumnsTest : public OwnColumnsParser {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(MemCreate(&pool_, 4096), 1);
-    const DATEFORMAT mask{'/', 1, 1, 1, 1, 0, 0};
-    parser_ = new CZeplParser(kColumns, std::size(kColumns), 0, nullptr, &mask, &pool_);
-    ASSERT_FALSE(parser_->failed());
-    baseline_ = pool_.lUsage;
-  }
-  void TearDown() override {
-    EXPECT_EQ(pool_.lUsage, baseline_) << "a block was not given back";
-    delete parser_;
-    MemDestroy(pool_);
-  }
+  void SetUp() override { Start(kColumns, std::size(kColumns)); }
   // The column an expression command stands for, or the failing code: that of
   // GetMathCommandColumn, or 1000 plus that of the translation.
   int32_t CommandColumn(const char* expression) {
@@ -50,10 +40,6 @@ class MathColumnsTest : public ::testing::Test {
     FreeMath(&pool_, &cmd.postfix, count);
     return result == 1 ? column : result;
   }
-
-  LPMEM pool_;
-  CZeplParser* parser_ = nullptr;
-  int32_t baseline_ = 0;
 };
 
 TEST_F(MathColumnsTest, CommandStandsForItsWidestColumn) {

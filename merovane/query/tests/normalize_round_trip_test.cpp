@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/memory/lpmem.h"
+#include "parser_fixture.h"
 #include "query/zepl_parser.h"
 
 namespace merovane {
@@ -58,20 +59,9 @@ std::string Describe(const QRYSTMT* chain) {
   return out.str();
 }
 
-class RoundTrip : public ::testing::Test {
+class RoundTrip : public OwnColumnsParser {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(MemCreate(&pool_, 4096), 1);
-    const DATEFORMAT mask{'/', 1, 1, 1, 1, 0, 0};  // dd/mm/yyyy
-    parser_ = new CZeplParser(kColumns, std::size(kColumns), 0, nullptr, &mask, &pool_);
-    ASSERT_FALSE(parser_->failed());
-    baseline_ = pool_.lUsage;
-  }
-  void TearDown() override {
-    EXPECT_EQ(pool_.lUsage, baseline_) << "a block was not given back";
-    delete parser_;
-    MemDestroy(pool_);
-  }
+  void SetUp() override { Start(kColumns, std::size(kColumns)); }
 
   // Parses, describes and frees; the parse result when it is not 1.
   std::string Parse(const std::string& text, int16_t* result) {
@@ -89,10 +79,6 @@ class RoundTrip : public ::testing::Test {
     parser_->FF_Free(out, 10240);
     return normalized;
   }
-
-  LPMEM pool_;
-  CZeplParser* parser_ = nullptr;
-  int32_t baseline_ = 0;
 };
 
 TEST_F(RoundTrip, NormalizedTextParsesToTheSameStatements) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/memory/lpmem.h"
+#include "parser_fixture.h"
 #include "query/math_translator.h"
 #include "query/query_strings.h"
 #include "query/zepl_parser.h"
@@ -27,20 +28,12 @@ const MPCOLINFO kColumns[] = {
 constexpr uint16_t kName = 0, kAmt = 1, kDate = 2, kPeriod = 3, kQuarter = 4, kLong = 5;
 
 // Statements built by hand in the parser's pool, as the parser would leave them.
-class NormalizerTest : public ::testing::Test {
+class NormalizerTest : public OwnColumnsParser {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(MemCreate(&pool_, 4096), 1);
-    const DATEFORMAT mask{'/', 1, 1, 1, 1, 0, 0};  // dd/mm/yyyy
-    parser_ = new CZeplParser(kColumns, std::size(kColumns), 0, nullptr, &mask, &pool_);
-    ASSERT_FALSE(parser_->failed());
-    baseline_ = pool_.lUsage;
-  }
+  void SetUp() override { Start(kColumns, std::size(kColumns)); }
   void TearDown() override {
     EXPECT_EQ(parser_->FreeQueryStatement(&chain_, nullptr), 1);
-    EXPECT_EQ(pool_.lUsage, baseline_) << "a block was not given back";
-    delete parser_;
-    MemDestroy(pool_);
+    OwnColumnsParser::TearDown();
   }
 
   char* Text(const char* text) {
@@ -127,10 +120,7 @@ class NormalizerTest : public ::testing::Test {
     return out;
   }
 
-  LPMEM pool_;
-  CZeplParser* parser_ = nullptr;
   QRYSTMT* chain_ = nullptr;
-  int32_t baseline_ = 0;
 };
 
 TEST_F(NormalizerTest, WritesConditionsAndCommands) {

@@ -83,6 +83,28 @@ inline std::string Render(const QRYSTMT* chain) {
   return text;
 }
 
+// A parser over a column table of the test's own, with day/month/year dates, in a pool of its
+// own; every block it takes must be back when the test ends.
+class OwnColumnsParser : public ::testing::Test {
+ protected:
+  void Start(const MPCOLINFO* columns, uint16_t count) {
+    ASSERT_EQ(MemCreate(&pool_, 4096), 1);
+    const DATEFORMAT mask{'/', 1, 1, 1, 1, 0, 0};
+    parser_ = new CZeplParser(columns, count, 0, nullptr, &mask, &pool_);
+    ASSERT_FALSE(parser_->failed());
+    baseline_ = pool_.lUsage;
+  }
+  void TearDown() override {
+    EXPECT_EQ(pool_.lUsage, baseline_) << "a block was not given back";
+    delete parser_;
+    MemDestroy(pool_);
+  }
+
+  LPMEM pool_;
+  CZeplParser* parser_ = nullptr;
+  int32_t baseline_ = 0;
+};
+
 class ParserTest : public ::testing::Test {
  protected:
   void SetUp() override {
