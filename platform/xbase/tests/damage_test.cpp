@@ -83,10 +83,7 @@ TEST(Table, DamagedIndexBlocksGiveErrorsNotCrashes) {
 TEST(Table, LeavesWithImpossibleEntryLayoutsAreDamage) {
   TestDir dir;
   Context code(false);
-  DATA4* data = CreateLedger(code.get(), dir / "t.dbf");
-  ASSERT_NE(data, nullptr);
-  for (int i = 1; i <= 3; ++i) ASSERT_EQ(AppendRow(data, "A", i, "1.00"), 0);
-  d4close(data);
+  ASSERT_TRUE(MakeLedger(code.get(), dir / "t.dbf", 3));
   std::vector<std::byte> clean;
   ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.cdx", &clean), 0);
   int opened = 0;
@@ -120,12 +117,7 @@ TEST(Table, LeavesWithImpossibleEntryLayoutsAreDamage) {
 TEST(Table, DamagedTablesGiveErrorsNotCrashes) {
   TestDir dir;
   Context code;
-  {
-    DATA4* data = CreateLedger(code.get(), dir / "t.dbf");
-    ASSERT_NE(data, nullptr);
-    for (int i = 1; i <= 20; ++i) ASSERT_EQ(AppendRow(data, "A", i, "1.00"), 0);
-    d4close(data);
-  }
+  ASSERT_TRUE(MakeLedger(code.get(), dir / "t.dbf", 20));
   std::vector<std::byte> clean;
   ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.dbf", &clean), 0);
   const struct {
@@ -174,15 +166,12 @@ TEST(Table, DamagedTablesGiveErrorsNotCrashes) {
 TEST(Table, ARebuildIgnoresBlocksClaimedPastTheFile) {
   TestDir dir;
   Context code;
-  DATA4* data = CreateLedger(code.get(), dir / "t.dbf");
-  ASSERT_NE(data, nullptr);
-  for (int i = 1; i <= 50; ++i) ASSERT_EQ(AppendRow(data, "A", i, "1.00"), 0);
-  d4close(data);
+  ASSERT_TRUE(MakeLedger(code.get(), dir / "t.dbf", 50));
   std::vector<std::byte> bytes;
   ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.cdx", &bytes), 0);
   platform::os::StoreU32(bytes.data() + 40, 0xFFFFE000u);  // the end in use
   ASSERT_EQ(platform::os::ReplaceFile(dir / "t.cdx", bytes), 0);
-  data = d4open(code.get(), (dir / "t.dbf").c_str());
+  DATA4* data = d4open(code.get(), (dir / "t.dbf").c_str());
   ASSERT_NE(data, nullptr);
   platform::os::faults::FailNthCall(UINT64_MAX);  // counts the file operations, fails none
   EXPECT_EQ(d4reindex(data), 0);
@@ -197,16 +186,13 @@ TEST(Table, ARebuildIgnoresBlocksClaimedPastTheFile) {
 TEST(Table, ChangesDoNotGrowTheIndexToAClaimPastTheFile) {
   TestDir dir;
   Context code;
-  DATA4* data = CreateLedger(code.get(), dir / "t.dbf");
-  ASSERT_NE(data, nullptr);
-  for (int i = 1; i <= 50; ++i) ASSERT_EQ(AppendRow(data, "A", i, "1.00"), 0);
-  d4close(data);
+  ASSERT_TRUE(MakeLedger(code.get(), dir / "t.dbf", 50));
   std::vector<std::byte> bytes;
   ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.cdx", &bytes), 0);
   const size_t size = bytes.size();
   platform::os::StoreU32(bytes.data() + 40, 0xF0000000u);  // the end in use
   ASSERT_EQ(platform::os::ReplaceFile(dir / "t.cdx", bytes), 0);
-  data = d4open(code.get(), (dir / "t.dbf").c_str());
+  DATA4* data = d4open(code.get(), (dir / "t.dbf").c_str());
   ASSERT_NE(data, nullptr);
   for (int i = 51; i <= 60; ++i) (void)AppendRow(data, "B", i, "2.00");
   EXPECT_LT(std::filesystem::file_size(dir / "t.cdx"), size + (1u << 20));

@@ -66,6 +66,16 @@ inline int AppendRow(DATA4* data, const std::string& acct, long long seq,
   return result;
 }
 
+// Makes the ledger at `path` with `rows` rows of account "A", numbered from 1, and closes it;
+// false when any step fails.
+inline bool MakeLedger(CODE4* code, const std::string& path, int rows) {
+  DATA4* data = CreateLedger(code, path);
+  if (data == nullptr) return false;
+  bool ok = true;
+  for (int i = 1; ok && i <= rows; ++i) ok = AppendRow(data, "A", i, "1.00") == 0;
+  return d4close(data) == 0 && ok;
+}
+
 inline TAG4* Tag(DATA4* data, const char* name) {
   for (TAG4* tag = d4tagNext(data, nullptr); tag != nullptr; tag = d4tagNext(data, tag)) {
     if (std::strcmp(t4alias(tag), name) == 0) return tag;
