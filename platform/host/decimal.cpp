@@ -46,25 +46,26 @@ void Fit(Mantissa* mantissa, int* scale) {
 // Digits with at most one point and at most 19 digits, which 64 bits always hold: the usual
 // stored number, read without the wide arithmetic. False leaves the text to the full reading.
 bool ReadShort(std::string_view text, uint64_t* mantissa_out, int* scale_out) {
-  if (text.empty() || text.size() > 19) return false;
+  const size_t length = text.size();
+  if (length == 0 || length > 19) return false;
   uint64_t mantissa = 0;
-  int scale = -1;  // -1 until the point
-  bool digits = false;
-  for (const char c : text) {
-    if (c == '.') {
-      if (scale >= 0) return false;
-      scale = 0;
-      continue;
-    }
-    const auto digit = static_cast<unsigned>(c - '0');
+  size_t i = 0;
+  for (; i < length && text[i] != '.'; ++i) {
+    const auto digit = static_cast<unsigned>(text[i] - '0');
     if (digit > 9) return false;
     mantissa = mantissa * 10 + digit;
-    digits = true;
-    if (scale >= 0) ++scale;
   }
-  if (!digits) return false;
+  const size_t whole = i;
+  if (i < length) ++i;  // the point
+  const size_t decimals = length - i;
+  for (; i < length; ++i) {
+    const auto digit = static_cast<unsigned>(text[i] - '0');
+    if (digit > 9) return false;
+    mantissa = mantissa * 10 + digit;
+  }
+  if (whole + decimals == 0) return false;
   *mantissa_out = mantissa;
-  *scale_out = scale < 0 ? 0 : scale;
+  *scale_out = static_cast<int>(decimals);
   return true;
 }
 
