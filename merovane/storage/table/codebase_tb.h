@@ -366,6 +366,7 @@ class CodeBaseTB {
   CreateInfo* create_ = nullptr;     // field and tag descriptions, only while creating
   std::vector<TAG4*> tags_;          // key k at k - 1, then a null
   std::vector<FIELD4*> fields_;      // in field order
+  bool fields_adjacent_ = false;     // each field starts where the one before it ends
   uint32_t expected_fields_ = 0;
   uint32_t expected_keys_ = 0;
   std::vector<char> scratch_;    // narrowed text on its way into a field

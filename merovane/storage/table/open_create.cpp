@@ -110,9 +110,12 @@ int32_t CodeBaseTB::TakeHandles(DATA4* data) {
   field_count_ = static_cast<uint32_t>(std::max(d4numFields(data), 0));
   fields_.clear();
   raw_length_ = 0;
+  fields_adjacent_ = true;
   uint32_t virtual_chars = 0;
   for (uint32_t i = 1; i <= field_count_; ++i) {
     FIELD4* field = d4fieldJ(data, static_cast<int>(i));
+    if (!fields_.empty() && f4ptr(field) != f4ptr(fields_.back()) + f4len(fields_.back()))
+      fields_adjacent_ = false;
     fields_.push_back(field);
     raw_length_ += f4len(field);
     virtual_chars += f4type(field) == 'Z' ? (f4len(field) + 1) / 2 : f4len(field);

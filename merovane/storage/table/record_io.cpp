@@ -28,6 +28,10 @@ int32_t AppendResult(DATA4* data, int result) {
 int32_t CodeBaseTB::ReadRec(char** ppRec) {
   if (!open_ || ppRec == nullptr || *ppRec == nullptr) return kTbFail;
   char* out = *ppRec;
+  if (fields_adjacent_ && !fields_.empty()) {
+    std::memcpy(out, f4ptr(fields_.front()), raw_length_);
+    return kTbOk;
+  }
   for (FIELD4* field : fields_) {
     std::memcpy(out, f4ptr(field), f4len(field));
     out += f4len(field);
