@@ -30,9 +30,9 @@ bool DataTable::IsRecordContentChange(Columns* changedColumns) {
   State& s = *s_;
   if (LogOn()) Log(u"IsRecordContentChange Start");
   Columns changed;
-  if (s.buffer.size() == s.org.size()) {
-    for (size_t i = 0; i < s.buffer.size() && i < s.columns.size(); ++i) {
-      if (Differs(s.columns[i], s.buffer[i], s.org[i])) changed.push_back(s.columns[i]);
+  if (s.BufferSize() == s.Org().size()) {
+    for (size_t i = 0; i < s.BufferSize() && i < s.columns.size(); ++i) {
+      if (Differs(s.columns[i], s.BufferAt(i), s.Org()[i])) changed.push_back(s.columns[i]);
     }
   }
   bool any = !changed.empty();
@@ -50,9 +50,9 @@ bool DataTable::IsFieldContentChange(const std::u16string& columnName) {
   if (LogOn()) Log(u"IsFieldContentChange Start");
   State& s = *s_;
   bool changed = false;
-  if (s.buffer.size() == s.org.size()) {
+  if (s.BufferSize() == s.Org().size()) {
     size_t at = static_cast<size_t>(IndexOf(s, columnName));
-    changed = at < s.columns.size() && Differs(s.columns[at], s.buffer[at], s.org[at]);
+    changed = at < s.columns.size() && Differs(s.columns[at], s.BufferAt(at), s.Org()[at]);
   }
   if (LogOn()) Log(u"IsFieldContentChange End");
   return changed;
@@ -60,7 +60,7 @@ bool DataTable::IsFieldContentChange(const std::u16string& columnName) {
 
 DataTable::Record DataTable::GetOrgRecord() {
   if (LogOn()) Log(u"GetOrgRecord Start");
-  Record copy = s_->org;
+  Record copy = s_->Org();
   if (LogOn()) Log(u"GetOrgRecord End");
   return copy;
 }
@@ -68,7 +68,7 @@ DataTable::Record DataTable::GetOrgRecord() {
 Value DataTable::GetOrgField(const std::u16string& columnName) {
   if (LogOn()) Log(u"GetOrgField Start");
   size_t at = static_cast<size_t>(IndexOf(*s_, columnName));
-  Value value = at < s_->org.size() ? s_->org[at] : Value();
+  Value value = at < s_->Org().size() ? s_->Org()[at] : Value();
   if (LogOn()) Log(u"GetOrgField End");
   return value;
 }

@@ -44,10 +44,11 @@ bool IsIntegerKind(const Value& v) {
 
 void SetBound(DataTable::State& s, int32_t index, Bound bound) {
   if (index < 0 || static_cast<size_t>(index) >= s.columns.size() ||
-      static_cast<size_t>(index) >= s.buffer.size()) {
+      static_cast<size_t>(index) >= s.BufferSize()) {
     throw std::out_of_range("column index outside the columns");
   }
-  s.buffer[static_cast<size_t>(index)] = BoundValue(s.columns[static_cast<size_t>(index)], bound);
+  s.MutableAt(static_cast<size_t>(index)) =
+      BoundValue(s.columns[static_cast<size_t>(index)], bound);
   s.consecutive = false;
   s.field_edit = true;
 }
@@ -62,10 +63,10 @@ bool DataTable::IsEqualMaxKeyValue(int32_t keyIndex) {
   for (const DataTableColumn& column :
        record::KeyColumns(*s.ddf, s.columns, static_cast<uint32_t>(keyIndex))) {
     auto found = s.column_hash.find(column.columnName);
-    if (found == s.column_hash.end() || static_cast<size_t>(found->second) >= s.buffer.size()) {
+    if (found == s.column_hash.end() || static_cast<size_t>(found->second) >= s.BufferSize()) {
       return false;
     }
-    const Value& value = s.buffer[static_cast<size_t>(found->second)];
+    const Value& value = s.BufferAt(static_cast<size_t>(found->second));
     switch (column.type) {
       case ColumnType::Numeric:
       case ColumnType::Date:
@@ -88,11 +89,13 @@ QzAccess DataTable::InitializeBuffer() {
   QzAccess result = QzAccess::Failed;
   s.consecutive = false;
   if (!s.columns.empty()) {
-    s.buffer.clear();
-    s.org.clear();
+    std::vector<Value>& buffer = s.ReplaceBuffer();
+    std::vector<Value>& org = s.ReplaceOrg();
+    buffer.clear();
+    org.clear();
     for (const DataTableColumn& column : s.columns) {
-      s.buffer.push_back(record::InitialValue(column));
-      s.org.push_back(s.buffer.back());
+      buffer.push_back(record::InitialValue(column));
+      org.push_back(buffer.back());
     }
     result = QzAccess::Success;
   }
@@ -147,7 +150,7 @@ QzAccess DataTable::SaveFieldValue(int32_t columnIndex, const Value& value) {
   s.field_edit = true;
   if (!s.ddf || columnIndex < 0 ||
       static_cast<uint32_t>(columnIndex) >= s.ddf->GetTotalFieldNum() ||
-      static_cast<size_t>(columnIndex) >= s.buffer.size() ||
+      static_cast<size_t>(columnIndex) >= s.BufferSize() ||
       static_cast<size_t>(columnIndex) >= s.columns.size()) {
     return QzAccess::WrongArgument;
   }
@@ -155,7 +158,7 @@ QzAccess DataTable::SaveFieldValue(int32_t columnIndex, const Value& value) {
     const size_t at = static_cast<size_t>(columnIndex);
     const DataTableColumn& column = s.columns[at];
     if (value.IsEmpty()) {
-      s.buffer[at] = BoundValue(column, Bound::kLowest);
+      s.MutableAt(at) = BoundValue(column, Bound::kLowest);
       return QzAccess::Success;
     }
     const uint32_t mode = s.ddf->GetDDFField(static_cast<uint32_t>(columnIndex) + 1)->ModeType;
@@ -165,7 +168,7 @@ QzAccess DataTable::SaveFieldValue(int32_t columnIndex, const Value& value) {
                     IsNumericMode(mode)) ||
                    (value.Is<ByteArray>() && mode == kModeBinary);
     if (value.Is<Period>() && mode == kModePeriod) {
-      s.buffer[at] = value;
+      s.MutableAt(at) = value;
       return QzAccess::Success;
     }
     if (!checked) return QzAccess::WrongArgument;
@@ -175,7 +178,7 @@ QzAccess DataTable::SaveFieldValue(int32_t columnIndex, const Value& value) {
       stored = Value(stored.ToDecimal());
     }
     // A refused value leaves the column as InitializeField would: one blank for a text.
-    s.buffer[at] = result == QzAccess::Success ? stored : BoundValue(column, Bound::kInitial);
+    s.MutableAt(at) = result == QzAccess::Success ? stored : BoundValue(column, Bound::kInitial);
     return result;
   } catch (...) {
     return QzAccess::ErrorCaught;
@@ -205,7 +208,7 @@ QzAccess DataTable::Set(int32_t columnIndex, const Value& data) {
         (data.IsEmpty() ? std::u16string(u"nullptr") : data.ToText()) + u"'");
   }
   QzAccess result = QzAccess::Failed;
-  if (s.ddf && columnIndex >= 0 && static_cast<size_t>(columnIndex) < s.buffer.size()) {
+  if (s.ddf && columnIndex >= 0 && static_cast<size_t>(columnIndex) < s.BufferSize()) {
     result = SaveFieldValue(columnIndex, data);
   }
   if (LogOn()) Log(u"Set End");
@@ -216,19 +219,19 @@ static QzAccess Arithmetic(DataTable::State& s, const std::u16string& name, cons
                            bool add) {
   int32_t index = IndexOf(s, name);
   if (index < 0 || static_cast<size_t>(index) >= s.columns.size() ||
-      static_cast<size_t>(index) >= s.buffer.size()) {
+      static_cast<size_t>(index) >= s.BufferSize()) {
     return QzAccess::OutOfRange;
   }
   const size_t at = static_cast<size_t>(index);
   bool accepted = value.Is<Decimal>() || value.Is<float>() || value.Is<double>() ||
                   value.Is<int32_t>() || value.Is<uint32_t>() || value.Is<int16_t>() ||
                   value.Is<uint16_t>() || value.Is<int8_t>() || value.Is<uint8_t>();
-  const Decimal* current = s.buffer[at].Get<Decimal>();
+  const Decimal* current = s.BufferAt(at).Get<Decimal>();
   if (s.columns[at].type != ColumnType::Numeric || !accepted || !current) {
     return QzAccess::WrongArgument;
   }
   Decimal amount = value.ToDecimal();
-  s.buffer[at] = Value(add ? *current + amount : *current - amount);
+  s.MutableAt(at) = Value(add ? *current + amount : *current - amount);
   s.consecutive = false;
   s.field_edit = true;
   return QzAccess::Success;
@@ -320,7 +323,7 @@ void DataTable::MinKeyValue() {
   if (LogOn()) Log(u"MinKeyValue End");
 }
 
-DataTable::Record DataTable::GetCurrentRecord() const { return s_->buffer; }
+DataTable::Record DataTable::GetCurrentRecord() const { return s_->Buffer(); }
 
 QzAccess DataTable::SetCurrentRecord(const Record& record) {
   if (LogOn()) Log(u"SetCurrentRecord Start");

@@ -35,7 +35,7 @@ bool DataTable::AssignFieldsToCodeBase() {
   State& s = *s_;
   if (!s.ddf || !s.tb) return false;
   std::vector<uint8_t> raw;
-  if (record::WriteRecord(*s.ddf, s.buffer, &raw) != QzAccess::Success) return false;
+  if (record::WriteRecord(*s.ddf, s.Buffer(), &raw) != QzAccess::Success) return false;
   size_t at = 0;
   for (uint32_t i = 1; i <= s.ddf->GetTotalFieldNum(); ++i) {
     const DDFFIELD& f = *s.ddf->GetDDFField(i);
@@ -45,7 +45,7 @@ bool DataTable::AssignFieldsToCodeBase() {
     if (field == nullptr || at + platform::xbase::f4len(field) > raw.size()) return false;
     if (f.ModeType == kModePeriod) {
       // Here the empty period is written as it reads, 000101.
-      const Period& period = *s.buffer[i - 1].Get<Period>();
+      const Period& period = *s.BufferAt(i - 1).Get<Period>();
       char digits[16];
       std::snprintf(digits, sizeof digits, "%04d%02d", period.Year(), period.PP());
       for (size_t k = 0; k < 6; ++k) {
@@ -64,11 +64,11 @@ QzAccess DataTable::SetRecordBufEx() {
   State& s = *s_;
   if (!s.ddf || !s.tb || s.closed) return QzAccess::Failed;
   const uint32_t count = s.ddf->GetTotalFieldNum();
-  if (s.buffer.size() != count) s.buffer.assign(count, Value());
+  if (s.BufferSize() != count) s.Buffer().assign(count, Value());
   std::u16string text;
   for (uint32_t i = 1; i <= count; ++i) {
     const DDFFIELD& f = *s.ddf->GetDDFField(i);
-    Value& slot = s.buffer[i - 1];
+    Value& slot = s.MutableAt(i - 1);
     if (f.ModeType == kModeText) {
       text.assign(f.ActLen, u' ');
       if (s.tb->ReadTCharField(i, text.data(), f.ActLen) != 0) return QzAccess::Failed;

@@ -17,11 +17,11 @@ namespace {
 template <typename T>
 const T* Typed(const DataTable::State& s, int32_t index, ColumnType type) {
   if (index < 0 || static_cast<size_t>(index) >= s.columns.size() ||
-      static_cast<size_t>(index) >= s.buffer.size() ||
+      static_cast<size_t>(index) >= s.BufferSize() ||
       s.columns[static_cast<size_t>(index)].type != type) {
     return nullptr;
   }
-  return s.buffer[static_cast<size_t>(index)].Get<T>();
+  return s.BufferAt(static_cast<size_t>(index)).Get<T>();
 }
 
 template <typename T>

@@ -31,7 +31,7 @@ std::u16string KeyStringDebug(const DataTable::State& s, int32_t keyIndex) {
   for (uint32_t i = 0; key && i < key->ulFieldNum; ++i) {
     size_t column = key->pKeyInfo[i].ulFieldNo - 1;
     out += u"'";
-    if (column < s.buffer.size()) out += s.buffer[column].ToText();
+    if (column < s.BufferSize()) out += s.BufferAt(column).ToText();
     out += u"' ";
   }
   return out;

@@ -46,17 +46,72 @@ void DataTable::State::FreeTable() {
   path.clear();
 }
 
+void DataTable::State::Decode(size_t i) const {
+  record::ReadField(layout.fields[i], row_.data(), &buffer_[i]);
+  pending_[i] = 0;
+  --pending_count_;
+}
+
+std::vector<Value>& DataTable::State::Buffer() const {
+  for (size_t i = 0; pending_count_ > 0 && i < pending_.size(); ++i) {
+    if (pending_[i]) Decode(i);
+  }
+  return buffer_;
+}
+
+const Value& DataTable::State::BufferAt(size_t i) const {
+  if (pending_count_ > 0 && i < pending_.size() && pending_[i]) Decode(i);
+  return buffer_[i];
+}
+
+Value& DataTable::State::MutableAt(size_t i) {
+  BufferAt(i);
+  return buffer_[i];
+}
+
+std::vector<Value>& DataTable::State::Org() const {
+  if (org_pending_) {
+    org_pending_ = false;
+    for (size_t i = 0; i < layout.fields.size(); ++i) {
+      record::ReadField(layout.fields[i], row_.data(), &org_[i]);
+    }
+  }
+  return org_;
+}
+
+std::vector<Value>& DataTable::State::ReplaceBuffer() {
+  pending_.assign(pending_.size(), 0);
+  pending_count_ = 0;
+  return buffer_;
+}
+
+std::vector<Value>& DataTable::State::ReplaceOrg() {
+  org_pending_ = false;
+  return org_;
+}
+
+void DataTable::State::TakeRow(std::vector<uint8_t>* raw) {
+  const size_t count = layout.fields.size();
+  row_.swap(*raw);
+  buffer_.resize(count);
+  org_.resize(count);
+  pending_.assign(count, 1);
+  pending_count_ = count;
+  org_pending_ = true;
+}
+
 namespace {
 
 // Columns, key list and buffer from the definition; a failing step skips the later ones.
 void BuildLists(DataTable::State& s, DataTable& table) {
   s.key_columns.clear();
   s.has_key_list = false;
+  s.layout = record::LayoutOf(*s.ddf);
   if (!record::InitColumnLists(*s.ddf, &s.columns, &s.column_hash)) return;
   s.key_columns = record::KeyColumns(*s.ddf, s.columns, 1);
   s.has_key_list = s.ddf->GetTotalKeyNum() > 0;
-  s.buffer.assign(s.columns.size(), Value());
-  s.org.assign(s.columns.size(), Value());
+  s.ReplaceBuffer().assign(s.columns.size(), Value());
+  s.ReplaceOrg().assign(s.columns.size(), Value());
   table.InitializeBuffer();
 }
 
@@ -285,8 +340,8 @@ void DataTable::SetReadByCursor(bool on) { s_->use_cursor = on; }
 QzZWConnector* DataTable::Connection() const { return s_->connection; }
 
 Value DataTable::Item(int32_t columnIndex) const {
-  if (columnIndex < 0 || static_cast<size_t>(columnIndex) >= s_->buffer.size()) return Value();
-  return s_->buffer[static_cast<size_t>(columnIndex)];
+  if (columnIndex < 0 || static_cast<size_t>(columnIndex) >= s_->BufferSize()) return Value();
+  return s_->BufferAt(static_cast<size_t>(columnIndex));
 }
 
 Value DataTable::Item(const std::u16string& columnName) const {

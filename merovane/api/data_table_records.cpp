@@ -29,13 +29,17 @@ const char16_t* OpName(Op op) {
 
 // The row at the storage position into the buffer, and the buffer into the record as read.
 QzAccess LoadRecord(DataTable::State& s) {
-  s.raw.resize(s.tb->GetRecLen() + 2);
+  const uint32_t length = s.tb->GetRecLen();
+  s.raw.resize(length + 2);
   char* raw = reinterpret_cast<char*>(s.raw.data());
   if (s.tb->ReadRec(&raw) != 0) return QzAccess::ConversionFailed;
-  QzAccess result = record::ReadRecord(*s.ddf, s.raw.data(), s.tb->GetRecLen(), &s.buffer);
-  if (result == QzAccess::Failed) result = QzAccess::ConversionFailed;
-  if (result == QzAccess::Success) s.org = s.buffer;  // element-wise: keeps the texts' storage
-  return result;
+  if (s.layout.Complete() && s.layout.length <= length) {
+    s.TakeRow(&s.raw);  // decoded as the columns are asked for
+    return QzAccess::Success;
+  }
+  // A row that cannot read whole fails now, its readable fields in the buffer.
+  QzAccess result = record::ReadRecord(s.layout, s.raw.data(), length, &s.Buffer());
+  return result == QzAccess::Failed ? QzAccess::ConversionFailed : result;
 }
 
 bool KeyInRange(const DataTable::State& s, int32_t keyIndex) {
@@ -63,7 +67,7 @@ QzAccess LockRowOfKey(DataTable::State& s, uint32_t keyNo, const std::vector<uin
     s.raw.resize(s.tb->GetRecLen() + 2);
     char* raw = reinterpret_cast<char*>(s.raw.data());
     same = s.tb->ReadRec(&raw) == 0 &&
-           record::ReadRecord(*s.ddf, s.raw.data(), s.tb->GetRecLen(), &s.scratch) ==
+           record::ReadRecord(s.layout, s.raw.data(), s.tb->GetRecLen(), &s.scratch) ==
                QzAccess::Success &&
            record::PackKey(*s.ddf, keyNo, s.scratch, &s.check_key) && s.check_key == *key;
   }
@@ -135,7 +139,7 @@ static QzAccess ReadBody(DataTable::State& s, Op op, int32_t keyIndex, bool numb
       code = s.tb->FindLast();
     } else if ((op == Op::kNext || op == Op::kPrevious) && s.consecutive) {
       code = op == Op::kNext ? s.tb->FindNext() : s.tb->FindPrev();
-    } else if (!record::PackKey(*s.ddf, static_cast<uint32_t>(keyIndex), s.buffer, &s.key)) {
+    } else if (!record::PackKey(*s.ddf, static_cast<uint32_t>(keyIndex), s.Buffer(), &s.key)) {
       packed = false;
       if (LogOn()) {
         Log(numbered ? u"Pack Key Fail.May be can't find the keyIndex--" + cursor::Number(keyIndex)
@@ -199,7 +203,7 @@ QzAccess DataTable::Write() {
   if (!s.Ready()) {
     if (LogOn()) Log(u"The DDF is NULL or codebaseTB is NULL.");
   } else {
-    s.status = record::WriteRecord(*s.ddf, s.buffer, &s.raw);
+    s.status = record::WriteRecord(*s.ddf, s.Buffer(), &s.raw);
     if (s.status == QzAccess::Success) {
       s.status = cursor::FromWriteCode(s.tb->WriteRec(reinterpret_cast<const char*>(s.raw.data()),
                                                       static_cast<uint32_t>(s.raw.size()), true));
@@ -225,8 +229,8 @@ static QzAccess ChangeByKey1(DataTable::State& s, bool rewrite) {
       s.consecutive = false;
     }
     QzAccess built = QzAccess::Success;
-    if (rewrite) built = record::WriteRecord(*s.ddf, s.buffer, &s.raw);
-    if (!record::PackKey(*s.ddf, 1, s.buffer, &s.key)) {
+    if (rewrite) built = record::WriteRecord(*s.ddf, s.Buffer(), &s.raw);
+    if (!record::PackKey(*s.ddf, 1, s.Buffer(), &s.key)) {
       if (LogOn()) Log(u"Pack Key Fail.");
     } else if (built != QzAccess::Success) {
       s.status = built;
@@ -256,7 +260,7 @@ QzAccess DataTable::Lock() {
   if (LogOn()) Log(u"Lock Start");
   if (s.Ready()) {
     const uint32_t keyNo = static_cast<uint32_t>(s.selected_key);
-    const bool packed = record::PackKey(*s.ddf, keyNo, s.buffer, &s.key);
+    const bool packed = record::PackKey(*s.ddf, keyNo, s.Buffer(), &s.key);
     if (s.consecutive) {
       // The record read: lock it and check that it still holds the buffer's key, or (a key
       // with a binary column has no packed form) that it is still there.
@@ -277,7 +281,7 @@ QzAccess DataTable::UnLock() {
   if (LogOn()) Log(u"UnLock Start");
   if (s.Ready()) {
     const bool packed =
-        record::PackKey(*s.ddf, static_cast<uint32_t>(s.selected_key), s.buffer, &s.key);
+        record::PackKey(*s.ddf, static_cast<uint32_t>(s.selected_key), s.Buffer(), &s.key);
     if (!packed && !s.consecutive) {
       s.locked_status = QzAccess::Failed;
     } else {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "api/record_codec.h"
 #include "api/table_log.h"
 #include "merovane/data_table.h"
 #include "platform/xbase/engine.h"
@@ -24,8 +25,6 @@ struct DataTable::State {
   std::vector<DataTableColumn> columns;
   std::vector<DataTableColumn> key_columns;  // key 1's
   bool has_key_list = false;
-  std::vector<Value> buffer;
-  std::vector<Value> org;
   std::map<std::u16string, int32_t> column_hash;
 
   std::u16string db_name, table_name, class_id;
@@ -50,12 +49,38 @@ struct DataTable::State {
   // The class whose using count this cursor raised, empty when it raised none.
   std::u16string counted_class;
 
+  // The buffer and the record as last read. A row read is kept as its bytes and decoded a column
+  // at a time, when something asks for that column, so that a walk decodes only what the host
+  // gets. Both are reached through these; the Replace forms give up what waits, for a caller
+  // that sets every value.
+  std::vector<Value>& Buffer() const;     // every column decoded
+  const Value& BufferAt(size_t i) const;  // i < BufferSize(); this column decoded
+  Value& MutableAt(size_t i);             // the same, for a change
+  std::vector<Value>& Org() const;        // the record as read, decoded
+  std::vector<Value>& ReplaceBuffer();
+  std::vector<Value>& ReplaceOrg();
+  size_t BufferSize() const { return buffer_.size(); }
+  // Takes the row just read into *raw, at least layout.length bytes of a complete layout, and
+  // leaves another work area there: every column and the record as read wait for the row.
+  void TakeRow(std::vector<uint8_t>* raw);
+  record::RecordLayout layout;  // of the definition, from BuildLists
+
   // Work areas kept between calls, so that reading a row allocates nothing.
   std::vector<uint8_t> raw;
   std::vector<uint8_t> key;
   std::vector<uint8_t> check_key;
   std::vector<Value> scratch;
 
+ private:
+  mutable std::vector<Value> buffer_;
+  mutable std::vector<Value> org_;
+  mutable std::vector<uint8_t> row_;      // the row last read, while anything waits for it
+  mutable std::vector<uint8_t> pending_;  // per column, 1 while buffer_ waits for row_
+  mutable size_t pending_count_ = 0;
+  mutable bool org_pending_ = false;  // org_ waits for row_ whole
+  void Decode(size_t i) const;
+
+ public:
   // The catalogue when the connection is still open on the one this cursor attached to.
   CodeBaseDB* LiveCatalogue() const;
   // Lowers the using count raised at open and frees the definition.

@@ -21,8 +21,8 @@ std::u16string TextOf(const DataTable& table, const DataTable::State& s,
   std::u16string text, initial, part, part_initial;
   for (int32_t c : columns) {
     const size_t at = static_cast<size_t>(c);
-    if (at < s.columns.size() && at < s.buffer.size()) {
-      table.GetCobolString(s.columns[at], s.buffer[at], &part, &part_initial);
+    if (at < s.columns.size() && at < s.BufferSize()) {
+      table.GetCobolString(s.columns[at], s.BufferAt(at), &part, &part_initial);
       text += part;
       initial += part_initial;
     }
@@ -265,8 +265,8 @@ CloneTableInfo DataTable::GetTableInfo() const {
   info.TableColumnList = s.columns;
   info.TableColumnHash = s.column_hash;
   info.TableKeyList = s.key_columns;
-  info.RecordBuffer = s.buffer;
-  info.OrgBuffer = s.org;
+  info.RecordBuffer = s.Buffer();
+  info.OrgBuffer = s.Org();
   for (uint32_t k = 1; s.ddf && k <= s.ddf->GetTotalKeyNum(); ++k) {
     Kestrion::ByteArray fields;
     const DDFKEYSET* key = s.ddf->GetDDFKeySet(k);
@@ -288,8 +288,8 @@ void DataTable::SetTableInfo(const CloneTableInfo& info) {
   s.columns = info.TableColumnList;
   s.key_columns = info.TableKeyList;
   s.has_key_list = !info.TableKeyList.empty();
-  s.buffer = info.RecordBuffer;
-  s.org = info.OrgBuffer;
+  s.ReplaceBuffer() = info.RecordBuffer;
+  s.ReplaceOrg() = info.OrgBuffer;
   s.column_hash = info.TableColumnHash;
 }
 
@@ -302,7 +302,7 @@ std::unique_ptr<DataTable> DataTable::CloneTable() const {
 bool DataTable::Equals(const DataTable& other) const {
   const State& a = *s_;
   const State& b = *other.s_;
-  if (a.columns != b.columns || a.buffer != b.buffer) return false;
+  if (a.columns != b.columns || a.Buffer() != b.Buffer()) return false;
   if (KeyIndexCount() != other.KeyIndexCount()) return false;
   for (int32_t k = 1; k <= KeyIndexCount(); ++k) {
     if (record::KeyColumns(*a.ddf, a.columns, static_cast<uint32_t>(k)) !=

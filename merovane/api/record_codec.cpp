@@ -190,64 +190,84 @@ Value InitialValue(const DataTableColumn& column) {
   }
 }
 
+RecordLayout LayoutOf(const DDFFmt& ddf) {
+  RecordLayout layout;
+  layout.field_count = ddf.GetTotalFieldNum();
+  for (uint32_t i = 1; i <= layout.field_count; ++i) {
+    const DDFFIELD* f = ddf.GetDDFField(i);
+    if (!f) break;
+    FieldSlot slot;
+    switch (f->ModeType) {
+      case kModeText: slot.width = 2 * size_t{f->ActLen}; break;
+      case kModePeriod: slot.width = 12; break;
+      case kModeDate: slot.width = 8 + size_t{f->BackDec}; break;
+      case kModeBinary: slot.width = 2 * size_t{f->StorLen}; break;
+      default:
+        if (!IsNumericMode(f->ModeType)) return layout;
+        slot.width = f->ActLen;
+    }
+    slot.offset = layout.length;
+    slot.mode = f->ModeType;
+    slot.act_len = f->ActLen;
+    slot.back_dec = f->BackDec;
+    layout.length += slot.width;
+    layout.fields.push_back(slot);
+  }
+  return layout;
+}
+
+void ReadField(const FieldSlot& f, const uint8_t* raw, Value* slot) {
+  const uint8_t* p = raw + f.offset;
+  if (f.mode == kModeText) {
+    // Only the padding blanks go: a text may end in a tab or an ideographic space and
+    // must still match its key.
+    size_t n = f.act_len;
+    while (n > 0 && GetWide(p + 2 * (n - 1)) == u' ') --n;
+    std::u16string& text = Fill<std::u16string>(slot);
+    text.resize(n);
+    std::memcpy(text.data(), p, 2 * n);  // stored low byte first, as in memory
+  } else if (f.mode == kModePeriod) {
+    int digits[6];
+    bool ok = true;
+    for (int k = 0; k < 6; ++k) {
+      digits[k] = p[2 * k] - '0';
+      ok = ok && digits[k] >= 0 && digits[k] <= 9;
+    }
+    Period value;
+    if (!ok || !Period::TryMake(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3],
+                                digits[4] * 10 + digits[5], &value)) {
+      value = Period::MinValue();
+    }
+    Fill<Period>(slot) = value;
+  } else if (f.mode == kModeDate) {
+    Fill<DateTime>(slot) = ReadDate(p, f.back_dec);
+  } else if (f.mode == kModeBinary) {
+    ByteArray& bytes = Fill<ByteArray>(slot);
+    const size_t n = std::min<size_t>(f.act_len, f.width);
+    bytes.assign(p, p + n);
+  } else {
+    Decimal value;
+    if (!Decimal::TryParse(std::string_view(reinterpret_cast<const char*>(p), f.width), &value)) {
+      value = Decimal();
+    }
+    Fill<Decimal>(slot) = value;
+  }
+}
+
+QzAccess ReadRecord(const RecordLayout& layout, const uint8_t* raw, size_t length,
+                    std::vector<Value>* buffer) {
+  buffer->resize(layout.field_count);
+  for (size_t i = 0; i < layout.fields.size(); ++i) {
+    const FieldSlot& f = layout.fields[i];
+    if (f.offset + f.width > length) return QzAccess::Failed;
+    ReadField(f, raw, &(*buffer)[i]);
+  }
+  return layout.Complete() ? QzAccess::Success : QzAccess::NotAllowed;
+}
+
 QzAccess ReadRecord(const DDFFmt& ddf, const uint8_t* raw, size_t length,
                     std::vector<Value>* buffer) {
-  const uint32_t count = ddf.GetTotalFieldNum();
-  buffer->resize(count);
-  size_t at = 0;
-  for (uint32_t i = 1; i <= count; ++i) {
-    const DDFFIELD* f = ddf.GetDDFField(i);
-    if (!f) return QzAccess::NotAllowed;
-    Value& slot = (*buffer)[i - 1];
-    size_t width = 0;
-    switch (f->ModeType) {
-      case kModeText: width = 2 * size_t{f->ActLen}; break;
-      case kModePeriod: width = 12; break;
-      case kModeDate: width = 8 + size_t{f->BackDec}; break;
-      case kModeBinary: width = 2 * size_t{f->StorLen}; break;
-      default:
-        if (!IsNumericMode(f->ModeType)) return QzAccess::NotAllowed;
-        width = f->ActLen;
-    }
-    if (at + width > length) return QzAccess::Failed;
-    const uint8_t* p = raw + at;
-    at += width;
-    if (f->ModeType == kModeText) {
-      // Only the padding blanks go: a text may end in a tab or an ideographic space and
-      // must still match its key.
-      size_t n = f->ActLen;
-      while (n > 0 && GetWide(p + 2 * (n - 1)) == u' ') --n;
-      std::u16string& text = Fill<std::u16string>(&slot);
-      text.resize(n);
-      std::memcpy(text.data(), p, 2 * n);  // stored low byte first, as in memory
-    } else if (f->ModeType == kModePeriod) {
-      int digits[6];
-      bool ok = true;
-      for (int k = 0; k < 6; ++k) {
-        digits[k] = p[2 * k] - '0';
-        ok = ok && digits[k] >= 0 && digits[k] <= 9;
-      }
-      Period value;
-      if (!ok || !Period::TryMake(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3],
-                                  digits[4] * 10 + digits[5], &value)) {
-        value = Period::MinValue();
-      }
-      Fill<Period>(&slot) = value;
-    } else if (f->ModeType == kModeDate) {
-      Fill<DateTime>(&slot) = ReadDate(p, f->BackDec);
-    } else if (f->ModeType == kModeBinary) {
-      ByteArray& bytes = Fill<ByteArray>(&slot);
-      size_t n = std::min<size_t>(f->ActLen, width);
-      bytes.assign(p, p + n);
-    } else {
-      Decimal value;
-      if (!Decimal::TryParse(std::string_view(reinterpret_cast<const char*>(p), width), &value)) {
-        value = Decimal();
-      }
-      Fill<Decimal>(&slot) = value;
-    }
-  }
-  return QzAccess::Success;
+  return ReadRecord(LayoutOf(ddf), raw, length, buffer);
 }
 
 QzAccess WriteRecord(const DDFFmt& ddf, const std::vector<Value>& buffer,

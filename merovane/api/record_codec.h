@@ -43,8 +43,30 @@ std::vector<DataTableColumn> KeyColumns(const DDFFmt& ddf,
 // "", 0, DateTime::MinValue(), Period::MinValue(), `length` zero bytes; no value for None.
 Value InitialValue(const DataTableColumn& column);
 
+// Where each field lies in a raw record read, and how it reads: taken from the definition once,
+// so that reading a row looks nothing up.
+struct FieldSlot {
+  size_t offset = 0;  // bytes into the raw record
+  size_t width = 0;   // bytes
+  uint32_t mode = 0;  // the field's ModeType
+  uint32_t act_len = 0;
+  uint32_t back_dec = 0;
+};
+struct RecordLayout {
+  std::vector<FieldSlot> fields;  // in field order, up to the first that no column shows
+  uint32_t field_count = 0;       // the definition's fields
+  size_t length = 0;              // bytes that `fields` take
+  bool Complete() const { return fields.size() == field_count; }
+};
+RecordLayout LayoutOf(const DDFFmt& ddf);
+
+// One field's value from a raw record that reaches the field's end.
+void ReadField(const FieldSlot& field, const uint8_t* raw, Value* slot);
+
 // Fills `buffer` (one value per field) from a raw record. Success, NotAllowed (19) for a field
 // type no column shows, Failed when the record is shorter than the definition's fields.
+QzAccess ReadRecord(const RecordLayout& layout, const uint8_t* raw, size_t length,
+                    std::vector<Value>* buffer);
 QzAccess ReadRecord(const DDFFmt& ddf, const uint8_t* raw, size_t length,
                     std::vector<Value>* buffer);
 

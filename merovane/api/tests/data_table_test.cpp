@@ -480,6 +480,32 @@ TEST_F(LedgerTest, TracksChangesAgainstTheRecordRead) {
   EXPECT_THROW(t->GetFieldString({u"NOPE"}), std::out_of_range);
 }
 
+// A row read is the row as it was when read, column by column, however late the host asks for
+// a column and whatever others write meanwhile; a read that finds nothing leaves it so.
+TEST_F(LedgerTest, ARowReadStaysAsReadWhileOthersChangeIt) {
+  auto a = Open();
+  auto b = Open();
+  ASSERT_EQ(Post(*a, u"1100", 3, 1, "12.5", u"rent"), QzAccess::Success);
+  ASSERT_EQ(a->ReadFirst(), QzAccess::Success);
+  ASSERT_EQ(b->ReadFirst(), QzAccess::Success);
+  b->Set(u"MEMO", u"rates");
+  b->Set(u"AMOUNT", Decimal::Parse("99"));
+  ASSERT_EQ(b->Rewrite(), QzAccess::Success);
+  EXPECT_EQ(a->ReadNext(), QzAccess::NotFound);
+  EXPECT_EQ(a->GetString(u"MEMO"), u"rent");
+  EXPECT_FALSE(a->IsRecordContentChange()) << "the record read is the same row";
+  a->Set(u"ACCT", u"1200");
+  DataTable::Columns changed;
+  EXPECT_TRUE(a->IsRecordContentChange(&changed));
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(changed[0].columnName, u"ACCT");
+  EXPECT_EQ(a->GetOrgField(u"AMOUNT"), Value(Decimal::Parse("12.50")));
+  EXPECT_EQ(a->GetDecimal(u"AMOUNT"), Decimal::Parse("12.5"));
+  ASSERT_EQ(a->ReadFirst(), QzAccess::Success);
+  EXPECT_EQ(a->GetString(u"ACCT"), u"1100") << "a new read replaces the change";
+  EXPECT_EQ(a->GetString(u"MEMO"), u"rates");
+}
+
 TEST_F(LedgerTest, EqualCursorsHaveTheSameColumnsKeysAndValues) {
   auto a = Open();
   auto b = Open();
