@@ -28,13 +28,14 @@ int TakeEntry(DATA4St* data, TAG4St* tag, uint32_t counter) {
   tag->position_valid = true;
   data->recno = tag->current_recno;
   data->eof = data->bof = false;
-  // The leaf names the rows that the next steps forward will read: ask for them now.
+  // The leaf names the rows that the next steps forward will read: ask for them now. A step
+  // within the leaf asked for the rows before the last one already.
   const TreePosition& at = tag->position;
   if (at.decoded) {
     constexpr size_t kAhead = 4;
     const uint64_t known = data->dbf.known_length();
     const size_t last = std::min(at.node.count(), at.index + 1 + kAhead);
-    for (size_t i = at.index + 1; i < last; ++i) {
+    for (size_t i = at.index == 0 ? 1 : at.index + kAhead; i < last; ++i) {
       const uint64_t offset = data->layout.RecordOffset(at.node.recnos[i]);
       if (at.node.recnos[i] != 0 && offset + data->layout.record_length <= known)
         __builtin_prefetch(data->dbf.data() + offset);
