@@ -98,7 +98,12 @@ bool Decimal::TryParse(std::string_view text, Decimal* value) {
   uint64_t short_mantissa = 0;
   int short_scale = 0;
   if (ReadShort(text, &short_mantissa, &short_scale)) {
-    *value = Make(short_mantissa, short_scale, negative);
+    // Below 2^64 with at most 18 decimals: it fits as it is.
+    Decimal result;
+    result.low_ = short_mantissa;
+    result.scale_ = static_cast<uint8_t>(short_scale);
+    result.negative_ = negative && short_mantissa != 0;
+    *value = result;
     return true;
   }
   Mantissa mantissa = 0;
@@ -203,7 +208,7 @@ Decimal Decimal::Truncate(int scale) const {
 }
 
 int64_t Decimal::ToInt64() const {
-  const Mantissa whole = mantissa() / Power10(scale_);
+  const Mantissa whole = scale_ == 0 ? mantissa() : mantissa() / Power10(scale_);
   if (negative_ ? whole > static_cast<Mantissa>(INT64_MAX) + 1 : whole > INT64_MAX) {
     throw std::overflow_error("Decimal out of the range of a 64-bit integer");
   }
@@ -212,7 +217,7 @@ int64_t Decimal::ToInt64() const {
 }
 
 uint64_t Decimal::ToUInt64() const {
-  const Mantissa whole = mantissa() / Power10(scale_);
+  const Mantissa whole = scale_ == 0 ? mantissa() : mantissa() / Power10(scale_);
   if ((negative_ && whole != 0) || whole > UINT64_MAX) {
     throw std::overflow_error("Decimal out of the range of an unsigned 64-bit integer");
   }
