@@ -222,6 +222,11 @@ void ReadField(const FieldSlot& f, const uint8_t* raw, Value* slot) {
     // Only the padding blanks go: a text may end in a tab or an ideographic space and
     // must still match its key.
     size_t n = f.act_len;
+    constexpr uint64_t kFourBlanks = 0x0020002000200020;
+    for (uint64_t four = 0; n >= 4; n -= 4) {
+      std::memcpy(&four, p + 2 * (n - 4), 8);
+      if (four != kFourBlanks) break;
+    }
     while (n > 0 && GetWide(p + 2 * (n - 1)) == u' ') --n;
     std::u16string& text = Fill<std::u16string>(slot);
     text.resize(n);
