@@ -175,6 +175,30 @@ int TagTree::Prev(TreePosition* at) {
   return r4bof;
 }
 
+int TagTree::FirstRecnos(size_t limit, std::vector<uint32_t>* recnos) {
+  recnos->clear();
+  uint32_t offset = file_->Root(*header_);
+  for (size_t depth = 0;; ++depth) {
+    const std::byte* block = file_->Block(offset);
+    if (block == nullptr || depth >= kMaxDepth) return e4index;
+    if ((platform::os::LoadU16(block) & kLeafNode) != 0) break;
+    if (platform::os::LoadU16(block + 2) == 0 ||
+        kInteriorHeader + shape_.key_length + 8 > shape_.block_size)
+      return e4index;
+    offset = platform::os::LoadU32BE(block + kInteriorHeader + shape_.key_length + 4);
+  }
+  LeafCursor cursor;
+  for (size_t hops = 0; recnos->size() < limit && offset != kNoBlock; ++hops) {
+    const std::byte* block = file_->Block(offset);
+    if (block == nullptr || hops > (uint64_t{1} << 24) || !cursor.Open(block, shape_))
+      return e4index;
+    while (recnos->size() < limit && cursor.Next()) recnos->push_back(cursor.recno());
+    if (cursor.damaged()) return e4index;
+    offset = platform::os::LoadU32(block + 8);
+  }
+  return 0;
+}
+
 uint32_t TagTree::BlocksForInsert() {
   // One block for each level that may split and one for a new root. The walk follows the first
   // child of each interior node; a tree it cannot follow is given the most any tree may take.

@@ -45,6 +45,9 @@ class TagTree {
   int SeekAtLeast(const uint8_t* key, uint32_t recno, TreePosition* at);
   int Next(TreePosition* at);  // r4eof at the end
   int Prev(TreePosition* at);  // r4bof at the beginning
+  // The record numbers of the first `limit` entries (fewer in a smaller tree), read from the
+  // packed leaves without decoding them; e4index for a damaged tree.
+  int FirstRecnos(size_t limit, std::vector<uint32_t>* recnos);
 
   // Changes; the caller holds the latch with the counter odd and has reserved blocks.
   // With `unique`, an entry of the same key and another record number gives r4unique and

@@ -81,6 +81,7 @@ struct WriteScratch {
   std::vector<uint8_t> appended;   // an appended row and the end mark after it
   std::vector<TagChange> changes;  // one per tag
   std::vector<size_t> edited;      // the unique tags changed so far
+  std::vector<uint32_t> reusable;  // deleted rows that an append may take
 };
 
 struct DATA4St {

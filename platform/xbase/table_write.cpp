@@ -18,28 +18,33 @@ namespace {
 uint32_t* CountWord(DATA4St* data) { return reinterpret_cast<uint32_t*>(data->dbf.data() + 4); }
 
 // A deleted row that nobody holds, through DEL4REUSE; 0 when there is none. The row comes back
-// locked (covered by the table lock, when the context holds one).
+// locked (covered by the table lock, when the context holds one). Only the first entries are
+// tried, read from the packed leaf: a few at first, since most appends take the first row
+// offered, and more only when those are all held.
 uint32_t ReusableRow(DATA4St* data, uint32_t count) {
-  TagTree tree = data->reuse->Tree();
-  TreePosition at;
-  int result = tree.First(&at);
-  for (int tried = 0; result == 0 && tried < 64; ++tried, result = tree.Next(&at)) {
-    const uint32_t recno = at.node.recnos[at.index];
-    // A row this context holds on its own is in use here too; under a table lock the rest are
-    // free to take.
-    if (recno == 0 || recno > count || data->locks.count(recno) != 0) continue;
-    if (!data->table_locked &&
-        data->dbf.file().TryLock(kRecordLocks + recno, 1, platform::os::LockKind::kExclusive) != 0)
-      continue;
-    uint8_t mark = 0;
-    if (ReadRecord(data, recno, nullptr) == 0) {
-      mark = static_cast<uint8_t>(data->dbf.data()[data->layout.RecordOffset(recno)]);
+  std::vector<uint32_t>& candidates = data->scratch.reusable;
+  size_t tried = 0;
+  for (const size_t limit : {size_t{4}, size_t{64}}) {
+    if (data->reuse->Tree().FirstRecnos(limit, &candidates) != 0) return 0;
+    for (; tried < candidates.size(); ++tried) {
+      const uint32_t recno = candidates[tried];
+      // A row this context holds on its own is in use here too; under a table lock the rest
+      // are free to take.
+      if (recno == 0 || recno > count || data->locks.count(recno) != 0) continue;
+      if (!data->table_locked && data->dbf.file().TryLock(kRecordLocks + recno, 1,
+                                                          platform::os::LockKind::kExclusive) != 0)
+        continue;
+      uint8_t mark = 0;
+      if (ReadRecord(data, recno, nullptr) == 0) {
+        mark = static_cast<uint8_t>(data->dbf.data()[data->layout.RecordOffset(recno)]);
+      }
+      if (mark == '*') {
+        if (!data->table_locked) data->locks.insert(recno);
+        return recno;
+      }
+      if (!data->table_locked) Release(data, kRecordLocks + recno, 1);
     }
-    if (mark == '*') {
-      if (!data->table_locked) data->locks.insert(recno);
-      return recno;
-    }
-    if (!data->table_locked) Release(data, kRecordLocks + recno, 1);
+    if (candidates.size() < limit) break;  // the tag holds no more
   }
   return 0;
 }
