@@ -49,195 +49,274 @@ uint32_t ReusableRow(DATA4St* data, uint32_t count) {
   return 0;
 }
 
-int Commit(DATA4St* data, bool append, uint32_t* recno_out) {
-  Latch latch(data);
+// One row change, in the steps that the comment at the top names. Run gives 0, a refusal (a
+// duplicate key, r4locked) or an error; a refused change leaves both files as they were.
+class RowCommit {
+ public:
+  RowCommit(DATA4St* data, bool append, uint32_t recno)
+      : data_(data),
+        cdx_(data->cdx.get()),
+        scratch_(data->scratch),
+        image_(data->record.data()),
+        length_(data->layout.record_length),
+        append_(append),
+        recno_(recno) {}
+  int Run(uint32_t* recno_out);
+
+ private:
+  // An appended row lies past the count, whether it is new or no row was reused.
+  bool Appended() const { return recno_ > count_; }
+  int ChooseRow();
+  void GiveBackRow();
+  int ReadOldImage();
+  void PlanTags();
+  int MakeRoom();
+  bool WriteAppended();
+  void UndoAppend();
+  void StoreRow();
+  int WithoutIndex();
+  int WithIndex();
+  int EditUniqueTags();
+  int Refuse(int refused);
+  int Accept();
+
+  DATA4St* data_;
+  IndexFile* cdx_;
+  WriteScratch& scratch_;
+  const uint8_t* image_;
+  uint32_t length_;
+  bool append_;
+  uint32_t recno_;
+  uint32_t count_ = 0;
+  bool took_lock_ = false;  // the row's lock was taken for this change and is given back with it
+  bool rebuild_ = false;    // a tag was found unsound: it is made again from the rows
+};
+
+int RowCommit::Run(uint32_t* recno_out) {
+  Latch latch(data_);
   if (!latch.held()) return e4lock;
-  IndexFile* cdx = data->cdx.get();
-  if (cdx != nullptr && (cdx->Counter() & 1) != 0) {
-    if (const int error = Recover(data)) return error;
+  if (cdx_ != nullptr && (cdx_->Counter() & 1) != 0) {
+    if (const int error = Recover(data_)) return error;
   }
-  const uint32_t count = RecordCount(data);
-  const uint32_t length = data->layout.record_length;
-  // A count whose rows are not all in the file is damage: a row appended after them would be
-  // written far past the file's end.
-  if (append && data->dbf.Reach(data->layout.FileLength(count) - 1) != 0) return e4data;
-  const uint8_t* image = data->record.data();
-  // A count that the file cannot hold is damage: nothing is written, least of all far away.
-  if (data->dbf.Reach(data->layout.FileLength(count) - 1) != 0) return e4data;
-  uint32_t recno = *recno_out;
-  bool took_lock = false;
-  if (append) {
-    recno = data->reuse != nullptr ? ReusableRow(data, count) : 0;
-    took_lock = recno != 0 && !data->table_locked;
-    if (recno == 0) {
-      recno = count + 1;
-      if (recno == 0) return e4data;  // 2^32 - 1 rows
-      if (!HoldsRecord(data, recno)) {
-        const int error =
-            data->dbf.file().TryLock(kRecordLocks + recno, 1, platform::os::LockKind::kExclusive);
-        if (error != 0) return error == EAGAIN ? r4locked : e4lock;
-        data->locks.insert(recno);
-        took_lock = true;
-      }
-    }
+  count_ = RecordCount(data_);
+  // A count whose rows are not all in the file is damage: nothing is written, least of all a
+  // row appended far past the file's end.
+  if (data_->dbf.Reach(data_->layout.FileLength(count_) - 1) != 0) return e4data;
+  if (const int error = ChooseRow()) return error;
+  if (const int error = ReadOldImage()) {
+    GiveBackRow();
+    return error;
   }
-  const auto give_back = [&] {
-    if (took_lock) {
-      Release(data, kRecordLocks + recno, 1);
-      data->locks.erase(recno);
-    }
-  };
-  std::vector<uint8_t>& old_image = data->scratch.old_image;
+  PlanTags();
+  if (const int error = MakeRoom()) {
+    GiveBackRow();
+    return error;
+  }
+  const int result = cdx_ == nullptr ? WithoutIndex() : WithIndex();
+  if (result == 0) *recno_out = recno_;
+  return result;
+}
+
+// An append takes a deleted row, or the next one past the count, locked for the change.
+int RowCommit::ChooseRow() {
+  if (!append_) return 0;
+  recno_ = data_->reuse != nullptr ? ReusableRow(data_, count_) : 0;
+  took_lock_ = recno_ != 0 && !data_->table_locked;
+  if (recno_ != 0) return 0;
+  recno_ = count_ + 1;
+  if (recno_ == 0) return e4data;  // 2^32 - 1 rows
+  if (HoldsRecord(data_, recno_)) return 0;
+  const int error =
+      data_->dbf.file().TryLock(kRecordLocks + recno_, 1, platform::os::LockKind::kExclusive);
+  if (error != 0) return error == EAGAIN ? r4locked : e4lock;
+  data_->locks.insert(recno_);
+  took_lock_ = true;
+  return 0;
+}
+
+void RowCommit::GiveBackRow() {
+  if (!took_lock_) return;
+  Release(data_, kRecordLocks + recno_, 1);
+  data_->locks.erase(recno_);
+}
+
+int RowCommit::ReadOldImage() {
+  std::vector<uint8_t>& old_image = scratch_.old_image;
   old_image.clear();
-  if (recno <= count) {
-    old_image.resize(length);
-    if (const int error = ReadRecord(data, recno, old_image.data())) {
-      give_back();
-      return error;
-    }
-  }
-  std::vector<TagChange>& changes = data->scratch.changes;
-  changes.resize(data->tags.size());
-  for (size_t i = 0; i < data->tags.size(); ++i) {
-    TAG4St& tag = *data->tags[i];
+  if (Appended()) return 0;
+  old_image.resize(length_);
+  return ReadRecord(data_, recno_, old_image.data());
+}
+
+// What each tag needs: whether the old and new images are in it, and their keys.
+void RowCommit::PlanTags() {
+  const std::vector<uint8_t>& old_image = scratch_.old_image;
+  std::vector<TagChange>& changes = scratch_.changes;
+  changes.resize(data_->tags.size());
+  for (size_t i = 0; i < data_->tags.size(); ++i) {
+    TAG4St& tag = *data_->tags[i];
     TagChange& change = changes[i];
     change.old_key.clear();
     change.new_key.clear();
     change.old_in = !old_image.empty() && tag.filter.Accepts(old_image.data());
-    change.new_in = tag.filter.Accepts(image);
-    const bool same = change.old_in && tag.key.SameSource(old_image.data(), image);
+    change.new_in = tag.filter.Accepts(image_);
+    const bool same = change.old_in && tag.key.SameSource(old_image.data(), image_);
     // A row that stays in a tag with the same bytes under its key needs no edit there, and so
     // no key; most changes leave most keys so.
     if (same && change.new_in) continue;
     if (change.old_in) {
       change.old_key.resize(tag.key.length());
-      tag.key.Evaluate(old_image.data(), recno, change.old_key.data());
+      tag.key.Evaluate(old_image.data(), recno_, change.old_key.data());
     }
     if (same) {
       change.new_key = change.old_key;
     } else if (change.new_in) {
       change.new_key.resize(tag.key.length());
-      tag.key.Evaluate(image, recno, change.new_key.data());
+      tag.key.Evaluate(image_, recno_, change.new_key.data());
     }
   }
-  // Room in both files first: nothing after this point needs more.
-  if (cdx != nullptr) {
-    // A tag that takes the new key needs one insertion's blocks; a unique tag may also have to
-    // put the old key back when another refuses the row, into a tree one level deeper.
-    uint32_t blocks = 0;
-    for (size_t i = 0; i < data->tags.size(); ++i) {
-      if (!changes[i].Differs()) continue;
-      const uint32_t insert = data->tags[i]->Tree().BlocksForInsert();
-      if (changes[i].new_in) blocks += insert;
-      if (changes[i].old_in && data->tags[i]->unique != 0) blocks += insert + 1;
-    }
-    if (cdx->PrepareNote(length) != 0 || cdx->Reserve(blocks) != 0) {
-      give_back();
-      return e4write;
-    }
-  }
-  const auto undo_append = [&] {
-    // The new row began where the end mark was: cut it off and put the mark back.
-    if (recno <= count) return;
-    const uint8_t mark = 0x1A;
-    if (data->dbf.Truncate(data->layout.FileLength(count)) == 0)
-      data->dbf.WriteGrow(data->layout.FileLength(count) - 1, &mark, 1);
-  };
-  // An appended row goes to the file before it counts, with the end mark after it.
-  const auto write_appended = [&] {
-    if (recno <= count) return true;
-    std::vector<uint8_t>& bytes = data->scratch.appended;
-    bytes.assign(image, image + length);
-    bytes.push_back(0x1A);
-    return data->dbf.WriteGrow(data->layout.RecordOffset(recno), bytes.data(), bytes.size()) == 0;
-  };
-  if (cdx == nullptr) {
-    if (!write_appended()) {
-      undo_append();
-      give_back();
-      return e4write;
-    }
-    if (recno <= count)
-      std::memcpy(data->dbf.data() + data->layout.RecordOffset(recno), image, length);
-    else
-      SetRecordCount(data, recno);
-    StampDate(data->dbf.data());
-    *recno_out = recno;
-    return 0;
-  }
+}
 
-  // The unique tags are edited first, while the note is void: a duplicate in any of them undoes
-  // those edits and refuses the change, and a writer that dies meanwhile leaves only tags to
-  // rebuild.
-  cdx->ClearNote();
-  cdx->BeginChange();
-  bool rebuild = false;
-  int refused = 0;
-  std::vector<size_t>& edited = data->scratch.edited;
-  edited.clear();
-  for (size_t i = 0; i < data->tags.size() && !rebuild && refused == 0; ++i) {
-    const TagChange& change = changes[i];
-    if (data->tags[i]->unique == 0 || !change.Differs()) continue;
-    TagTree tree = data->tags[i]->Tree();
-    if (change.old_in && tree.Remove(change.old_key.data(), recno) != 0) {
-      rebuild = true;
-      break;
-    }
-    const int inserted = change.new_in ? tree.Insert(change.new_key.data(), recno, true) : 0;
-    if (inserted == r4unique) {
-      refused = data->tags[i]->unique;
-      if (change.old_in && tree.Insert(change.old_key.data(), recno) != 0) rebuild = true;
-    } else if (inserted != 0) {
-      rebuild = true;
-    } else {
-      edited.push_back(i);
-    }
+// Room in both files first: nothing after this step needs more.
+int RowCommit::MakeRoom() {
+  if (cdx_ == nullptr) return 0;
+  // A tag that takes the new key needs one insertion's blocks; a unique tag may also have to
+  // put the old key back when another refuses the row, into a tree one level deeper.
+  uint32_t blocks = 0;
+  for (size_t i = 0; i < data_->tags.size(); ++i) {
+    const TagChange& change = scratch_.changes[i];
+    if (!change.Differs()) continue;
+    const uint32_t insert = data_->tags[i]->Tree().BlocksForInsert();
+    if (change.new_in) blocks += insert;
+    if (change.old_in && data_->tags[i]->unique != 0) blocks += insert + 1;
   }
-  // Only an accepted row reaches the file, so that a row cut off by a kill is never a duplicate.
-  if (refused == 0 && !rebuild && !write_appended()) refused = e4write;
-  if (refused != 0) {
-    for (size_t k = edited.size(); k-- > 0 && !rebuild;) {
-      const TagChange& change = changes[edited[k]];
-      TagTree tree = data->tags[edited[k]]->Tree();
-      if (change.new_in && tree.Remove(change.new_key.data(), recno) != 0) rebuild = true;
-      if (change.old_in && !rebuild && tree.Insert(change.old_key.data(), recno) != 0)
-        rebuild = true;
-    }
-    const int error = rebuild ? RebuildTags(data) : 0;
-    if (error == 0) cdx->EndChange();
-    undo_append();
-    give_back();
-    return error != 0 ? error : refused;
+  if (cdx_->PrepareNote(length_) != 0 || cdx_->Reserve(blocks) != 0) return e4write;
+  return 0;
+}
+
+// An appended row goes to the file before it counts, with the end mark after it.
+bool RowCommit::WriteAppended() {
+  if (!Appended()) return true;
+  std::vector<uint8_t>& bytes = scratch_.appended;
+  bytes.assign(image_, image_ + length_);
+  bytes.push_back(0x1A);
+  return data_->dbf.WriteGrow(data_->layout.RecordOffset(recno_), bytes.data(), bytes.size()) == 0;
+}
+
+// The new row began where the end mark was: cut it off and put the mark back.
+void RowCommit::UndoAppend() {
+  if (!Appended()) return;
+  const uint8_t mark = 0x1A;
+  if (data_->dbf.Truncate(data_->layout.FileLength(count_)) == 0)
+    data_->dbf.WriteGrow(data_->layout.FileLength(count_) - 1, &mark, 1);
+}
+
+// The row into the mapped table, or an appended one counted, and the day of the change.
+void RowCommit::StoreRow() {
+  if (Appended()) {
+    SetRecordCount(data_, recno_);
+  } else {
+    std::memcpy(data_->dbf.data() + data_->layout.RecordOffset(recno_), image_, length_);
   }
-  if (rebuild && !write_appended()) {
-    undo_append();
-    give_back();
-    if (const int error = RebuildTags(data)) return error;  // the counter stays odd
-    cdx->EndChange();
+  StampDate(data_->dbf.data());
+}
+
+int RowCommit::WithoutIndex() {
+  if (!WriteAppended()) {
+    UndoAppend();
+    GiveBackRow();
     return e4write;
   }
-  // Accepted: from here on the note makes the change whole whatever happens.
-  cdx->WriteNote(cdx->Counter(), recno, image, length);
-  if (recno <= count) {
-    std::memcpy(data->dbf.data() + data->layout.RecordOffset(recno), image, length);
-  } else {
-    SetRecordCount(data, recno);
+  StoreRow();
+  return 0;
+}
+
+// The unique tags are edited first, while the note is void: a duplicate in any of them undoes
+// those edits and refuses the change, and a writer that dies meanwhile leaves only tags to
+// rebuild.
+int RowCommit::WithIndex() {
+  cdx_->ClearNote();
+  cdx_->BeginChange();
+  int refused = EditUniqueTags();
+  // Only an accepted row reaches the file, so that a row cut off by a kill is never a duplicate.
+  if (refused == 0 && !rebuild_ && !WriteAppended()) refused = e4write;
+  if (refused != 0) return Refuse(refused);
+  if (rebuild_ && !WriteAppended()) {
+    UndoAppend();
+    GiveBackRow();
+    if (const int error = RebuildTags(data_)) return error;  // the counter stays odd
+    cdx_->EndChange();
+    return e4write;
   }
-  StampDate(data->dbf.data());
-  for (size_t i = 0; i < data->tags.size() && !rebuild; ++i) {
-    const TagChange& change = changes[i];
-    if (data->tags[i]->unique != 0 || !change.Differs()) continue;
-    TagTree tree = data->tags[i]->Tree();
-    if (change.old_in && tree.Remove(change.old_key.data(), recno) != 0) rebuild = true;
-    if (change.new_in && !rebuild && tree.Insert(change.new_key.data(), recno) != 0) rebuild = true;
+  return Accept();
+}
+
+// 0, or the result that a duplicate gets in the unique tag that refuses the row. A tag found
+// unsound stops the edits and sets rebuild_.
+int RowCommit::EditUniqueTags() {
+  std::vector<size_t>& edited = scratch_.edited;
+  edited.clear();
+  for (size_t i = 0; i < data_->tags.size(); ++i) {
+    const TagChange& change = scratch_.changes[i];
+    if (data_->tags[i]->unique == 0 || !change.Differs()) continue;
+    TagTree tree = data_->tags[i]->Tree();
+    if (change.old_in && tree.Remove(change.old_key.data(), recno_) != 0) {
+      rebuild_ = true;
+      return 0;
+    }
+    const int inserted = change.new_in ? tree.Insert(change.new_key.data(), recno_, true) : 0;
+    if (inserted == r4unique) {
+      if (change.old_in && tree.Insert(change.old_key.data(), recno_) != 0) rebuild_ = true;
+      return data_->tags[i]->unique;
+    }
+    if (inserted != 0) {
+      rebuild_ = true;
+      return 0;
+    }
+    edited.push_back(i);
+  }
+  return 0;
+}
+
+// The unique tags edited so far get their old entries back, and an appended row goes.
+int RowCommit::Refuse(int refused) {
+  const std::vector<size_t>& edited = scratch_.edited;
+  for (size_t k = edited.size(); k-- > 0 && !rebuild_;) {
+    const TagChange& change = scratch_.changes[edited[k]];
+    TagTree tree = data_->tags[edited[k]]->Tree();
+    if (change.new_in && tree.Remove(change.new_key.data(), recno_) != 0) rebuild_ = true;
+    if (change.old_in && !rebuild_ && tree.Insert(change.old_key.data(), recno_) != 0)
+      rebuild_ = true;
+  }
+  const int error = rebuild_ ? RebuildTags(data_) : 0;
+  if (error == 0) cdx_->EndChange();
+  UndoAppend();
+  GiveBackRow();
+  return error != 0 ? error : refused;
+}
+
+// From the note on, the change is made whole whatever happens: the row, then the other tags.
+int RowCommit::Accept() {
+  cdx_->WriteNote(cdx_->Counter(), recno_, image_, length_);
+  StoreRow();
+  for (size_t i = 0; i < data_->tags.size() && !rebuild_; ++i) {
+    const TagChange& change = scratch_.changes[i];
+    if (data_->tags[i]->unique != 0 || !change.Differs()) continue;
+    TagTree tree = data_->tags[i]->Tree();
+    if (change.old_in && tree.Remove(change.old_key.data(), recno_) != 0) rebuild_ = true;
+    if (change.new_in && !rebuild_ && tree.Insert(change.new_key.data(), recno_) != 0)
+      rebuild_ = true;
   }
   // A tag found unsound is made again from the rows, within the same change.
-  if (rebuild) {
-    if (const int error = RebuildTags(data)) return error;
+  if (rebuild_) {
+    if (const int error = RebuildTags(data_)) return error;
   }
-  cdx->EndChange();
-  *recno_out = recno;
+  cdx_->EndChange();
   return 0;
+}
+
+int Commit(DATA4St* data, bool append, uint32_t* recno_out) {
+  return RowCommit(data, append, *recno_out).Run(recno_out);
 }
 
 }  // namespace
