@@ -174,6 +174,8 @@ int d4lock(DATA4* data, uint32_t recno);
 int d4lockAll(DATA4* data);
 int d4unlockRecord(DATA4* data, uint32_t recno);
 int d4unlock(DATA4* data);  // writes a changed record, then releases the table's locks
+// 1 when the table holds the row's lock, by itself or under its table lock; else 0.
+int d4lockTest(DATA4* data, uint32_t recno);
 
 // Changes. A changed record buffer is written by the next move, d4skip(data, 0), d4unlock,
 // d4unlockRecord of its row, d4flush or d4close; a duplicate key in a unique tag refuses the

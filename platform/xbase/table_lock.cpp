@@ -201,6 +201,11 @@ int d4lockAll(DATA4* data) {
   return result;
 }
 
+int d4lockTest(DATA4* data, uint32_t recno) {
+  if (data == nullptr || recno == 0) return e4parm;
+  return HoldsRecord(data, recno) ? 1 : 0;
+}
+
 int d4unlockRecord(DATA4* data, uint32_t recno) {
   if (data == nullptr) return e4parm;
   if (recno == data->recno) {

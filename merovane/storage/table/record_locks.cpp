@@ -15,9 +15,13 @@ int32_t CodeBaseTB::ChangeCurrentRow(const std::function<void()>& change) {
   if (d4eof(data_)) return kTbNotFound;
   const uint32_t recno = d4recNoLow(data_);
   code4unlockAutoSetDo(code_, 0);
-  if (const int32_t locked = LockFoundRow(recno)) {
-    code4unlockAutoSetDo(code_, 1);
-    return locked;
+  // A row that this table already holds was checked when its lock was granted, and nobody else
+  // can have changed it since; only one deleted meanwhile goes through the lock again.
+  if (d4lockTest(data_, recno) != 1 || d4deleted(data_)) {
+    if (const int32_t locked = LockFoundRow(recno)) {
+      code4unlockAutoSetDo(code_, 1);
+      return locked;
+    }
   }
   change();
   // A step of zero rows writes the change; a refused change leaves the row as it was.
