@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace platform::os::faults {
 
@@ -15,6 +16,12 @@ void FailNthCall(uint64_t n, int error = 5 /* EIO */);
 
 // Makes every file operation from the nth on fail, until Disarm().
 void FailFromCall(uint64_t n, int error = 5);
+
+// Runs `action` just before the nth file operation from now on calls the system, in the thread
+// that makes it; the operation then goes on as usual. An action that tells the parent and then
+// waits holds a second process at that point of its work, for the parent to act meanwhile and
+// then kill it there.
+void RunAtCall(uint64_t n, std::function<void()> action);
 
 void Disarm();
 

@@ -120,13 +120,21 @@ int file4open(FILE4St* file, CODE4* code, const char* name, int /*doAlloc*/) {
   if (error == EACCES || error == EROFS)
     error = platform::os::File::Open(path, OpenMode::kRead, &file->file);
   if (error != 0) return Fail(code, r4noOpen);
-  const bool exclusive = code->accessMode == OPEN4DENY_RW;
-  const int locked = file->file.TryLock(
-      kOpenByte, 1,
-      exclusive ? platform::os::LockKind::kExclusive : platform::os::LockKind::kShared);
-  if (locked != 0) {
+  if (TakeOpenMark(file->file, code->accessMode == OPEN4DENY_RW) != 0) {
     file->file.Close();
     return Fail(code, r4noOpen);
+  }
+  return 0;
+}
+
+int file4repairHold(FILE4St* hold, CODE4* code, const char* name) {
+  if (hold == nullptr || code == nullptr) return e4parm;
+  const std::string path = TablePath(code, name, false);
+  if (platform::os::File::Open(path, platform::os::OpenMode::kReadWrite, &hold->file) != 0)
+    return Fail(code, r4noOpen);
+  if (hold->file.Lock(kRepairByte, 1, platform::os::LockKind::kExclusive) != 0) {
+    hold->file.Close();
+    return Fail(code, e4lock);
   }
   return 0;
 }

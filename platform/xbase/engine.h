@@ -203,11 +203,17 @@ void f4assignN(FIELD4* field, const char* bytes, uint32_t count);  // blank-padd
 int32_t c4atol(const char* digits, int length);
 void c4trimN(char* text, int size);  // cuts trailing blanks of the first size - 1 bytes
 
-// Plain files, sharing as the context says.
+// Plain files, sharing as the context says. A shared open of a file that a header repair holds
+// alone (file4repairHold) waits for the repair to end; one that another context holds alone for
+// any other reason fails at once. d4open does the same.
 int file4open(FILE4St* file, CODE4* code, const char* name, int doAlloc);
 int file4readAll(FILE4St* file, FILE4LONG position, void* buffer, uint32_t count);
 int file4write(FILE4St* file, FILE4LONG position, const void* buffer, uint32_t count);
 FILE4LONG file4lenLow(FILE4St* file);
 int file4close(FILE4St* file);
+// Marks a repair of the named table's files, for as long as `hold` stays open (file4close ends
+// it): the repair then opens the table alone, and other users wait meanwhile instead of finding
+// the table held. Waits for a repair that another context is making.
+int file4repairHold(FILE4St* hold, CODE4* code, const char* name);
 
 }  // namespace platform::xbase

@@ -142,6 +142,18 @@ int Recover(DATA4St* data) {
       SetRecordCount(data, note.recno);
     }
   }
+  // Up to one row's bytes past the count are a row that a writer appended and died before it
+  // counted: it never happened, and it goes, so that the file is again as long as its count says
+  // and no later check of the header takes it for a row. More is not this engine's doing and is
+  // left to that check. Nobody reads past the count, which never falls.
+  const uint32_t count = RecordCount(data);
+  const uint64_t end = data->layout.FileLength(count);
+  if (data->dbf.Refresh() != 0) return e4read;
+  const uint64_t file_length = data->dbf.known_length();
+  if (file_length > end && file_length <= data->layout.FileLength(count + 1)) {
+    const uint8_t mark = 0x1A;
+    if (data->dbf.Truncate(end) != 0 || data->dbf.WriteGrow(end - 1, &mark, 1) != 0) return e4write;
+  }
   if (const int error = RebuildTags(data)) return error;
   cdx->EndChange();
   return 0;

@@ -17,12 +17,13 @@
 
 namespace platform::xbase {
 
-// Lock bytes, far past any data: the latch of a table without an index, the open mark, one
-// byte per record from kRecordLocks + 1 (a table lock covers every record byte), and the
-// latch slots from kLatchSlots + 1.
+// Lock bytes, far past any data: the latch of a table without an index, the open mark, the
+// mark of a header repair, one byte per record from kRecordLocks + 1 (a table lock covers every
+// record byte), and the latch slots from kLatchSlots + 1.
 inline constexpr uint64_t kRecordLocks = uint64_t{1} << 62;
 inline constexpr uint64_t kLatchByte = kRecordLocks - 1;
 inline constexpr uint64_t kOpenByte = kRecordLocks - 2;
+inline constexpr uint64_t kRepairByte = kRecordLocks - 3;
 inline constexpr uint64_t kLatchSlots = uint64_t{1} << 61;
 inline constexpr uint64_t kTableLockLength = (uint64_t{1} << 32) + 1;
 
@@ -120,6 +121,10 @@ int Recover(DATA4St* data);        // under the latch, when the counter is odd
 void ForgetPositions(DATA4St* data);
 std::string TablePath(const CODE4* code, const char* name, bool add_extension);
 std::string IndexPathFor(const std::string& table_path);
+
+// Marks `file` open, shared or alone; a shared mark waits for a header repair that holds the
+// file alone (file4repairHold). 0, or the errno value of the last attempt.
+int TakeOpenMark(platform::os::File& file, bool alone);
 
 // Holds the writers' latch of a table while it lives.
 int TakeLatchSlot(DATA4St* data);  // on opening a table with an index

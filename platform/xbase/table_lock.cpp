@@ -100,7 +100,25 @@ int TryOften(DATA4St* data, uint64_t offset, uint64_t length) {
   }
 }
 
+// How many repairs one shared open waits out before it gives up on a table held alone.
+constexpr int kRepairWaits = 8;
+
 }  // namespace
+
+int TakeOpenMark(platform::os::File& file, bool alone) {
+  const LockKind kind = alone ? LockKind::kExclusive : LockKind::kShared;
+  int error = file.TryLock(kOpenByte, 1, kind);
+  // A header repair holds the table alone only while it mends it: a user that meets it waits for
+  // the repair's mark and tries again, rather than report a table that cannot be opened. A table
+  // held alone for another reason leaves that mark free, and the open fails after a few quick
+  // tries.
+  for (int wait = 0; error == EAGAIN && !alone && wait < kRepairWaits; ++wait) {
+    if (file.Lock(kRepairByte, 1, LockKind::kShared) != 0) break;
+    file.Unlock(kRepairByte, 1);
+    error = file.TryLock(kOpenByte, 1, kind);
+  }
+  return error;
+}
 
 int Release(DATA4St* data, uint64_t offset, uint64_t length) {
   // An unlock that fails would leave others waiting for ever: it is tried again.

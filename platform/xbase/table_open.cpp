@@ -44,11 +44,7 @@ int OpenTable(CODE4* code, const std::string& path, DATA4St* data) {
   data->code = code;
   data->dbf_path = path;
   if (const int error = data->dbf.Open(path, true)) return error == ENOENT ? e4fileFind : e4open;
-  const bool exclusive = code->accessMode == OPEN4DENY_RW;
-  if (data->dbf.file().TryLock(
-          kOpenByte, 1,
-          exclusive ? platform::os::LockKind::kExclusive : platform::os::LockKind::kShared) != 0)
-    return e4open;
+  if (TakeOpenMark(data->dbf.file(), code->accessMode == OPEN4DENY_RW) != 0) return e4open;
   if (data->dbf.Reach(12) != 0) return e4data;
   const uint32_t header_length = platform::os::LoadU16(data->dbf.data() + 8);
   if (data->dbf.Reach(header_length) != 0) return e4data;

@@ -1,6 +1,8 @@
 // soak [--folder DIR] [--workers N] [--seconds S] [--kills K] [--seed N] [--tables DIR]
-//      [--full KB]
+//      [--full KB] [--pause US]
 //
+// --pause sets the longest wait between two kills, in microseconds (31000 when not given); the
+// wait is drawn at random up to it, at least a thirtieth of it.
 // --tables puts the table on another file system than the journals; --full fills that file
 // system up to its last KB kilobytes first, and lets changes be refused there.
 // Several processes append, rewrite, delete, read, walk and reopen one ledger table through
@@ -39,9 +41,10 @@ struct Options {
   double seconds = 30;
   int64_t kills = -1;  // no limit
   uint64_t seed = 1;
-  std::string tables;        // where the table lives; the folder when empty
-  bool full = false;         // the table's file system fills up: changes may be refused
-  uintmax_t room_kb = 2048;  // with --full: what is left free when the soak starts
+  std::string tables;         // where the table lives; the folder when empty
+  bool full = false;          // the table's file system fills up: changes may be refused
+  uintmax_t room_kb = 2048;   // with --full: what is left free when the soak starts
+  uint64_t pause_us = 31000;  // the longest wait between two kills, in microseconds
 };
 
 std::string JournalPath(const Options& options, int worker) {
@@ -276,7 +279,9 @@ int Run(const Options& options) {
       std::chrono::steady_clock::now() + std::chrono::duration<double>(options.seconds);
   int64_t kills = 0;
   while (std::chrono::steady_clock::now() < end && (options.kills < 0 || kills < options.kills)) {
-    std::this_thread::sleep_for(std::chrono::microseconds(1000 + random() % 30000));
+    const uint64_t least = options.pause_us / 31;
+    std::this_thread::sleep_for(std::chrono::microseconds(
+        least + random() % std::max<uint64_t>(1, options.pause_us - least)));
     const int worker = static_cast<int>(random() % static_cast<uint64_t>(options.workers));
     KillAndReap(children[static_cast<size_t>(worker)], worker);
     children[static_cast<size_t>(worker)] = Start(options, worker);
@@ -312,12 +317,14 @@ int main(int argc, char** argv) {
       options.seed = std::strtoull(value, nullptr, 10);
     } else if (arg == "--tables") {
       options.tables = value;
+    } else if (arg == "--pause") {
+      options.pause_us = std::max<uint64_t>(1, std::strtoull(value, nullptr, 10));
     } else if (arg == "--full") {
       options.full = true;
       options.room_kb = std::strtoull(value, nullptr, 10);
     } else {
       std::cerr << "usage: soak [--folder DIR] [--workers N] [--seconds S] [--kills K] [--seed N]\n"
-                   "            [--tables DIR] [--full KB]\n";
+                   "            [--tables DIR] [--full KB] [--pause US]\n";
       return 2;
     }
   }

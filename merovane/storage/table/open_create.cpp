@@ -54,16 +54,21 @@ int32_t CodeBaseTB::OpenFile(bool create_allowed, DDFFmt* pDDF) {
   checkDbfHeader(code_, name_, &corrupted);
   if (corrupted) {
     // Mended only where nobody else has the table open, and the tags are rebuilt in the same
-    // exclusive hold, so no other user ever sees the mended rows without their keys.
+    // repair, so no other user ever sees the mended rows without their keys: users that come
+    // meanwhile wait for the repair's hold to end rather than find the table held.
     CODE4* alone = InitTBCode4(true, true, 0);
-    bool changed = false;
-    fixDbfHeader(alone, name_, &changed);
-    if (changed) {
-      error4set(alone, 0);
-      if (DATA4* data = d4open(alone, name_)) {
-        d4reindex(data);
-        d4close(data);
+    FILE4St hold;
+    if (file4repairHold(&hold, alone, name_) == 0) {
+      bool changed = false;
+      fixDbfHeader(alone, name_, &changed);
+      if (changed) {
+        error4set(alone, 0);
+        if (DATA4* data = d4open(alone, name_)) {
+          d4reindex(data);
+          d4close(data);
+        }
       }
+      file4close(&hold);
     }
     UnInitCode4(alone);
   }

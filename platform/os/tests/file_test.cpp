@@ -114,6 +114,19 @@ TEST(Faults, FailTheNthCallOnly) {
   EXPECT_EQ(file.Sync(), EIO);
   faults::Disarm();
   EXPECT_EQ(file.Sync(), kOk);
+
+  // An action before the nth call only: the calls themselves go through.
+  std::string seen;
+  faults::RunAtCall(2, [&] { seen += "at 2;"; });
+  EXPECT_EQ(file.WriteAt(0, Bytes("c")), kOk);
+  EXPECT_EQ(seen, "");
+  EXPECT_EQ(file.WriteAt(1, Bytes("d")), kOk);
+  EXPECT_EQ(file.WriteAt(2, Bytes("e")), kOk);
+  EXPECT_EQ(seen, "at 2;");
+  faults::Disarm();
+  std::byte back[3] = {};
+  EXPECT_EQ(file.ReadExactAt(0, back), kOk);
+  EXPECT_EQ(std::memcmp(back, "cde", 3), 0);
 }
 
 TEST(ReplaceFile, KeepsTheOldContentWhenTheWriteFails) {
