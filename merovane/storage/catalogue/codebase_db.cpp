@@ -2,11 +2,11 @@
 // operations that its other files share.
 #include "storage/catalogue/codebase_db.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
 
+#include "platform/os/clock.h"
 #include "platform/os/codepage.h"
 #include "platform/os/file.h"
 #include "platform/os/path.h"
@@ -195,7 +195,7 @@ bool CodeBaseDB::GetExclusiveLock() {
   int32_t expected = 0;
   while (!lock_word_.compare_exchange_weak(expected, 1, std::memory_order_acquire)) {
     expected = 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    platform::os::SleepMilliseconds(1);
   }
   return true;
 }

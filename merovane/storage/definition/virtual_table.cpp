@@ -1,10 +1,9 @@
 // Virtual tables: fields that come from physical tables, links to other tables' columns, the
 // moves between physical packets and virtual record arrays, and access rights.
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <vector>
 
+#include "platform/os/clock.h"
 #include "storage/definition/ddf_fmt.h"
 
 namespace merovane {
@@ -165,8 +164,8 @@ uint32_t DDFFmt::GetAccessRight(uint32_t ulAddress, uint32_t ulSocket, uint32_t 
       if (closed && gate.TranLock(ulAddress, ulSocket)) {
         right = 2;
         // The new owner waits for the holders of rights to leave.
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        while (gate.GetUsrCnt() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        platform::os::SleepMilliseconds(10);
+        while (gate.GetUsrCnt() > 0) platform::os::SleepMilliseconds(1);
         gate.FinishLock();
       } else if (closed) {
         gate.OpenGate();  // the lock went to another client: the gate is not ours to keep
