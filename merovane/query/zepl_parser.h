@@ -121,7 +121,6 @@ class CZeplParser {
   const RENAMECOL* renames() const { return renames_; }
   uint16_t rename_count() const { return rename_count_; }
   const DATEFORMAT& date_mask() const { return date_mask_; }
-  CAlias_Interface* alias_source() const { return alias_; }
 
   // The whole query: 1, 0, -40 or -43. *chain must be null on entry; free it with
   // FreeQueryStatement whatever the result.

@@ -85,7 +85,6 @@ const char16_t* CatalogueClassID(CatalogueTable table) { return LayoutOf(table).
 std::span<const CatalogueColumn> CatalogueColumns(CatalogueTable table) {
   return LayoutOf(table).columns;
 }
-uint32_t CatalogueKeyFields(CatalogueTable table) { return LayoutOf(table).key_fields; }
 
 uint32_t CatalogueRowLength(CatalogueTable table) {
   const CatalogueColumn& last = LayoutOf(table).columns.back();

@@ -63,8 +63,6 @@ const char16_t* CatalogueClassID(CatalogueTable table);
 std::span<const CatalogueColumn> CatalogueColumns(CatalogueTable table);
 // The bytes of a raw row: 110, 320, 774, 522, 389, 411.
 uint32_t CatalogueRowLength(CatalogueTable table);
-// The number of fields of key set 1: 1 for SYSDATABASE and YELT, else 2.
-uint32_t CatalogueKeyFields(CatalogueTable table);
 
 // The layouts as new definitions, each with its own pool (the caller deletes them).
 DDFFmt* CreateSysDBDDF();

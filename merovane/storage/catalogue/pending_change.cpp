@@ -191,8 +191,6 @@ std::optional<PendingIntent> PendingFolder::ReadIntent() const {
   return intent;
 }
 
-bool PendingFolder::HasIntent() const { return os::Exists(File("intent")); }
-
 os::Error PendingFolder::WriteIntent(const PendingIntent& intent) {
   if (os::Error error = os::SyncDirectory(path_)) return error;
   return os::ReplaceFile(File("intent"), EncodeIntent(intent));

@@ -84,7 +84,6 @@ class PendingFolder {
   std::optional<PendingOwner> ReadOwner() const;
   // nullopt when there is no intent, or it is not whole.
   std::optional<PendingIntent> ReadIntent() const;
-  bool HasIntent() const;
   // Syncs the folder (the copies' names) and writes the intent in one step.
   platform::os::Error WriteIntent(const PendingIntent& intent);
   platform::os::Error RemoveIntent();

@@ -112,9 +112,6 @@ class FMT {
   // the file; the tree is not touched.
   bool WriteOneDDFtoFile(const char16_t* pClsID, const uint8_t* pBuf, uint32_t ulLen);
 
-  // The native path of the file.
-  const std::string& NativeFileName() const { return native_name_; }
-
  private:
   void Init(const char16_t* pFileName, bool bUpdateOnly, QzMem* pShrMem);
   // Reads the file, or creates it empty when missing. pEngineDir non-null copies into the

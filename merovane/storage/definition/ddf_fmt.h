@@ -139,8 +139,6 @@ class DDFFmt {
     file_pos_ = ulFilePos;
     file_size_ = ulFileSize;
   }
-  uint32_t GetFilePos() const { return file_pos_; }
-  uint32_t GetFileSize() const { return file_size_; }
 
   // The definition stream of this definition (ddf_stream.h): its exact size, plus 8 for an
   // end sign when bEndSign is set, and the writer, which needs a buffer of that size (without

@@ -19,10 +19,4 @@ inline constexpr uint32_t kModeEncrypted = 0x80000000u;
 // 17, 18 and 19 are one type.
 constexpr bool IsNumericMode(uint32_t mode) { return mode >= 17 && mode <= 19; }
 
-// True for the six plain types that tables can hold.
-constexpr bool IsPlainMode(uint32_t mode) {
-  return mode == kModeText || mode == kModePeriod || mode == kModeDate || IsNumericMode(mode) ||
-         mode == kModeBinary;
-}
-
 }  // namespace merovane

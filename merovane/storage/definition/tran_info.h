@@ -25,7 +25,6 @@ class DDFTranInfo {
   bool IsTranLocked() const { return transaction_.load(); }
   // The new owner no longer waits for current users to leave.
   void FinishLock() { locking_.store(false); }
-  bool IsLocking() const { return locking_.load(); }
 
   void IncUsrCnt() { ++users_; }
   // False, leaving 0, when there is no user.
