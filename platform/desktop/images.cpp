@@ -202,13 +202,6 @@ HBITMAP DecodeBitmap(std::span<const std::byte> file) {
   return new Bitmap(std::move(image.colour));
 }
 
-HICON DecodeIcon(std::span<const std::byte> file) {
-  Image image;
-  if (!DecodeIcoFile(file, &image)) return nullptr;
-  return new Icon{image.colour.width, image.colour.height, std::move(image.colour.pixels),
-                  std::move(image.opaque)};
-}
-
 bool AddBitmapResource(HINSTANCE instance, int32_t ordinal, std::span<const std::byte> file) {
   Image image;
   if (!DecodeBmpFile(file, &image)) return false;

@@ -15,7 +15,6 @@
 namespace platform::desktop {
 
 HBITMAP DecodeBitmap(std::span<const std::byte> file);
-HICON DecodeIcon(std::span<const std::byte> file);
 
 // Resources by ordinal: the bytes of a .bmp or .ico file, kept by the module. False when the
 // bytes do not decode.

@@ -99,10 +99,6 @@ SIZE TextExtent(HFONT font, std::string_view text) {
   return {CellsOf(text) * metrics.average_width, metrics.height};
 }
 
-SIZE TextExtentW(HFONT font, std::u16string_view text) {
-  return TextExtent(font, os::cp950::ToNarrow(text));
-}
-
 HDC GetDC(HWND window) {
   const std::lock_guard lock(DesktopMutex());
   if (window == nullptr) window = DesktopWindow();
@@ -156,10 +152,6 @@ COLORREF SetBkColor(HDC dc, COLORREF colour) {
   return dc != nullptr ? std::exchange(dc->bk_colour, colour) : 0;
 }
 
-bool SetBkOpaque(HDC dc, bool opaque) {
-  return dc != nullptr ? std::exchange(dc->opaque, opaque) : false;
-}
-
 void SetPen(HDC dc, COLORREF colour, int32_t width) {
   if (dc == nullptr) return;
   dc->pen_colour = colour;
@@ -187,7 +179,6 @@ Bitmap* SurfaceOf(HDC dc) {
 
 HFONT FontOf(HDC dc) { return dc != nullptr && dc->font != nullptr ? dc->font : SystemFont(); }
 COLORREF TextColorOf(HDC dc) { return dc != nullptr ? dc->text_colour : 0; }
-COLORREF BkColorOf(HDC dc) { return dc != nullptr ? dc->bk_colour : 0; }
 
 bool DrawLine(HDC dc, POINT from, POINT to) {
   if (!LiveDc(dc)) return false;

@@ -61,7 +61,6 @@ struct TextMetrics {
 };
 TextMetrics MetricsOf(HFONT font);  // null: the system font
 SIZE TextExtent(HFONT font, std::string_view text);
-SIZE TextExtentW(HFONT font, std::u16string_view text);
 
 // Device contexts. GetDC's is released with ReleaseDC, a memory context's with DeleteDC.
 HDC GetDC(HWND window);  // null: the screen, the desktop window's surface
@@ -74,7 +73,6 @@ HBITMAP SelectBitmap(HDC dc, HBITMAP bitmap);
 HFONT SelectFont(HDC dc, HFONT font);
 COLORREF SetTextColor(HDC dc, COLORREF colour);
 COLORREF SetBkColor(HDC dc, COLORREF colour);
-bool SetBkOpaque(HDC dc, bool opaque);  // the previous mode
 // The pen draws lines; the brush fills (none: hollow).
 void SetPen(HDC dc, COLORREF colour, int32_t width);
 void GetPen(HDC dc, COLORREF* colour, int32_t* width);
@@ -85,7 +83,6 @@ int32_t LogPixelsY(HDC dc);
 Bitmap* SurfaceOf(HDC dc);
 HFONT FontOf(HDC dc);
 COLORREF TextColorOf(HDC dc);
-COLORREF BkColorOf(HDC dc);
 
 // A line from `from` up to, not including, `to`, with the pen.
 bool DrawLine(HDC dc, POINT from, POINT to);

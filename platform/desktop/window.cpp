@@ -77,8 +77,6 @@ void ResizeSurface(Bitmap* surface, int32_t width, int32_t height, COLORREF fill
   surface->runs.clear();
 }
 
-HINSTANCE ProcessModule() { return &TheDesktop().process; }
-
 HINSTANCE NewModule(std::string_view name) {
   const std::lock_guard lock(DesktopMutex());
   auto& modules = TheDesktop().modules;
@@ -201,26 +199,9 @@ uint32_t StyleOf(HWND window) {
   return IsLive(window) ? window->style : 0;
 }
 
-uint32_t ExStyleOf(HWND window) {
-  const std::lock_guard lock(DesktopMutex());
-  return IsLive(window) ? window->ex_style : 0;
-}
-
-std::string ClassNameOf(HWND window) {
-  const std::lock_guard lock(DesktopMutex());
-  return IsLive(window) ? window->class_name : std::string();
-}
-
 std::string TextOf(HWND window) {
   const std::lock_guard lock(DesktopMutex());
   return IsLive(window) ? window->text : std::string();
-}
-
-bool SetWindowText(HWND window, std::string_view text) {
-  const std::lock_guard lock(DesktopMutex());
-  if (!IsLive(window)) return false;
-  window->text = std::string(text);
-  return true;
 }
 
 bool GetWindowRect(HWND window, RECT* rect) {
@@ -277,7 +258,5 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   }
   return procedure != nullptr ? procedure(window, message, wparam, lparam) : 0;
 }
-
-LRESULT DefWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 }  // namespace platform::desktop

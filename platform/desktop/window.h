@@ -18,7 +18,6 @@ namespace platform::desktop {
 
 // The module of the process itself, and further ones for code that registers its own classes
 // and resources. Modules live as long as the process.
-HINSTANCE ProcessModule();
 HINSTANCE NewModule(std::string_view name);
 
 struct WindowClass {
@@ -61,10 +60,7 @@ HWND GetParent(HWND window);  // null for the desktop and for no window
 std::vector<HWND> ChildrenOf(HWND window);
 HINSTANCE InstanceOf(HWND window);
 uint32_t StyleOf(HWND window);
-uint32_t ExStyleOf(HWND window);
-std::string ClassNameOf(HWND window);
 std::string TextOf(HWND window);
-bool SetWindowText(HWND window, std::string_view text);
 
 // The window's rectangle in its parent's client coordinates, and its client area ({0, 0,
 // width, height}); false for no window.
@@ -79,6 +75,5 @@ void SetCursorPos(POINT point);
 
 // Calls the window's procedure; 0 for a window without one or no window.
 LRESULT SendMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-LRESULT DefWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 }  // namespace platform::desktop
