@@ -215,21 +215,27 @@ TEST_F(RestructureTest, TwoChangesInOneEngineDirectoryDoNotMix) {
   ASSERT_EQ(catalogue.WriteTable(u"books", u"SECOND", u"OTHER"), QzAccess::Success);
   connection_->Close();
   const std::string engine = dir_.path();
-  Pipe go;
+  Pipe ready, go;
   std::vector<ChildProcess> children;
   for (const char16_t* id : {u"LEDGER", u"OTHER"}) {
-    children.push_back(ChildProcess::Fork([&go, &engine, id]() -> int {
+    children.push_back(ChildProcess::Fork([&ready, &go, &engine, id]() -> int {
       go.CloseWriting();
-      go.ReadByte();
       QzZWConnector mine(Wide(engine));
       mine.Open();
       QGDataBase change(&mine);
+      // Each reads the definition it starts from before either changes a layout: a reader
+      // holds the definition's header for a moment, and a restructure that finds it held is
+      // refused at once.
       testing::WidenLedger(&change);
       change.SetDDFHeader(id, u"LEDGER", 2, u"1", u"Ledger", u"");
+      if (ready.Write("r") != platform::os::kOk) platform::os::ExitAtOnce(2);
+      go.ReadByte();
       platform::os::ExitAtOnce(change.RewriteDDF() == QzAccess::Success ? 0 : 1);
     }));
   }
-  go.CloseWriting();  // both start at once
+  ready.CloseWriting();
+  for (size_t n = 0; n < children.size(); ++n) ASSERT_TRUE(ready.ReadByte().has_value());
+  go.CloseWriting();  // both change at once
   for (ChildProcess& child : children) {
     const platform::os::ExitStatus status = child.Wait();
     EXPECT_TRUE(status.Succeeded()) << status.Describe();
