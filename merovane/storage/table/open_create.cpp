@@ -54,8 +54,11 @@ int32_t CodeBaseTB::OpenFile(bool create_allowed, DDFFmt* pDDF) {
   checkDbfHeader(code_, name_, &corrupted);
   if (corrupted) {
     // Mended only where nobody else has the table open, and the tags are rebuilt in the same
-    // repair, so no other user ever sees the mended rows without their keys: users that come
-    // meanwhile wait for the repair's hold to end rather than find the table held.
+    // repair; users that come meanwhile wait for the repair's hold to end rather than find the
+    // table held. The count and the tags are two steps: a repairer killed between them leaves
+    // the count mended and the tags short of the mended rows, which ValidateIndex reports and
+    // RebuildIndex cures. A count that disagrees with the file comes only from a writer other
+    // than this engine, whose own unfinished changes recovery undoes.
     CODE4* alone = InitTBCode4(true, true, 0);
     FILE4St hold;
     if (file4repairHold(&hold, alone, name_) == 0) {
