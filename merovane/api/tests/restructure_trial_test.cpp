@@ -2,6 +2,7 @@
 // turn, by an injected error and by a process that stops doing anything there, and killed at
 // random instants. Whatever happened, the next open finds the class wholly old or wholly new,
 // every row present, every index sound and nothing left of the change.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -186,11 +187,16 @@ TEST_F(RestructureTrial, AProcessKilledAtRandomInstants) {
                                                                   begin);
   }
   std::mt19937 random(20261229);
-  std::uniform_int_distribution<int64_t> instant(0, whole.count() * 3 / 2);
+  // The kills are spread over half again that time. A loaded machine may run the later changes
+  // slower than the measured one: while no change has yet come through, the span doubles, up to
+  // 32 times the measured time.
+  int64_t span = whole.count() * 3 / 2;
+  const int64_t longest_span = span * 32;
   for (int run = 0; run < kKills && !HasFatalFailure(); run += kAtOnce) {
     auto dirs = FreshDirs(kAtOnce);
     std::vector<Pipe> ready(kAtOnce);
     std::vector<int64_t> delays;
+    std::uniform_int_distribution<int64_t> instant(0, span);
     for (size_t i = 0; i < kAtOnce; ++i) {
       ASSERT_TRUE(ready[i].IsOpen());
       delays.push_back(instant(random));
@@ -212,9 +218,10 @@ TEST_F(RestructureTrial, AProcessKilledAtRandomInstants) {
     for (size_t i = 0; i < kAtOnce; ++i) {
       Count(outcomes[i], "killed in run " + std::to_string(run + i), false);
     }
+    if (news_ == 0) span = std::min(span * 2, longest_span);
   }
-  std::printf("%d kills over %lld us: %d old, %d new\n", kKills,
-              static_cast<long long>(whole.count()), olds_, news_);
+  std::printf("%d kills over %lld us (last span %lld us): %d old, %d new\n", kKills,
+              static_cast<long long>(whole.count()), static_cast<long long>(span), olds_, news_);
   EXPECT_GT(olds_, 0);
   EXPECT_GT(news_, 0);
 }
