@@ -56,7 +56,7 @@ bool ParseTagHeader(const std::byte* header, size_t length, TagHeader* tag) {
   tag->descending = platform::os::LoadU16(header + 502) != 0;
   const size_t expression_length = platform::os::LoadU16(header + 504);
   const size_t filter_length = platform::os::LoadU16(header + 506);
-  if (tag->key_length == 0 || tag->key_length > 1022) return false;
+  if (tag->key_length == 0 || tag->key_length > kMaxKeyLength) return false;
   if (expression_length == 0 || filter_length == 0 ||
       kExpressionAt + expression_length + filter_length > length)
     return false;

@@ -1,6 +1,7 @@
 #include "platform/xbase/cdx_leaf_edit.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/os/bytes.h"
@@ -51,8 +52,8 @@ bool LeafCursor::Open(const std::byte* block, const NodeShape& shape) {
   end_ = shape.block_size;
   stored_ = 0;
   damaged_ = false;
-  key_.assign(shape.key_length, shape.pad);
-  if ((platform::os::LoadU16(block) & kLeafNode) == 0) return false;
+  if ((platform::os::LoadU16(block) & kLeafNode) == 0 || shape.key_length > kMaxKeyLength)
+    return false;
   if (count_ == 0) return true;
   // The entry layout is checked before any mask is made from it.
   if (w_ < 1 || w_ > 8 || r_ > 32 || d_ > 16 || t_ > 16 || r_ + d_ + t_ > 8 * w_ ||
@@ -170,6 +171,52 @@ bool LeafCursor::SeekAtLeast(const uint8_t* key, uint32_t recno, const LeafSumma
   index_ = count == 0 ? static_cast<size_t>(-1) : count - 1;
   end_ = static_cast<size_t>(end);
   return false;
+}
+
+bool LeafCursor::CollectPoints(uint32_t spacing, LeafSummary* summary) {
+  // A walk on locals, as in SeekAtLeast. The key of the entry at hand is kept in `key`: its
+  // first `valid` bytes; past them, whatever, until a point or a later entry's shared prefix
+  // needs pad bytes there. Eight bytes are copied at a time, so `key` has room for seven more.
+  if (damaged_ || index_ != static_cast<size_t>(-1)) return false;
+  const uint32_t length = shape_.key_length;
+  const uint8_t pad = shape_.pad;
+  const auto* block = reinterpret_cast<const uint8_t*>(block_);
+  const uint32_t r = r_, d = d_;
+  const auto d_mask = static_cast<uint32_t>(d_mask_), t_mask = static_cast<uint32_t>(t_mask_);
+  const auto floor = static_cast<int64_t>(floor_);
+  const int64_t block_size = shape_.block_size;
+  std::array<uint8_t, kMaxKeyLength + 8> key;
+  int64_t end = block_size;
+  uint32_t valid = 0;
+  const size_t count = count_;
+  uint32_t until_point = 0;  // entries before the next point
+  for (size_t index = 0; index < count; ++index) {
+    const uint64_t value = Entry(index);
+    const auto dup = static_cast<uint32_t>(value >> r) & d_mask;
+    const auto trail = static_cast<uint32_t>(value >> (r + d)) & t_mask;
+    if (dup + trail > length || end - floor < length - dup - trail || (index == 0 && dup != 0)) {
+      damaged_ = true;
+      return false;
+    }
+    const uint32_t stored = length - dup - trail;
+    end -= stored;
+    if (dup > valid) std::fill(key.begin() + valid, key.begin() + dup, pad);
+    const uint8_t* from = block + end;
+    uint8_t* to = key.data() + dup;
+    if (end + stored + 8 <= block_size) {
+      for (uint32_t k = 0; k < stored; k += 8) std::memcpy(to + k, from + k, 8);
+    } else {
+      std::memcpy(to, from, stored);  // the bytes at the block's end
+    }
+    valid = dup + stored;
+    if (until_point-- != 0) continue;
+    until_point = spacing - 1;
+    std::fill(key.begin() + valid, key.begin() + length, pad);
+    summary->points.push_back({static_cast<uint32_t>(index), static_cast<uint32_t>(end),
+                               static_cast<uint32_t>(value & r_mask_)});
+    summary->keys.insert(summary->keys.end(), key.begin(), key.begin() + length);
+  }
+  return true;
 }
 
 LeafEdit LeafInsert(std::byte* block, const NodeShape& shape, const uint8_t* key, uint32_t recno,

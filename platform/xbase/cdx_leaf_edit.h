@@ -7,6 +7,7 @@
 // would have to change, is left as it was for the caller to split or re-encode.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -24,9 +25,9 @@ class LeafCursor {
   uint32_t count() const { return count_; }
   // Moves to the next entry (the first after Open); false at the end or on damage.
   bool Next() { return Advance() && Materialize(); }
-  // The same without rebuilding the key: only the entry's counts, record number and stored
-  // bytes are known.
-  bool NextCounts() { return Advance(); }
+  // Right after Open: walks the whole leaf and adds every `spacing`-th entry, from the first,
+  // to the summary's points; false on damage.
+  bool CollectPoints(uint32_t spacing, LeafSummary* summary);
   // Moves to the first entry of the leaf at least (key, recno), walking from the leaf's start,
   // or from the nearest point of the leaf's summary when one is given; false when there is
   // none (or on damage). It follows the shared prefix of each key with the target through the
@@ -70,7 +71,7 @@ class LeafCursor {
   size_t index_ = static_cast<size_t>(-1);
   size_t end_ = 0;  // start of the current entry's stored bytes
   uint32_t stored_ = 0;
-  std::vector<uint8_t> key_;
+  std::array<uint8_t, kMaxKeyLength> key_;  // written whole by each step
   uint32_t recno_ = 0, dup_ = 0, trail_ = 0;
   bool damaged_ = false;
   uint32_t match_ = 0;

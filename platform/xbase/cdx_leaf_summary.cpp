@@ -1,7 +1,6 @@
 #include "platform/xbase/cdx_leaf_summary.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/xbase/cdx_leaf_edit.h"
 
@@ -28,23 +27,7 @@ bool LeafSummary::Build(const std::byte* block, const NodeShape& shape) {
   if (count <= kPointSpacing) return true;  // a walk from the start is as short
   points.reserve(count / kPointSpacing + 1);
   keys.reserve(points.capacity() * key_length);
-  // The key of the entry at hand: its first `valid` bytes, then pad bytes that are written
-  // only when a point needs them or a later entry's shared prefix reaches that far.
-  std::vector<uint8_t> key(key_length, shape.pad);
-  const auto* bytes = reinterpret_cast<const uint8_t*>(block);
-  uint32_t valid = 0;
-  for (uint32_t i = 0; cursor.NextCounts(); ++i) {
-    const uint32_t dup = cursor.dup();
-    if (dup > valid) std::fill(key.begin() + valid, key.begin() + dup, shape.pad);
-    const uint32_t stored = key_length - dup - cursor.trail();
-    std::memcpy(key.data() + dup, bytes + cursor.stored_begin(), stored);
-    valid = dup + stored;
-    if (i % kPointSpacing != 0) continue;
-    points.push_back({i, static_cast<uint32_t>(cursor.stored_begin()), cursor.recno()});
-    keys.insert(keys.end(), key.begin(), key.begin() + valid);
-    keys.insert(keys.end(), key_length - valid, shape.pad);
-  }
-  return !cursor.damaged() && cursor.index() + 1 == count;
+  return cursor.CollectPoints(kPointSpacing, this);
 }
 
 ptrdiff_t LeafSummary::Before(const uint8_t* key, uint32_t recno) const {

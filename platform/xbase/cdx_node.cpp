@@ -46,11 +46,13 @@ Packing PackingOf(const uint8_t* previous, uint32_t previous_kept, const uint8_t
   return packing;
 }
 
-uint32_t LargestRecno(const Node& node) {
+uint32_t LargestRecno(const Node& node, size_t from, size_t to) {
   uint32_t largest = 0;
-  for (const uint32_t recno : node.recnos) largest = std::max(largest, recno);
+  for (size_t i = from; i < to; ++i) largest = std::max(largest, node.recnos[i]);
   return largest;
 }
+
+uint32_t LargestRecno(const Node& node) { return LargestRecno(node, 0, node.count()); }
 
 }  // namespace
 
@@ -97,11 +99,15 @@ size_t InteriorCapacity(const NodeShape& shape) {
 }
 
 size_t LeafSize(const Node& node, const NodeShape& shape) {
+  return LeafSize(node, shape, 0, node.count());
+}
+
+size_t LeafSize(const Node& node, const NodeShape& shape, size_t from, size_t to) {
   const uint32_t length = shape.key_length;
-  size_t size = kLeafHeader + node.count() * WidthsFor(length, LargestRecno(node)).w;
+  size_t size = kLeafHeader + (to - from) * WidthsFor(length, LargestRecno(node, from, to)).w;
   uint32_t previous_kept = 0;
-  for (size_t i = 0; i < node.count(); ++i) {
-    const uint8_t* previous = i > 0 ? node.key(i - 1, length) : nullptr;
+  for (size_t i = from; i < to; ++i) {
+    const uint8_t* previous = i > from ? node.key(i - 1, length) : nullptr;
     const Packing packing = PackingOf(previous, previous_kept, node.key(i, length), shape);
     size += length - packing.dup - packing.trail;
     previous_kept = length - packing.trail;

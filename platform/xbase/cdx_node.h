@@ -17,6 +17,7 @@ inline constexpr uint16_t kLeafNode = 2;
 inline constexpr uint32_t kNoBlock = 0xFFFFFFFF;
 inline constexpr size_t kLeafHeader = 24;
 inline constexpr size_t kInteriorHeader = 12;
+inline constexpr uint32_t kMaxKeyLength = 1022;
 
 struct NodeShape {
   uint32_t block_size;
@@ -37,6 +38,11 @@ struct Node {
   const uint8_t* key(size_t i, uint32_t key_length) const { return keys.data() + i * key_length; }
   void Insert(size_t at, const uint8_t* key, uint32_t key_length, uint32_t recno, uint32_t child);
   void Erase(size_t at, uint32_t key_length);
+  void Clear() {
+    keys.clear();
+    recnos.clear();
+    children.clear();
+  }
   // Moves entries [from, count) into `tail`.
   void SplitOff(size_t from, uint32_t key_length, Node* tail);
 };
@@ -50,8 +56,9 @@ inline int CompareEntry(const uint8_t* a, uint32_t a_recno, const uint8_t* b, ui
 
 // Decodes a block; false when it is not a sound node of this shape.
 bool DecodeNode(const std::byte* block, const NodeShape& shape, Node* node);
-// The bytes a leaf with these entries needs, header included.
+// The bytes a leaf with these entries needs, header included; or with entries [from, to) alone.
 size_t LeafSize(const Node& node, const NodeShape& shape);
+size_t LeafSize(const Node& node, const NodeShape& shape, size_t from, size_t to);
 // Encodes a node into a block; a leaf that does not fit gives false and leaves the block as it
 // was. An interior node always fits when it has no more entries than InteriorCapacity.
 bool EncodeNode(const Node& node, const NodeShape& shape, std::byte* block);

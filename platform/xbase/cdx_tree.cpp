@@ -9,9 +9,6 @@
 namespace platform::xbase {
 namespace {
 
-// Deeper than any sound tree: fan-out is at least two.
-constexpr size_t kMaxDepth = 40;
-
 // The first entry of `node` that is at least (key, recno); count() when none is.
 size_t LowerBound(const Node& node, const uint8_t* key, uint32_t recno, uint32_t length) {
   size_t low = 0, high = node.count();
@@ -45,8 +42,7 @@ int TagTree::Store(uint32_t offset, const Node& node) {
   return 0;
 }
 
-int TagTree::DescendToLeaf(const uint8_t* key, uint32_t recno, std::vector<Step>* path,
-                           uint32_t* leaf_offset) {
+int TagTree::DescendToLeaf(const uint8_t* key, uint32_t recno, Path* path, uint32_t* leaf_offset) {
   if (path != nullptr) path->clear();
   const uint32_t length = shape_.key_length;
   const size_t capacity = InteriorCapacity(shape_);
@@ -118,6 +114,7 @@ int TagTree::SeekAtLeast(const uint8_t* key, uint32_t recno, TreePosition* at) {
   if (!cursor.Open(block, shape_)) return e4index;
   if (cursor.SeekAtLeast(key, recno, summary)) {
     at->decoded = false;
+    at->node.Clear();  // so that copying the position copies no leaf
     at->index = cursor.index();
     at->found_key.assign(cursor.key(), cursor.key() + shape_.key_length);
     at->found_recno = cursor.recno();
@@ -227,11 +224,8 @@ int TagTree::Split(Node& node, uint32_t offset, bool at_end, Node* left, uint32_
   if (whole.leaf()) {
     // Move the cut until both halves fit; keys of very different stored lengths need it.
     for (;;) {
-      Node right_part = whole;
-      Node left_part = whole;
-      left_part.SplitOff(cut, shape_.key_length, &right_part);
-      const bool left_fits = LeafSize(left_part, shape_) <= shape_.block_size;
-      const bool right_fits = LeafSize(right_part, shape_) <= shape_.block_size;
+      const bool left_fits = LeafSize(whole, shape_, 0, cut) <= shape_.block_size;
+      const bool right_fits = LeafSize(whole, shape_, cut, n) <= shape_.block_size;
       if (left_fits && right_fits) break;
       if (!left_fits && cut > 1) {
         --cut;
@@ -256,8 +250,7 @@ int TagTree::Split(Node& node, uint32_t offset, bool at_end, Node* left, uint32_
   return Store(offset, node);
 }
 
-int TagTree::SetParentKeys(const std::vector<Step>& path, size_t level, const uint8_t* key,
-                           uint32_t recno) {
+int TagTree::SetParentKeys(const Path& path, size_t level, const uint8_t* key, uint32_t recno) {
   const uint32_t length = shape_.key_length;
   for (size_t l = level + 1; l-- > 0;) {
     std::byte* block = file_->WritableBlock(path[l].offset);
@@ -272,8 +265,8 @@ int TagTree::SetParentKeys(const std::vector<Step>& path, size_t level, const ui
   return 0;
 }
 
-int TagTree::InsertInParent(std::vector<Step>& path, size_t level, const uint8_t* key,
-                            uint32_t recno, uint32_t child) {
+int TagTree::InsertInParent(Path& path, size_t level, const uint8_t* key, uint32_t recno,
+                            uint32_t child) {
   const uint32_t offset = path[level].offset;
   Node node;
   if (const int error = Load(offset, &node)) return error;
@@ -300,7 +293,7 @@ int TagTree::InsertInParent(std::vector<Step>& path, size_t level, const uint8_t
 }
 
 int TagTree::Insert(const uint8_t* key, uint32_t recno, bool unique) {
-  std::vector<Step> path;
+  Path path;
   uint32_t offset = 0;
   if (const int error = DescendToLeaf(key, unique ? 0 : recno, &path, &offset)) return error;
   {
@@ -353,7 +346,7 @@ int TagTree::Insert(const uint8_t* key, uint32_t recno, bool unique) {
   return InsertInParent(path, path.size() - 1, left_last, left.recnos.back(), left_offset);
 }
 
-int TagTree::RemoveFromParent(std::vector<Step>& path, size_t level) {
+int TagTree::RemoveFromParent(Path& path, size_t level) {
   const uint32_t offset = path[level].offset;
   Node node;
   if (const int error = Load(offset, &node)) return error;
@@ -377,7 +370,7 @@ int TagTree::RemoveFromParent(std::vector<Step>& path, size_t level) {
 }
 
 int TagTree::Remove(const uint8_t* key, uint32_t recno) {
-  std::vector<Step> path;
+  Path path;
   uint32_t offset = 0;
   if (const int error = DescendToLeaf(key, recno, &path, &offset)) return error;
   {

@@ -7,6 +7,7 @@
 // with a single child hands the root over to it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -62,19 +63,31 @@ class TagTree {
     uint32_t offset;
     size_t index;
   };
+  // Deeper than any sound tree: fan-out is at least two.
+  static constexpr size_t kMaxDepth = 40;
+  // The interior nodes passed on the way down to a leaf, root first, held in place.
+  class Path {
+   public:
+    void clear() { size_ = 0; }
+    void push_back(Step step) { steps_[size_++] = step; }  // at most kMaxDepth
+    bool empty() const { return size_ == 0; }
+    size_t size() const { return size_; }
+    const Step& operator[](size_t level) const { return steps_[level]; }
+
+   private:
+    std::array<Step, kMaxDepth> steps_;
+    size_t size_ = 0;
+  };
   int Load(uint32_t offset, Node* node);
   int Store(uint32_t offset, const Node& node);
   // Follows the interior nodes in place down to the leaf for (key, recno).
-  int DescendToLeaf(const uint8_t* key, uint32_t recno, std::vector<Step>* path,
-                    uint32_t* leaf_offset);
+  int DescendToLeaf(const uint8_t* key, uint32_t recno, Path* path, uint32_t* leaf_offset);
   int Decode(TreePosition* at);
   int Edge(bool last, TreePosition* at);
   // Puts (key, recno) -> child into the parent at path level `level` before its entry `index`.
-  int InsertInParent(std::vector<Step>& path, size_t level, const uint8_t* key, uint32_t recno,
-                     uint32_t child);
-  int SetParentKeys(const std::vector<Step>& path, size_t level, const uint8_t* key,
-                    uint32_t recno);
-  int RemoveFromParent(std::vector<Step>& path, size_t level);
+  int InsertInParent(Path& path, size_t level, const uint8_t* key, uint32_t recno, uint32_t child);
+  int SetParentKeys(const Path& path, size_t level, const uint8_t* key, uint32_t recno);
+  int RemoveFromParent(Path& path, size_t level);
   int Split(Node& node, uint32_t offset, bool at_end, Node* left, uint32_t* left_offset);
   void SetNeighbour(uint32_t offset, bool right_side, uint32_t value);
 

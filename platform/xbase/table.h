@@ -61,6 +61,7 @@ struct TAG4St {
   std::vector<uint8_t> seek_target;
   TreePosition seek_found;
   int seek_result = 0;
+  std::vector<uint8_t> seek_wanted;  // the key of the seek at hand, kept to spare an allocation
 
   TagTree Tree() { return TagTree(cdx(), &header, key.pad()); }
   IndexFile* cdx();

@@ -199,29 +199,25 @@ int Seek(DATA4St* data, TAG4St* tag, const char* key, int16_t length, bool posit
   if (key == nullptr || length <= 0) return e4parm;
   const uint32_t key_length = tag->header.key_length;
   const uint32_t compared = std::min<uint32_t>(static_cast<uint32_t>(length), key_length);
-  std::vector<uint8_t> target(key_length, 0);
+  std::vector<uint8_t>& target = tag->seek_wanted;
+  target.assign(key_length, 0);
   std::memcpy(target.data(), key, compared);
-  TreePosition found;
   return ReadStable(data, [&](uint32_t counter) {
-    int result = 0;
-    if (tag->seek_valid && tag->seek_counter == counter && tag->seek_target == target) {
-      // A check and a write after a seek often seek the same key again.
-      found = tag->seek_found;
-      result = tag->seek_result;
-    } else {
+    // A check and a write after a seek often seek the same key again: the answer is kept. Only
+    // an answer read under an even counter that then stood still is used again, and a counter
+    // that moved on never comes back: a torn read is never found again.
+    if (!tag->seek_valid || tag->seek_counter != counter || tag->seek_target != target) {
+      tag->seek_valid = false;
       TagTree tree = tag->Tree();
-      result = tree.SeekAtLeast(target.data(), 0, &found);
-      // Only an answer read under an even counter that then stood still is kept, and a counter
-      // that moved on never comes back: a torn read is never found again.
-      tag->seek_valid = result == 0 || result == r4eof;
-      if (tag->seek_valid) {
-        tag->seek_counter = counter;
-        tag->seek_target = target;
-        tag->seek_found = found;
-        tag->seek_result = result;
-      }
+      const int result = tree.SeekAtLeast(target.data(), 0, &tag->seek_found);
+      if (result != 0 && result != r4eof) return result;
+      tag->seek_valid = true;
+      tag->seek_counter = counter;
+      tag->seek_target.assign(target.begin(), target.end());
+      tag->seek_result = result;
     }
-    if (result != 0) return result;
+    if (tag->seek_result != 0) return tag->seek_result;
+    const TreePosition& found = tag->seek_found;
     const bool exact = std::memcmp(found.key(key_length), target.data(), compared) == 0;
     if (position) {
       tag->position = found;
