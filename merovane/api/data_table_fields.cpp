@@ -1,6 +1,8 @@
 // DataTable: values checked into the buffer, field and key bounds, and numeric arithmetic.
 #include <limits>
 #include <stdexcept>
+#include <utility>
+#include <variant>
 
 #include "api/data_table_state.h"
 #include "api/record_codec.h"
@@ -89,13 +91,20 @@ QzAccess DataTable::InitializeBuffer() {
   QzAccess result = QzAccess::Failed;
   s.consecutive = false;
   if (!s.columns.empty()) {
+    // In place: a text that stays a text keeps its storage, so that a steady run of keyed
+    // reads and writes allocates nothing here.
     std::vector<Value>& buffer = s.ReplaceBuffer();
     std::vector<Value>& org = s.ReplaceOrg();
-    buffer.clear();
-    org.clear();
-    for (const DataTableColumn& column : s.columns) {
-      buffer.push_back(record::InitialValue(column));
-      org.push_back(buffer.back());
+    buffer.resize(s.columns.size());
+    org.resize(s.columns.size());
+    for (size_t i = 0; i < s.columns.size(); ++i) {
+      auto* text = std::get_if<std::u16string>(&buffer[i].variant());
+      if (text != nullptr && s.columns[i].type == ColumnType::String) {
+        text->clear();
+      } else {
+        buffer[i] = record::InitialValue(s.columns[i]);
+      }
+      org[i] = buffer[i];
     }
     result = QzAccess::Success;
   }
@@ -178,7 +187,8 @@ QzAccess DataTable::SaveFieldValue(int32_t columnIndex, const Value& value) {
       stored = Value(stored.ToDecimal());
     }
     // A refused value leaves the column as InitializeField would: one blank for a text.
-    s.MutableAt(at) = result == QzAccess::Success ? stored : BoundValue(column, Bound::kInitial);
+    s.MutableAt(at) =
+        result == QzAccess::Success ? std::move(stored) : BoundValue(column, Bound::kInitial);
     return result;
   } catch (...) {
     return QzAccess::ErrorCaught;

@@ -297,10 +297,10 @@ int TagTree::Insert(const uint8_t* key, uint32_t recno, bool unique) {
   uint32_t offset = 0;
   if (const int error = DescendToLeaf(key, unique ? 0 : recno, &path, &offset)) return error;
   {
-    LeafSummary* summary = file_->Summary(offset, shape_);
     std::byte* block = file_->EditableLeaf(offset);
     if (block == nullptr) return e4index;
-    if (summary == nullptr || summary->points.empty()) PrefetchLeaf(block, shape_.block_size);
+    PrefetchLeaf(block, shape_.block_size);  // an edit moves the bytes of half the leaf
+    LeafSummary* summary = file_->Summary(offset, shape_);
     bool last = false;
     const LeafEdit edit = LeafInsert(block, shape_, key, recno, unique, &last, summary);
     if (edit == LeafEdit::kDamaged) return e4index;
@@ -374,10 +374,10 @@ int TagTree::Remove(const uint8_t* key, uint32_t recno) {
   uint32_t offset = 0;
   if (const int error = DescendToLeaf(key, recno, &path, &offset)) return error;
   {
-    LeafSummary* summary = file_->Summary(offset, shape_);
     std::byte* block = file_->EditableLeaf(offset);
     if (block == nullptr) return e4index;
-    if (summary == nullptr || summary->points.empty()) PrefetchLeaf(block, shape_.block_size);
+    PrefetchLeaf(block, shape_.block_size);  // an edit moves the bytes of half the leaf
+    LeafSummary* summary = file_->Summary(offset, shape_);
     const bool root = path.empty();
     const size_t count = platform::os::LoadU16(block + 2);
     if (count > 1 || root) {
