@@ -21,7 +21,7 @@ constexpr size_t kNoteHeader = 24;
 constexpr size_t kExpressionAt = 512;
 constexpr uint32_t kDirectoryKeyLength = 10;
 // The memory that one open file's leaf summaries may take; past it they are made anew. A tag of
-// a million rows of the ledger takes about 1.5 MB.
+// a million rows of the ledger takes about 2 MB.
 constexpr size_t kSummaryBudget = size_t{8} << 20;
 // What the map takes for each leaf it knows, beside the summary's own vectors.
 constexpr size_t kSummaryNode = sizeof(std::pair<const uint32_t, LeafSummary>) + 2 * sizeof(void*);
@@ -99,7 +99,10 @@ void IndexFile::CarrySummaries(uint32_t from, uint32_t to) {
 }
 
 void IndexFile::DropSummaries() {
-  summaries_.clear();
+  if (summaries_.empty()) return;
+  // The buckets go too: clearing them one by one would cost every later change of a busy
+  // table as much as the largest the map has been.
+  summaries_ = {};
   summary_bytes_ = 0;
 }
 
