@@ -114,6 +114,17 @@ void IndexFile::DropSummary(uint32_t offset) {
   summaries_.erase(found);
 }
 
+void IndexFile::PrefetchSummary(uint32_t offset) const {
+  if (summaries_.empty() || Counter() != summaries_counter_) return;
+  const auto found = summaries_.find(offset);
+  if (found == summaries_.end()) return;
+  const LeafSummary& summary = found->second;
+  for (size_t at = 0; at < summary.keys.size(); at += 64) __builtin_prefetch(&summary.keys[at]);
+  const auto* points = reinterpret_cast<const char*>(summary.points.data());
+  const size_t bytes = summary.points.size() * sizeof(LeafSummary::Point);
+  for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(points + at);
+}
+
 LeafSummary* IndexFile::Summary(uint32_t offset, const NodeShape& shape) {
   const uint32_t now = Counter();
   if (now != summaries_counter_) {
