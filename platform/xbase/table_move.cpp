@@ -18,6 +18,31 @@ void SetEof(DATA4St* data) {
   std::fill(data->record.begin(), data->record.end(), ' ');
 }
 
+// Asks for the lines of row `recno` while the work before its read goes on.
+void PrefetchRow(const DATA4St* data, uint32_t recno) {
+  if (recno == 0) return;
+  const uint64_t offset = data->layout.RecordOffset(recno);
+  const uint32_t length = data->layout.record_length;
+  if (offset + length > data->dbf.known_length()) return;
+  const std::byte* row = data->dbf.data() + offset;
+  for (uint32_t at = 0; at < length; at += 64) __builtin_prefetch(row + at);
+  __builtin_prefetch(row + length - 1);
+}
+
+// A position copied; one that holds only the entry found copies no leaf.
+void CopyPosition(const TreePosition& from, TreePosition* to) {
+  if (from.decoded) {
+    *to = from;
+    return;
+  }
+  to->leaf = from.leaf;
+  to->index = from.index;
+  to->node.Clear();
+  to->decoded = false;
+  to->found_key.assign(from.found_key.begin(), from.found_key.end());
+  to->found_recno = from.found_recno;
+}
+
 // Takes the tag's current entry as the table's row, within a stable read.
 int TakeEntry(DATA4St* data, TAG4St* tag, uint32_t counter) {
   const uint32_t length = tag->header.key_length;
@@ -220,7 +245,8 @@ int Seek(DATA4St* data, TAG4St* tag, const char* key, int16_t length, bool posit
     const TreePosition& found = tag->seek_found;
     const bool exact = std::memcmp(found.key(key_length), target.data(), compared) == 0;
     if (position) {
-      tag->position = found;
+      PrefetchRow(data, found.recno());
+      CopyPosition(found, &tag->position);
       if (const int error = TakeEntry(data, tag, counter)) return error;
     }
     return exact ? 0 : r4after;
