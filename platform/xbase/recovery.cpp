@@ -1,8 +1,8 @@
 // Recovery after a writer that died, rebuilding tags, and checking them against the rows.
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
+#include "platform/xbase/entry_sort.h"
 #include "platform/xbase/table.h"
 
 namespace platform::xbase {
@@ -12,34 +12,19 @@ namespace {
 int ExpectedEntries(DATA4St* data, TAG4St& tag, std::vector<uint8_t>* keys,
                     std::vector<uint32_t>* recnos) {
   const uint32_t count = RecordCount(data);
-  const uint32_t length = tag.key.length();
   if (count > 0 &&
       data->dbf.Reach(data->layout.RecordOffset(count) + data->layout.record_length) != 0)
     return e4data;
-  std::vector<uint8_t> unsorted;
-  std::vector<uint32_t> rows;
-  unsorted.reserve(size_t{count} * length);
+  EntryList entries(tag.key.length());
+  entries.Reserve(count);
   for (uint32_t recno = 1; recno <= count; ++recno) {
     const auto* record =
         reinterpret_cast<const uint8_t*>(data->dbf.data() + data->layout.RecordOffset(recno));
     if (!tag.filter.Accepts(record)) continue;
-    unsorted.resize(unsorted.size() + length);
-    tag.key.Evaluate(record, recno, unsorted.data() + unsorted.size() - length);
-    rows.push_back(recno);
+    tag.key.Evaluate(record, recno, entries.Add(recno));
   }
-  std::vector<uint32_t> order(rows.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    const int c = std::memcmp(unsorted.data() + size_t{a} * length,
-                              unsorted.data() + size_t{b} * length, length);
-    return c != 0 ? c < 0 : rows[a] < rows[b];
-  });
-  keys->resize(unsorted.size());
-  recnos->resize(rows.size());
-  for (size_t i = 0; i < order.size(); ++i) {
-    std::memcpy(keys->data() + i * length, unsorted.data() + size_t{order[i]} * length, length);
-    (*recnos)[i] = rows[order[i]];
-  }
+  entries.Sort();
+  entries.Split(keys, recnos);
   return 0;
 }
 
