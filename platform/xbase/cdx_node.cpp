@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "platform/os/bytes.h"
 
@@ -29,6 +30,22 @@ uint32_t TrailOf(const uint8_t* key, uint32_t length, uint8_t pad) {
   return trail;
 }
 
+// How many leading bytes `a` and `b` share, at most `limit`; eight bytes at a time, since keys
+// next to each other in a leaf mostly share a long prefix.
+uint32_t CommonPrefix(const uint8_t* a, const uint8_t* b, uint32_t limit) {
+  uint32_t n = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; n + 8 <= limit; n += 8) {
+      uint64_t x = 0, y = 0;
+      std::memcpy(&x, a + n, 8);
+      std::memcpy(&y, b + n, 8);
+      if (x != y) return n + static_cast<uint32_t>(std::countr_zero(x ^ y)) / 8;
+    }
+  }
+  while (n < limit && a[n] == b[n]) ++n;
+  return n;
+}
+
 // How a leaf keeps a key: the `dup` bytes it shares with the key before it (none for the first)
 // are left out, and so are the `trail` pad bytes at its end.
 struct Packing {
@@ -41,8 +58,7 @@ Packing PackingOf(const uint8_t* previous, uint32_t previous_kept, const uint8_t
   const uint32_t length = shape.key_length;
   Packing packing{0, TrailOf(key, length, shape.pad)};
   if (previous == nullptr) return packing;
-  const uint32_t limit = std::min(previous_kept, length - packing.trail);
-  while (packing.dup < limit && previous[packing.dup] == key[packing.dup]) ++packing.dup;
+  packing.dup = CommonPrefix(previous, key, std::min(previous_kept, length - packing.trail));
   return packing;
 }
 
