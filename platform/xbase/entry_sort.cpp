@@ -17,43 +17,59 @@ struct Sorter {
   std::vector<uint8_t> scratch;  // room for every record
   std::vector<uint32_t> order;   // of one comparison run
 
-  // Orders the `n` records at `data`, which agree on their bytes before `depth`; `spare` is
-  // scratch space of the same size.
-  void Sort(uint8_t* data, uint8_t* spare, size_t n, size_t depth) {
-    while (n > kComparisonRun && depth < stride) {
-      std::array<size_t, 256> count{};
-      for (size_t i = 0; i < n; ++i) ++count[data[i * stride + depth]];
-      if (count[data[depth]] == n) {  // one byte for all: nothing to move
-        ++depth;
-        continue;
-      }
-      std::array<size_t, 256> start{};
-      std::exclusive_scan(count.begin(), count.end(), start.begin(), size_t{0});
-      std::array<size_t, 256> next = start;
-      for (size_t i = 0; i < n; ++i) {
-        const uint8_t* record = data + i * stride;
-        std::memcpy(spare + next[record[depth]]++ * stride, record, stride);
-      }
-      std::memcpy(data, spare, n * stride);
-      for (size_t b = 0; b < 256; ++b) {
-        if (count[b] > 1)
-          Sort(data + start[b] * stride, spare + start[b] * stride, count[b], depth + 1);
-      }
+  // Orders `n` records that agree on their bytes before `depth`. They lie at `home`, or at
+  // `spare` when `in_spare`, and end at `home`; each pass moves them to the other range, so
+  // that no pass copies them back.
+  void Sort(uint8_t* home, uint8_t* spare, bool in_spare, size_t n, size_t depth) {
+    uint8_t* const at = in_spare ? spare : home;
+    uint8_t* const other = in_spare ? home : spare;
+    if (n > kComparisonRun) depth += SharedBytes(at, n, depth);
+    if (n <= kComparisonRun || depth == stride) {
+      Finish(at, other, home, n, depth);
       return;
     }
-    if (n > 1 && depth < stride) Compare(data, spare, n, depth);
+    std::array<size_t, 256> count{};
+    for (size_t i = 0; i < n; ++i) ++count[at[i * stride + depth]];
+    std::array<size_t, 256> start{};
+    std::exclusive_scan(count.begin(), count.end(), start.begin(), size_t{0});
+    std::array<size_t, 256> next = start;
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t* record = at + i * stride;
+      std::memcpy(other + next[record[depth]]++ * stride, record, stride);
+    }
+    for (size_t b = 0; b < 256; ++b) {
+      if (count[b] > 0)
+        Sort(home + start[b] * stride, spare + start[b] * stride, !in_spare, count[b], depth + 1);
+    }
   }
 
-  void Compare(uint8_t* data, uint8_t* spare, size_t n, size_t depth) {
-    order.resize(n);
-    std::iota(order.begin(), order.end(), 0u);
-    const size_t rest = stride - depth;
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-      return std::memcmp(data + a * stride + depth, data + b * stride + depth, rest) < 0;
-    });
-    for (size_t i = 0; i < n; ++i)
-      std::memcpy(spare + i * stride, data + order[i] * stride, stride);
-    std::memcpy(data, spare, n * stride);
+  // How many bytes from `depth` on every record shares with the first: one pass over the
+  // records, where counting would take a pass for each such byte.
+  size_t SharedBytes(const uint8_t* data, size_t n, size_t depth) const {
+    const uint8_t* first = data + depth;
+    size_t shared = stride - depth;
+    for (size_t i = 1; i < n && shared > 0; ++i) {
+      const uint8_t* record = data + i * stride + depth;
+      shared = static_cast<size_t>(std::mismatch(first, first + shared, record).first - first);
+    }
+    return shared;
+  }
+
+  // Puts a run that lies at `at` in order at `home`, by comparison, by way of `other` when
+  // `at` is `home`.
+  void Finish(uint8_t* at, uint8_t* other, uint8_t* home, size_t n, size_t depth) {
+    if (n > 1 && depth < stride) {
+      order.resize(n);
+      std::iota(order.begin(), order.end(), 0u);
+      const size_t rest = stride - depth;
+      std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return std::memcmp(at + a * stride + depth, at + b * stride + depth, rest) < 0;
+      });
+      for (size_t i = 0; i < n; ++i)
+        std::memcpy(other + i * stride, at + order[i] * stride, stride);
+      at = other;
+    }
+    if (at != home) std::memcpy(home, at, n * stride);
   }
 };
 
@@ -74,7 +90,7 @@ uint32_t EntryList::recno(size_t i) const {
 
 void EntryList::Sort() {
   Sorter sorter{stride_, std::vector<uint8_t>(records_.size()), {}};
-  sorter.Sort(records_.data(), sorter.scratch.data(), size(), 0);
+  sorter.Sort(records_.data(), sorter.scratch.data(), false, size(), 0);
 }
 
 void EntryList::Split(std::vector<uint8_t>* keys, std::vector<uint32_t>* recnos) {
