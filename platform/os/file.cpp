@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <string>
 #include <utility>
 
 #include "platform/os/faults.h"
@@ -277,17 +279,51 @@ Error ReadWholeFile(const std::string& path, std::vector<std::byte>* content) {
   return kOk;
 }
 
-Error ReplaceFile(const std::string& path, std::span<const std::byte> content,
-                  unsigned permissions) {
-  const std::string temporary = path + ".new";
+namespace {
+
+// Writes `content` to a new file beside `path`, under a name that no other writer, thread or
+// process, uses at the same time, and syncs it; gives that name. Nothing is left on failure.
+Error WriteBeside(const std::string& path, std::span<const std::byte> content, unsigned permissions,
+                  std::string* temporary) {
+  static std::atomic<uint64_t> serial{0};
   File file;
-  Error error = File::Open(temporary, OpenMode::kCreateAlways, &file, permissions);
-  if (error == kOk) error = file.WriteAt(0, content);
+  Error error = kOk;
+  // A name left by a writer that died, whose process number came round again, is passed over.
+  do {
+    *temporary = path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+    error = File::Open(*temporary, OpenMode::kCreateNew, &file, permissions);
+  } while (error == EEXIST);
+  if (error != kOk) return error;
+  error = file.WriteAt(0, content);
   if (error == kOk) error = file.Sync();
   if (error == kOk) error = file.Close();
-  if (error == kOk) error = Rename(temporary, path);
+  if (error != kOk) unlink(temporary->c_str());
+  return error;
+}
+
+}  // namespace
+
+Error ReplaceFile(const std::string& path, std::span<const std::byte> content,
+                  unsigned permissions) {
+  std::string temporary;
+  Error error = WriteBeside(path, content, permissions, &temporary);
+  if (error != kOk) return error;
+  error = Rename(temporary, path);
   if (error != kOk) unlink(temporary.c_str());
   return error;
+}
+
+Error CreateWholeFile(const std::string& path, std::span<const std::byte> content,
+                      unsigned permissions) {
+  std::string temporary;
+  Error error = WriteBeside(path, content, permissions, &temporary);
+  if (error != kOk) return error;
+  // Linking, unlike renaming, never replaces a file that another writer made meanwhile.
+  error = Checked([&] { return link(temporary.c_str(), path.c_str()); });
+  unlink(temporary.c_str());
+  if (error != kOk) return error;
+  const size_t slash = path.find_last_of('/');
+  return SyncDirectory(slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash));
 }
 
 }  // namespace platform::os

@@ -117,8 +117,15 @@ Error SyncDirectory(const std::string& path);
 Error ListDirectory(const std::string& path, std::vector<std::string>* names);
 Error ReadWholeFile(const std::string& path, std::vector<std::byte>* content);
 // Writes beside the file, syncs, and renames over it: the old content or the new, never neither.
+// Writers that replace one file at the same time each write a file of their own: the last
+// rename wins, whole.
 Error ReplaceFile(const std::string& path, std::span<const std::byte> content,
                   unsigned permissions = 0644);
+// Makes the new file `path` with `content` in one step, the same way: nobody sees it half
+// written. EEXIST, leaving it alone, when `path` exists, also when another writer made it
+// meanwhile.
+Error CreateWholeFile(const std::string& path, std::span<const std::byte> content,
+                      unsigned permissions = 0644);
 
 // A file's times, in seconds and nanoseconds since 1970-01-01 UTC. `created` is the birth time
 // where the file system records one, else the time of the last change.

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/os/child_process.h"
 #include "platform/os/faults.h"
@@ -139,10 +144,83 @@ TEST(ReplaceFile, KeepsTheOldContentWhenTheWriteFails) {
   std::vector<std::byte> content;
   ASSERT_EQ(ReadWholeFile(path, &content), kOk);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(content.data()), content.size()), "old");
-  EXPECT_FALSE(Exists(path + ".new"));
+  std::vector<std::string> names;
+  ASSERT_EQ(ListDirectory(dir.path(), &names), kOk);
+  EXPECT_EQ(names, std::vector<std::string>{"cfg"});  // nothing left beside it
   ASSERT_EQ(ReplaceFile(path, Bytes("new")), kOk);
   ASSERT_EQ(ReadWholeFile(path, &content), kOk);
   EXPECT_EQ(content.size(), 3u);
+}
+
+// Writers replacing one file at once: each succeeds, and a reader only ever sees one writer's
+// content whole. Each writer's content has a length of its own, so a mix shows.
+TEST(ReplaceFile, WritersAtOnceEachReplaceTheFileWhole) {
+  TestDir dir;
+  const std::string path = dir / "cfg";
+  constexpr int kWriters = 4;
+  std::vector<std::string> contents;
+  contents.reserve(kWriters);
+  for (int w = 0; w < kWriters; ++w)
+    contents.emplace_back(1000 * (w + 1), static_cast<char>('a' + w));
+  ASSERT_EQ(ReplaceFile(path, Bytes(contents[0].c_str())), kOk);
+  std::atomic<int> failures{0}, torn{0}, running{kWriters};
+  std::vector<std::thread> threads;
+  threads.reserve(kWriters);
+  for (int w = 0; w < kWriters; ++w) {
+    threads.emplace_back([&, w] {
+      for (int round = 0; round < 40; ++round)
+        if (ReplaceFile(path, Bytes(contents[w].c_str())) != kOk) ++failures;
+      --running;
+    });
+  }
+  while (running > 0) {
+    std::vector<std::byte> content;
+    if (ReadWholeFile(path, &content) != kOk) {
+      ++torn;
+      continue;
+    }
+    const std::string text(reinterpret_cast<const char*>(content.data()), content.size());
+    if (std::find(contents.begin(), contents.end(), text) == contents.end()) ++torn;
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(torn, 0);
+  std::vector<std::string> names;
+  ASSERT_EQ(ListDirectory(dir.path(), &names), kOk);
+  EXPECT_EQ(names, std::vector<std::string>{"cfg"});
+}
+
+TEST(CreateWholeFile, MakesAFileOnceAndNeverReplacesIt) {
+  TestDir dir;
+  const std::string path = dir / "keys";
+  constexpr int kWriters = 4;
+  for (int round = 0; round < 20; ++round) {
+    ASSERT_TRUE(!Exists(path) || Remove(path) == kOk);
+    std::vector<std::string> contents;
+    contents.reserve(kWriters);
+    for (int w = 0; w < kWriters; ++w)
+      contents.push_back(std::to_string(round) +
+                         std::string(100 * (w + 1), static_cast<char>('a' + w)));
+    std::vector<Error> results(kWriters, -1);
+    std::vector<std::thread> threads;
+    threads.reserve(kWriters);
+    for (int w = 0; w < kWriters; ++w)
+      threads.emplace_back(
+          [&, w] { results[w] = CreateWholeFile(path, Bytes(contents[w].c_str()), 0600); });
+    for (std::thread& thread : threads) thread.join();
+    const auto winner = std::find(results.begin(), results.end(), kOk);
+    ASSERT_NE(winner, results.end()) << round;
+    EXPECT_EQ(std::count(results.begin(), results.end(), kOk), 1) << round;
+    EXPECT_EQ(std::count(results.begin(), results.end(), EEXIST), kWriters - 1) << round;
+    std::vector<std::byte> content;
+    ASSERT_EQ(ReadWholeFile(path, &content), kOk);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(content.data()), content.size()),
+              contents[static_cast<size_t>(winner - results.begin())])
+        << round;
+  }
+  std::vector<std::string> names;
+  ASSERT_EQ(ListDirectory(dir.path(), &names), kOk);
+  EXPECT_EQ(names, std::vector<std::string>{"keys"});
 }
 
 }  // namespace
