@@ -1,5 +1,6 @@
 #include "setorix/keys.h"
 
+#include <cerrno>
 #include <span>
 #include <string_view>
 
@@ -35,16 +36,34 @@ bool RandomText(size_t length, std::string* text) {
   return true;
 }
 
-bool WriteKeyFile(const std::string& path, const Keys& keys) {
+// Makes the key file, unless another writer made it first: EEXIST then, and its keys stand.
+os::Error CreateKeyFile(const std::string& path, const Keys& keys) {
   os::IniFile ini;
   if (!ini.Set(kSection, "PassPhrase", keys.pass_phrase) ||
       !ini.Set(kSection, "MachineKeySuffix", keys.machine_key_suffix) ||
       !ini.Set(kSection, "NameShift", std::to_string(keys.name_shift)))
-    return false;
+    return EINVAL;
   const std::string_view directory = os::DirectoryOf(path);
-  if (!directory.empty() && os::MakeDirectories(std::string(directory)) != os::kOk) return false;
+  if (!directory.empty()) {
+    if (const os::Error error = os::MakeDirectories(std::string(directory))) return error;
+  }
   const std::string text = ini.Text();
-  return os::ReplaceFile(path, std::as_bytes(std::span(text.data(), text.size())), 0600) == os::kOk;
+  return os::CreateWholeFile(path, std::as_bytes(std::span(text.data(), text.size())), 0600);
+}
+
+bool ReadKeyFile(const os::IniFile& ini, Keys* keys) {
+  const auto phrase = ini.Get(kSection, "PassPhrase");
+  const auto suffix = ini.Get(kSection, "MachineKeySuffix");
+  const auto shift = ini.Get(kSection, "NameShift");
+  if (!phrase || !suffix || !shift || shift->empty() ||
+      shift->find_first_not_of("0123456789") != std::string::npos || shift->size() > 3)
+    return false;
+  const long value = LeadingNumber(*shift);
+  if (value > 255) return false;
+  keys->pass_phrase = *phrase;
+  keys->machine_key_suffix = *suffix;
+  keys->name_shift = static_cast<uint8_t>(value);
+  return true;
 }
 
 }  // namespace
@@ -74,26 +93,20 @@ bool LoadKeys(bool create, Keys* keys) {
   const std::string path = KeyFilePath();
   if (path.empty()) return false;
   os::IniFile ini;
-  const os::Error error = os::IniFile::Load(path, &ini);
-  if (error != os::kOk) {
-    if (!create || os::Exists(path)) return false;
+  if (os::IniFile::Load(path, &ini) == os::kOk) return ReadKeyFile(ini, keys);
+  if (!create) return false;
+  if (!os::Exists(path)) {
     Keys made;
-    if (!MakeRandomKeys(&made) || !WriteKeyFile(path, made)) return false;
-    *keys = made;
-    return true;
+    if (!MakeRandomKeys(&made)) return false;
+    const os::Error error = CreateKeyFile(path, made);
+    if (error == os::kOk) {
+      *keys = made;
+      return true;
+    }
+    if (error != EEXIST) return false;
   }
-  const auto phrase = ini.Get(kSection, "PassPhrase");
-  const auto suffix = ini.Get(kSection, "MachineKeySuffix");
-  const auto shift = ini.Get(kSection, "NameShift");
-  if (!phrase || !suffix || !shift || shift->empty() ||
-      shift->find_first_not_of("0123456789") != std::string::npos || shift->size() > 3)
-    return false;
-  const long value = LeadingNumber(*shift);
-  if (value > 255) return false;
-  keys->pass_phrase = *phrase;
-  keys->machine_key_suffix = *suffix;
-  keys->name_shift = static_cast<uint8_t>(value);
-  return true;
+  // Another writer made the file meanwhile, whole: its keys are the ones to write with.
+  return os::IniFile::Load(path, &ini) == os::kOk && ReadKeyFile(ini, keys);
 }
 
 }  // namespace setorix

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/crypto/crypto.h"
@@ -170,6 +171,33 @@ TEST_F(CredentialsTest, FirstWriteMakesTheKeyFile) {
   std::remove(nested.c_str());
   EXPECT_EQ(GetUserInfo(Path("yelt.pwd").c_str(), password, login), 0);
   EXPECT_FALSE(LoadKeys(false, &keys));
+}
+
+// Writers that find no key file at the same moment agree on one: every file that they wrote
+// reads back.
+TEST_F(CredentialsTest, FirstWritesAtOnceShareOneKeyFile) {
+  constexpr int kWriters = 6;
+  for (int round = 0; round < 10; ++round) {
+    const std::string keys = dir_ / ("keys-" + std::to_string(round) + ".ini");
+    setenv("SETORIX_KEYS", keys.c_str(), 1);
+    std::vector<std::thread> threads;
+    threads.reserve(kWriters);
+    std::vector<int> written(kWriters, 0);
+    for (int w = 0; w < kWriters; ++w) {
+      threads.emplace_back([&, w] {
+        const std::string login = "login" + std::to_string(w);
+        written[w] = SetUserInfo(Path("pwd-" + std::to_string(w)).c_str(), "pw", login.c_str());
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int w = 0; w < kWriters; ++w) {
+      ASSERT_EQ(written[w], 1) << round << "/" << w;
+      char password[4096] = {}, login[4096] = {};
+      ASSERT_EQ(GetUserInfo(Path("pwd-" + std::to_string(w)).c_str(), password, login), 1)
+          << round << "/" << w;
+      EXPECT_EQ(std::string(login), "login" + std::to_string(w));
+    }
+  }
 }
 
 TEST_F(CredentialsTest, RefusesAKeyFileWithoutAUsableShift) {
