@@ -24,8 +24,7 @@ intptr_t MainWndProc(ZkWindow window, uint32_t message, uintptr_t wparam, intptr
 // Acts on the form's F1, command and change notifications; ignores other messages.
 void FilterFormMessage(const ZkMessage& message);
 
-// The F1 text of a control: "No suggestion" for one without help.
-const char* HelpText(std::string_view control);
+// The F1 text of a control, by its index in the form: "No suggestion" for one without help.
 const char* HelpTextOf(int control);
 
 // Registers the form library's own control classes for `instance`, with the window procedures

@@ -1,7 +1,5 @@
 // What F1 shows for each control.
 
-#include <string_view>
-
 #include "setorix/editor.h"
 #include "setorix/form.h"
 
@@ -123,16 +121,6 @@ constexpr Help kHelp[] = {
 };
 
 }  // namespace
-
-const char* HelpText(std::string_view control) {
-  for (const Help& help : kHelp)
-    if (control == help.control) return help.text;
-  return "No suggestion";
-}
-
-}  // namespace setorix
-
-namespace setorix {
 
 const char* HelpTextOf(int control) {
   if (control >= 0)
