@@ -279,20 +279,25 @@ Error ReadWholeFile(const std::string& path, std::vector<std::byte>* content) {
   return kOk;
 }
 
-namespace {
-
-// Writes `content` to a new file beside `path`, under a name that no other writer, thread or
-// process, uses at the same time, and syncs it; gives that name. Nothing is left on failure.
-Error WriteBeside(const std::string& path, std::span<const std::byte> content, unsigned permissions,
-                  std::string* temporary) {
+Error CreateBeside(const std::string& path, File* file, std::string* name, unsigned permissions) {
   static std::atomic<uint64_t> serial{0};
-  File file;
   Error error = kOk;
   // A name left by a writer that died, whose process number came round again, is passed over.
   do {
-    *temporary = path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
-    error = File::Open(*temporary, OpenMode::kCreateNew, &file, permissions);
+    *name = path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+    error = File::Open(*name, OpenMode::kCreateNew, file, permissions);
   } while (error == EEXIST);
+  return error;
+}
+
+namespace {
+
+// Writes `content` to a new file beside `path` and syncs it; gives its name. Nothing is left on
+// failure.
+Error WriteBeside(const std::string& path, std::span<const std::byte> content, unsigned permissions,
+                  std::string* temporary) {
+  File file;
+  Error error = CreateBeside(path, &file, temporary, permissions);
   if (error != kOk) return error;
   error = file.WriteAt(0, content);
   if (error == kOk) error = file.Sync();

@@ -116,6 +116,10 @@ Error SyncDirectory(const std::string& path);
 // The names in a directory, without "." and "..".
 Error ListDirectory(const std::string& path, std::vector<std::string>* names);
 Error ReadWholeFile(const std::string& path, std::vector<std::byte>* content);
+// Creates a new file beside `path` under a name that no other writer, thread or process, uses at
+// the same time, and gives that name: where a file is written before it is renamed or linked in.
+Error CreateBeside(const std::string& path, File* file, std::string* name,
+                   unsigned permissions = 0644);
 // Writes beside the file, syncs, and renames over it: the old content or the new, never neither.
 // Writers that replace one file at the same time each write a file of their own: the last
 // rename wins, whole.

@@ -33,11 +33,9 @@ Error CopyFile(const std::string& from, const std::string& to, bool overwrite) {
   if (!overwrite && Exists(to)) return EEXIST;
   // Written beside the target under a name of its own, then renamed over it (or, without
   // overwrite, linked to it, which fails if someone made it meanwhile).
-  const std::string temporary = to + ".copy-" + std::to_string(getpid());
+  std::string temporary;
   File target;
-  if (const Error error = File::Open(temporary, OpenMode::kCreateAlways, &target); error != kOk) {
-    return error;
-  }
+  if (const Error error = CreateBeside(to, &target, &temporary); error != kOk) return error;
   std::array<std::byte, 1 << 16> chunk;
   uint64_t offset = 0;
   Error error = kOk;

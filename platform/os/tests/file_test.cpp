@@ -190,6 +190,39 @@ TEST(ReplaceFile, WritersAtOnceEachReplaceTheFileWhole) {
   EXPECT_EQ(names, std::vector<std::string>{"cfg"});
 }
 
+// Copies of several files over one target at once: each succeeds, and the target ends as one of
+// them whole, with nothing left beside it.
+TEST(CopyFile, CopiesAtOnceOverOneTargetEachLandWhole) {
+  TestDir dir;
+  constexpr int kCopiers = 4;
+  std::vector<std::string> contents;
+  contents.reserve(kCopiers);
+  for (int c = 0; c < kCopiers; ++c) {
+    contents.emplace_back(70000 * (c + 1), static_cast<char>('a' + c));  // more than one chunk
+    ASSERT_EQ(ReplaceFile(dir / ("source" + std::to_string(c)), Bytes(contents.back().c_str())),
+              kOk);
+  }
+  const std::string target = dir / "target";
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  threads.reserve(kCopiers);
+  for (int c = 0; c < kCopiers; ++c) {
+    threads.emplace_back([&, c] {
+      for (int round = 0; round < 20; ++round)
+        if (CopyFile(dir / ("source" + std::to_string(c)), target, true) != kOk) ++failures;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures, 0);
+  std::vector<std::byte> content;
+  ASSERT_EQ(ReadWholeFile(target, &content), kOk);
+  const std::string text(reinterpret_cast<const char*>(content.data()), content.size());
+  EXPECT_NE(std::find(contents.begin(), contents.end(), text), contents.end());
+  std::vector<std::string> names;
+  ASSERT_EQ(ListDirectory(dir.path(), &names), kOk);
+  EXPECT_EQ(names.size(), kCopiers + 1u);
+}
+
 TEST(CreateWholeFile, MakesAFileOnceAndNeverReplacesIt) {
   TestDir dir;
   const std::string path = dir / "keys";
