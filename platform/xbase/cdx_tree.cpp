@@ -203,6 +203,12 @@ int TagTree::FirstRecnos(size_t limit, std::vector<uint32_t>* recnos) {
   return 0;
 }
 
+void TagTree::PrefetchLeafOf(const uint8_t* key, uint32_t recno) {
+  uint32_t offset = 0;
+  if (DescendToLeaf(key, recno, nullptr, &offset) != 0) return;
+  if (const std::byte* block = file_->Block(offset)) PrefetchLeaf(block, shape_.block_size);
+}
+
 uint32_t TagTree::BlocksForInsert() {
   // One block for each level that may split and one for a new root. The walk follows the first
   // child of each interior node; a tree it cannot follow is given the most any tree may take.

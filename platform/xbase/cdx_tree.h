@@ -57,6 +57,9 @@ class TagTree {
   int Remove(const uint8_t* key, uint32_t recno);
   // The most blocks one insertion into the tree as it stands may take: its depth and one.
   uint32_t BlocksForInsert();
+  // Asks for the blocks of the leaf where (key, recno) belongs, for an edit to come. It may run
+  // without the latch, and so relies on nothing that it reads.
+  void PrefetchLeafOf(const uint8_t* key, uint32_t recno);
 
  private:
   struct Step {

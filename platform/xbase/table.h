@@ -129,6 +129,9 @@ int TakeOpenMark(platform::os::File& file, bool alone);
 
 // Holds the writers' latch of a table while it lives.
 int TakeLatchSlot(DATA4St* data);  // on opening a table with an index
+// Whether a writer holds the latch of the table's index now: only a hint, for work that a
+// writer can do while it would wait anyway.
+bool LatchBusy(DATA4St* data);
 class Latch {
  public:
   explicit Latch(DATA4St* data);

@@ -150,6 +150,11 @@ int TakeLatchSlot(DATA4St* data) {
   return e4open;
 }
 
+bool LatchBusy(DATA4St* data) {
+  return data->cdx != nullptr &&
+         (__atomic_load_n(data->cdx->LatchWord(), __ATOMIC_RELAXED) & kSlotMask) != 0;
+}
+
 Latch::Latch(DATA4St* data) : data_(data) {
   if (data->cdx != nullptr) {
     TakeLatchWord(data);

@@ -17,6 +17,12 @@ namespace {
 
 uint32_t* CountWord(DATA4St* data) { return reinterpret_cast<uint32_t*>(data->dbf.data() + 4); }
 
+// Whether row `recno` is marked deleted; false for a row the file does not hold.
+bool MarkedDeleted(DATA4St* data, uint32_t recno) {
+  return ReadRecord(data, recno, nullptr) == 0 &&
+         static_cast<uint8_t>(data->dbf.data()[data->layout.RecordOffset(recno)]) == '*';
+}
+
 // A deleted row that nobody holds, through DEL4REUSE; 0 when there is none. The row comes back
 // locked (covered by the table lock, when the context holds one). Only the first entries are
 // tried, read from the packed leaf: a few at first, since most appends take the first row
@@ -34,11 +40,7 @@ uint32_t ReusableRow(DATA4St* data, uint32_t count) {
       if (!data->table_locked && data->dbf.file().TryLock(kRecordLocks + recno, 1,
                                                           platform::os::LockKind::kExclusive) != 0)
         continue;
-      uint8_t mark = 0;
-      if (ReadRecord(data, recno, nullptr) == 0) {
-        mark = static_cast<uint8_t>(data->dbf.data()[data->layout.RecordOffset(recno)]);
-      }
-      if (mark == '*') {
+      if (MarkedDeleted(data, recno)) {
         if (!data->table_locked) data->locks.insert(recno);
         return recno;
       }
@@ -66,6 +68,8 @@ class RowCommit {
  private:
   // An appended row lies past the count, whether it is new or no row was reused.
   bool Appended() const { return recno_ > count_; }
+  void PrepareOutsideLatch();
+  void WarmLeaves();
   int ChooseRow();
   void GiveBackRow();
   int ReadOldImage();
@@ -93,16 +97,19 @@ class RowCommit {
 };
 
 int RowCommit::Run(uint32_t* recno_out) {
+  PrepareOutsideLatch();
   Latch latch(data_);
-  if (!latch.held()) return e4lock;
-  if (cdx_ != nullptr && (cdx_->Counter() & 1) != 0) {
-    if (const int error = Recover(data_)) return error;
-  }
+  int error = latch.held() ? 0 : e4lock;
+  if (error == 0 && cdx_ != nullptr && (cdx_->Counter() & 1) != 0) error = Recover(data_);
   count_ = RecordCount(data_);
   // A count whose rows are not all in the file is damage: nothing is written, least of all a
   // row appended far past the file's end.
-  if (data_->dbf.Reach(data_->layout.FileLength(count_) - 1) != 0) return e4data;
-  if (const int error = ChooseRow()) return error;
+  if (error == 0 && data_->dbf.Reach(data_->layout.FileLength(count_) - 1) != 0) error = e4data;
+  if (error == 0) error = ChooseRow();
+  if (error != 0) {
+    GiveBackRow();
+    return error;
+  }
   if (const int error = ReadOldImage()) {
     GiveBackRow();
     return error;
@@ -117,9 +124,53 @@ int RowCommit::Run(uint32_t* recno_out) {
   return result;
 }
 
+// While another writer holds the latch, this one does beforehand what it can without it, and
+// so keeps the latch for a shorter time once it has it. It relies on nothing that it reads:
+// the steps under the latch read it all again. A free latch is taken at once: the work would
+// only be done twice.
+void RowCommit::PrepareOutsideLatch() {
+  if (!LatchBusy(data_)) return;
+  // An append's deleted row is chosen and locked here, so that the latch is not held over a
+  // lock's system call. The row's lock keeps every other writer from it, and ChooseRow checks
+  // under the latch that it is still deleted.
+  if (append_ && data_->reuse != nullptr && !data_->table_locked) {
+    recno_ = ReusableRow(data_, RecordCount(data_));
+    took_lock_ = recno_ != 0;
+  }
+  WarmLeaves();
+}
+
+// The leaves that the change is going to edit are asked for, so that the edits under the latch
+// find them in the cache. The images and keys are only a guess here (an append's row may not be
+// chosen yet).
+void RowCommit::WarmLeaves() {
+  std::vector<uint8_t>& old_image = scratch_.old_image;
+  old_image.clear();
+  if (!append_) {
+    old_image.resize(length_);
+    if (ReadRecord(data_, recno_, old_image.data()) != 0) return;
+  }
+  PlanTags();
+  for (size_t i = 0; i < data_->tags.size(); ++i) {
+    const TagChange& change = scratch_.changes[i];
+    if (!change.Differs()) continue;
+    TagTree tree = data_->tags[i]->Tree();
+    if (change.old_in) tree.PrefetchLeafOf(change.old_key.data(), recno_);
+    if (change.new_in)
+      tree.PrefetchLeafOf(change.new_key.data(), data_->tags[i]->unique != 0 ? 0 : recno_);
+  }
+}
+
 // An append takes a deleted row, or the next one past the count, locked for the change.
 int RowCommit::ChooseRow() {
   if (!append_) return 0;
+  if (took_lock_) {
+    // Taken before the latch: still deleted, unless a writer that died with it in flight has
+    // been finished meanwhile.
+    if (recno_ <= count_ && MarkedDeleted(data_, recno_)) return 0;
+    GiveBackRow();
+    took_lock_ = false;
+  }
   recno_ = data_->reuse != nullptr ? ReusableRow(data_, count_) : 0;
   took_lock_ = recno_ != 0 && !data_->table_locked;
   if (recno_ != 0) return 0;
