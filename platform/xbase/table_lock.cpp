@@ -3,7 +3,8 @@
 // The latch of a table with an index is a word of the index header (bytes 56-59): 0 when
 // free, else the slot of the table that holds it, with kWaiters set while someone may sleep on
 // it. Taking a free latch and giving it back are one atomic operation each, without a system
-// call; a writer that finds it taken sleeps on the word, a futex in the shared mapping.
+// call; a writer that finds it taken watches it a little while, then sleeps on the word, a
+// futex in the shared mapping.
 //
 // A slot is a lock byte that a table holds for as long as it is open: the first free one from
 // kLatchSlots + 1. A latch whose holder's slot nobody holds was left by a writer that died. A
@@ -23,6 +24,7 @@
 #include <ctime>
 #include <thread>
 
+#include "platform/os/clock.h"
 #include "platform/xbase/table.h"
 
 namespace platform::xbase {
@@ -35,6 +37,18 @@ constexpr uint32_t kSlotMask = ~kWaiters;
 constexpr uint32_t kMaxSlots = 1u << 16;
 // How long a waiter sleeps before it asks whether the holder still lives.
 constexpr long kWaitNs = 20'000'000;
+// A writer holds the latch for some microseconds, and a few writers may be ahead of a waiter:
+// it watches the word for about as long as they take before it sleeps, since falling asleep on
+// a busy latch and being woken cost more than the wait.
+constexpr int64_t kSpinNs = 60'000;
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
 
 bool Exchange(uint32_t* word, uint32_t expected, uint32_t desired) {
   return __atomic_compare_exchange_n(word, &expected, desired, false, __ATOMIC_ACQUIRE,
@@ -64,9 +78,23 @@ bool TakeOverFromTheDead(DATA4St* data, uint32_t seen) {
   return taken;
 }
 
+// Watches a held latch for up to kSpinNs and takes it once free; false if it stayed held. The
+// word is read only between pauses, since the holder writes the header beside it. The latch is
+// taken here without kWaiters: the release that freed it woke a sleeper, if there was one, and
+// that one marks the word again before it sleeps.
+bool Spin(uint32_t* word, uint32_t me) {
+  const int64_t until = platform::os::HighResolutionCount() + kSpinNs;
+  do {
+    if (__atomic_load_n(word, __ATOMIC_RELAXED) == 0 && Exchange(word, 0, me)) return true;
+    for (int i = 0; i < 16; ++i) Pause();
+  } while (platform::os::HighResolutionCount() < until);
+  return false;
+}
+
 void TakeLatchWord(DATA4St* data) {
   const uint32_t me = data->latch_slot;
   if (Exchange(data->cdx->LatchWord(), 0, me)) return;
+  if (Spin(data->cdx->LatchWord(), me)) return;
   for (;;) {
     uint32_t* word = data->cdx->LatchWord();
     uint32_t seen = __atomic_load_n(word, __ATOMIC_RELAXED);
