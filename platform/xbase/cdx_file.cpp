@@ -93,6 +93,10 @@ void IndexFile::EndChange() {
   __atomic_store_n(CounterWord(file_.data()), __builtin_bswap32(even), __ATOMIC_RELEASE);
 }
 
+void IndexFile::DropStaleSummaries() {
+  if (Counter() != summaries_counter_) DropSummaries();
+}
+
 void IndexFile::CarrySummaries(uint32_t from, uint32_t to) {
   if (summaries_counter_ != from) DropSummaries();
   summaries_counter_ = to;

@@ -67,6 +67,8 @@ class IndexFile {
   uint32_t Counter() const;
   void BeginChange();  // makes the counter odd
   void EndChange();    // makes it even again
+  // Drops the summaries if another writer has changed the file since they were made.
+  void DropStaleSummaries();
   // The writers' latch word, in the mapped header; taken again after anything that may map
   // the file anew.
   uint32_t* LatchWord() { return reinterpret_cast<uint32_t*>(file_.data() + 56); }

@@ -130,6 +130,9 @@ int RowCommit::Run(uint32_t* recno_out) {
 // only be done twice.
 void RowCommit::PrepareOutsideLatch() {
   if (!LatchBusy(data_)) return;
+  // Leaf summaries that other writers' changes have made stale are freed now, not under the
+  // latch.
+  cdx_->DropStaleSummaries();
   // An append's deleted row is chosen and locked here, so that the latch is not held over a
   // lock's system call. The row's lock keeps every other writer from it, and ChooseRow checks
   // under the latch that it is still deleted.
