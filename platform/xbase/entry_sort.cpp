@@ -17,29 +17,51 @@ struct Sorter {
   std::vector<uint8_t> scratch;  // room for every record
   std::vector<uint32_t> order;   // of one comparison run
 
-  // Orders `n` records that agree on their bytes before `depth`. They lie at `home`, or at
-  // `spare` when `in_spare`, and end at `home`; each pass moves them to the other range, so
-  // that no pass copies them back.
-  void Sort(uint8_t* home, uint8_t* spare, bool in_spare, size_t n, size_t depth) {
-    uint8_t* const at = in_spare ? spare : home;
-    uint8_t* const other = in_spare ? home : spare;
-    if (n > kComparisonRun) depth += SharedBytes(at, n, depth);
-    if (n <= kComparisonRun || depth == stride) {
-      Finish(at, other, home, n, depth);
-      return;
-    }
-    std::array<size_t, 256> count{};
-    for (size_t i = 0; i < n; ++i) ++count[at[i * stride + depth]];
-    std::array<size_t, 256> start{};
-    std::exclusive_scan(count.begin(), count.end(), start.begin(), size_t{0});
-    std::array<size_t, 256> next = start;
-    for (size_t i = 0; i < n; ++i) {
-      const uint8_t* record = at + i * stride;
-      std::memcpy(other + next[record[depth]]++ * stride, record, stride);
-    }
-    for (size_t b = 0; b < 256; ++b) {
-      if (count[b] > 0)
-        Sort(home + start[b] * stride, spare + start[b] * stride, !in_spare, count[b], depth + 1);
+  // Records [first, first + n) that agree on their bytes before `depth`, at `home` or, when
+  // `in_spare`, at the same place in the scratch space.
+  struct Run {
+    size_t first, n, depth;
+    bool in_spare;
+  };
+
+  // Orders the `n` records at `home`. Each pass moves a run's records to the other range, so
+  // that no pass copies them back, and the runs still to sort wait on a list rather than on
+  // the call stack, which keys of a thousand bytes could otherwise take a thousand frames deep.
+  void Sort(uint8_t* home, size_t n) {
+    uint8_t* const spare = scratch.data();
+    std::vector<Run> runs = {{0, n, 0, false}};
+    while (!runs.empty()) {
+      Run run = runs.back();
+      runs.pop_back();
+      uint8_t* const to = home + run.first * stride;
+      uint8_t* const at = (run.in_spare ? spare : home) + run.first * stride;
+      uint8_t* const other = (run.in_spare ? home : spare) + run.first * stride;
+      if (run.n > kComparisonRun) run.depth += SharedBytes(at, run.n, run.depth);
+      if (run.n <= kComparisonRun || run.depth == stride) {
+        Finish(at, other, to, run.n, run.depth);
+        continue;
+      }
+      std::array<size_t, 256> count{};
+      for (size_t i = 0; i < run.n; ++i) ++count[at[i * stride + run.depth]];
+      // A pass that would leave nearly all of a large run in one bucket gains little, and runs
+      // that shed a few records a byte (keys alike up to different lengths) would be moved
+      // whole once for every byte: such a run is sorted by comparison instead.
+      if (*std::max_element(count.begin(), count.end()) > run.n - run.n / 16) {
+        Finish(at, other, to, run.n, run.depth);
+        continue;
+      }
+      std::array<size_t, 256> next{};
+      std::exclusive_scan(count.begin(), count.end(), next.begin(), size_t{0});
+      for (size_t i = 0; i < run.n; ++i) {
+        const uint8_t* record = at + i * stride;
+        std::memcpy(other + next[record[run.depth]]++ * stride, record, stride);
+      }
+      for (size_t b = 0, start = 0; b < 256; start += count[b++]) {
+        if (count[b] == 1 && run.in_spare) continue;  // moved home already
+        if (count[b] == 1) std::memcpy(to + start * stride, other + start * stride, stride);
+        if (count[b] > 1)
+          runs.push_back({run.first + start, count[b], run.depth + 1, !run.in_spare});
+      }
     }
   }
 
@@ -90,7 +112,7 @@ uint32_t EntryList::recno(size_t i) const {
 
 void EntryList::Sort() {
   Sorter sorter{stride_, std::vector<uint8_t>(records_.size()), {}};
-  sorter.Sort(records_.data(), sorter.scratch.data(), false, size(), 0);
+  sorter.Sort(records_.data(), size());
 }
 
 void EntryList::Split(std::vector<uint8_t>* keys, std::vector<uint32_t>* recnos) {

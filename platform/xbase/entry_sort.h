@@ -4,10 +4,11 @@
 // ordering whole records byte by byte orders them as a tree does: by key, then by row number.
 // Sort() orders the records most significant byte first: a pass counts the byte at the current
 // depth and moves each record to its byte's bucket, then each bucket goes on from the next byte;
-// a bucket small enough to sit in the cache is sorted by comparison. Every record is read and
-// moved a few times in order, where a comparison sort of the whole table would reach the keys
-// at random some log n times each: at a million rows that missed the cache on nearly every
-// comparison and cost far more per row than at a hundred thousand.
+// a bucket small enough to sit in the cache is sorted by comparison, and so is one that a pass
+// would hardly split. Every record is read and moved a few times in order, where a comparison
+// sort of the whole table would reach the keys at random some log n times each: at a million
+// rows that missed the cache on nearly every comparison and cost far more per row than at a
+// hundred thousand.
 #pragma once
 
 #include <cstddef>

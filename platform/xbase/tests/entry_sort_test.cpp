@@ -14,6 +14,33 @@
 namespace platform::xbase {
 namespace {
 
+using Entries = std::vector<std::pair<std::string, uint32_t>>;
+
+// Sorts `entries` through a list and checks the list, and what it splits into, against the
+// order of the pairs.
+void ExpectSorted(uint32_t key_length, Entries entries) {
+  EntryList list(key_length);
+  for (const auto& [key, recno] : entries) std::copy(key.begin(), key.end(), list.Add(recno));
+  list.Sort();
+  std::sort(entries.begin(), entries.end());
+  ASSERT_EQ(list.size(), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(list.key(i)), key_length), entries[i].first)
+        << i;
+    ASSERT_EQ(list.recno(i), entries[i].second) << i;
+  }
+  std::vector<uint8_t> keys;
+  std::vector<uint32_t> recnos;
+  list.Split(&keys, &recnos);
+  ASSERT_EQ(recnos.size(), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(keys.data()) + i * key_length, key_length),
+              entries[i].first);
+    EXPECT_EQ(recnos[i], entries[i].second);
+  }
+  EXPECT_EQ(list.size(), 0u);
+}
+
 TEST(EntrySort, OrdersByKeyThenRow) {
   const struct {
     uint32_t key_length;
@@ -27,38 +54,40 @@ TEST(EntrySort, OrdersByKeyThenRow) {
   std::mt19937 random(7);
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.key_length << " bytes, " << c.entries << " entries");
-    EntryList list(c.key_length);
-    std::vector<std::pair<std::string, uint32_t>> expected;
+    Entries entries;
     for (size_t i = 0; i < c.entries; ++i) {
       std::string key(c.key_length, 'K');
       for (size_t j = c.constant; j < key.size(); ++j)
         key[j] = static_cast<char>('0' + random() % c.letters);
       // Row numbers out of order, some apart only above their low byte.
       const uint32_t recno = (random() % 4) << 24 | static_cast<uint32_t>(random() % 300);
-      std::copy(key.begin(), key.end(), list.Add(recno));
-      expected.emplace_back(key, recno);
+      entries.emplace_back(key, recno);
     }
-    list.Sort();
-    std::sort(expected.begin(), expected.end());
-    ASSERT_EQ(list.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-      ASSERT_EQ(std::string(reinterpret_cast<const char*>(list.key(i)), c.key_length),
-                expected[i].first)
-          << i;
-      ASSERT_EQ(list.recno(i), expected[i].second) << i;
-    }
-    std::vector<uint8_t> keys;
-    std::vector<uint32_t> recnos;
-    list.Split(&keys, &recnos);
-    ASSERT_EQ(recnos.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-      EXPECT_EQ(
-          std::string(reinterpret_cast<const char*>(keys.data()) + i * c.key_length, c.key_length),
-          expected[i].first);
-      EXPECT_EQ(recnos[i], expected[i].second);
-    }
-    EXPECT_EQ(list.size(), 0u);
+    ExpectSorted(c.key_length, entries);
   }
+}
+
+// Keys alike up to different lengths, so that each byte parts only a few from the rest, and a
+// byte that nearly every key holds.
+TEST(EntrySort, OrdersRunsThatAByteHardlySplits) {
+  constexpr uint32_t kLength = 300;
+  Entries alike;
+  for (uint32_t i = 0; i < 900; ++i) {
+    std::string key(kLength, 'C');
+    std::fill_n(key.begin(), std::min<uint32_t>(i / 3, kLength - 1), 'B');
+    key[std::min<uint32_t>(i / 3, kLength - 1)] = 'A';
+    alike.emplace_back(key, 900 - i);
+  }
+  ExpectSorted(kLength, alike);
+
+  std::mt19937 random(11);
+  Entries skewed;
+  for (uint32_t i = 0; i < 4000; ++i) {
+    std::string key(8, 'A');
+    for (char& c : key) c = random() % 32 == 0 ? static_cast<char>('0' + random() % 10) : 'A';
+    skewed.emplace_back(key, i);
+  }
+  ExpectSorted(8, skewed);
 }
 
 }  // namespace
