@@ -237,6 +237,49 @@ TEST(Processes, KilledWritersLoseNoAcknowledgedWrite) {
   }
 }
 
+// A process killed while it rebuilds the tags, at random instants: the handle that stayed open
+// finds every row again in both tags, and the index checks out against the table.
+TEST(Processes, ARebuildKilledAtRandomLeavesASoundIndex) {
+  const int kills = EnvCount("KESTRION_KILLS", 30);
+  constexpr int kRows = 20000;
+  TestDir dir;
+  const std::string path = dir / "rebuild.dbf";
+  Context code;
+  ASSERT_TRUE(MakeLedger(code.get(), path, kRows));
+  DATA4* kept = d4open(code.get(), path.c_str());
+  ASSERT_NE(kept, nullptr);
+  std::mt19937 random(5);
+  for (int trial = 0; trial < kills; ++trial) {
+    Pipe started;
+    ChildProcess rebuilder = ChildProcess::Fork([&]() -> int {
+      started.CloseReading();
+      Context child;
+      child->lockAttempts = -1;
+      DATA4* data = d4open(child.get(), path.c_str());
+      if (data == nullptr) ExitAtOnce(2);
+      if (started.Write("go\n") != os::kOk) ExitAtOnce(3);
+      for (;;) {
+        if (d4reindex(data) != 0) ExitAtOnce(4);
+      }
+    });
+    started.CloseWriting();
+    ASSERT_EQ(started.ReadLine(), "go") << "trial " << trial;
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+    const ExitStatus status = rebuilder.Kill();
+    ASSERT_NE(status.signal, 0) << "the rebuild stopped by itself: " << status.Describe();
+    for (const char* tag : {"TAG      1", "TAG      2"}) {
+      d4tagSelect(kept, Tag(kept, tag));
+      int rows = 0;
+      int r = d4top(kept);
+      for (; r == 0; r = d4skip(kept, 1)) ++rows;
+      ASSERT_EQ(r, r4eof) << "trial " << trial << ", " << tag;
+      ASSERT_EQ(rows, kRows) << "trial " << trial << ", " << tag;
+    }
+    ASSERT_EQ(d4check(kept), 0) << "trial " << trial;
+  }
+  d4close(kept);
+}
+
 TEST(Processes, TwoCreatorsAtOnceEndWithOneGoodTable) {
   TestDir dir;
   for (int round = 0; round < 20; ++round) {
