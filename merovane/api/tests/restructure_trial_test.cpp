@@ -1,11 +1,13 @@
 // A restructure of a class with several tables, stopped at each of its file operations in
-// turn, by an injected error and by a process that stops doing anything there, and killed at
-// random instants. Whatever happened, the next open finds the class wholly old or wholly new,
-// every row present, every index sound and nothing left of the change.
+// turn (by an injected error, by a process that stops doing anything there, and by one held
+// there while another process reads the catalogue, then killed), and killed at random instants.
+// Whatever happened, the next open finds the class wholly old or wholly new, every row present,
+// every index sound and nothing left of the change.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <thread>
@@ -13,6 +15,7 @@
 
 #include "platform/os/child_process.h"
 #include "platform/os/faults.h"
+#include "platform/os/process.h"
 #include "restructure_fixture.h"
 
 namespace merovane {
@@ -123,6 +126,7 @@ std::vector<Outcome> RunChildren(std::vector<std::unique_ptr<TestDir>>& dirs, Ch
 constexpr size_t kAtOnce = 4;
 constexpr int kUnreached = 4;  // exit code bit: the seam never reached the operation
 constexpr int kDone = 2;       // exit code bit: the change reported Success
+constexpr int kUntold = 64;    // exit code: the child could not tell the parent where it stood
 
 std::vector<std::unique_ptr<TestDir>> FreshDirs(size_t count) {
   std::vector<std::unique_ptr<TestDir>> dirs;
@@ -133,40 +137,112 @@ std::vector<std::unique_ptr<TestDir>> FreshDirs(size_t count) {
   return dirs;
 }
 
-// Each operation in turn fails with an error (`every`: it and every one after it, and the
-// process then ends without a word, as one killed there would).
-void StopAtEachOperation(RestructureTrial* trial, bool every) {
+// How a child is stopped at one file operation of its change.
+enum class Stop {
+  kError,           // that operation fails with an error
+  kErrorFromThere,  // it and every one after it fail, and the process then ends without a word
+  kHeld,            // the process waits there until it is killed
+};
+
+// In child i: only its own pipe stays open for writing, so that its end is the end of its pipe
+// once the parent has closed its own writing ends.
+void KeepOwnPipe(std::vector<Pipe>& pipes, size_t i) {
+  for (size_t j = 0; j < pipes.size(); ++j) {
+    if (j != i) pipes[j].CloseWriting();
+  }
+}
+
+// Says that the child has come to where it is held and waits for the kill.
+[[noreturn]] void HoldHere(Pipe& ready) {
+  if (ready.Write("x") != platform::os::kOk) platform::os::ExitAtOnce(kUntold);
+  for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+// True while a change of a catalogue table is under way: its index's change counter (bytes 8-11,
+// big-endian) is odd. A reader then waits for the writer's latch, which a held writer keeps.
+bool CatalogueChangeUnderWay(const std::string& engine) {
+  for (const auto& entry : std::filesystem::directory_iterator(engine + "/master")) {
+    const std::string extension = entry.path().extension().string();
+    if (extension != ".cdx" && extension != ".CDX") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    char header[12] = {};
+    if (in.read(header, sizeof header) && (header[11] & 1) != 0) return true;
+  }
+  return false;
+}
+
+// The class as a reader in another process finds it while the change is held: listed among the
+// class IDs. An empty text when it is.
+std::string ListedWhileHeld(const std::string& engine) {
+  if (CatalogueChangeUnderWay(engine)) return "";  // the reader would wait for the change
+  QzZWConnector connection(Wide(engine));
+  if (connection.Open() != QzAccess::Success) return "no connection";
+  QGDataBase catalogue(&connection);
+  for (auto id = catalogue.GetFirstClassID(); id; id = catalogue.GetNextClassID(*id)) {
+    if (*id == u"LEDGER") return "";
+  }
+  return "LEDGER is not among the class IDs";
+}
+
+// Each operation in turn is stopped as `stop` says, and the class then checked.
+void StopAtEachOperation(RestructureTrial* trial, Stop stop) {
   bool reached_end = false;
   for (uint64_t first = 1; !reached_end && !::testing::Test::HasFatalFailure(); first += kAtOnce) {
     auto dirs = FreshDirs(kAtOnce);
+    std::vector<Pipe> ready(kAtOnce);
     const auto codes = RunChildren(
         dirs,
         [&](size_t i) {
+          KeepOwnPipe(ready, i);
           const uint64_t n = first + i;
           uint64_t calls = 0;
           const QzAccess status = RestructureTrial::Restructure(
-              dirs[i]->path(), [&] { every ? faults::FailFromCall(n) : faults::FailNthCall(n); },
+              dirs[i]->path(),
+              [&] {
+                switch (stop) {
+                  case Stop::kError: faults::FailNthCall(n); break;
+                  case Stop::kErrorFromThere: faults::FailFromCall(n); break;
+                  case Stop::kHeld: faults::RunAtCall(n, [&] { HoldHere(ready[i]); }); break;
+                }
+              },
               &calls);
           return (calls < n ? kUnreached : 0) | (status == QzAccess::Success ? kDone : 0);
         },
-        [](size_t, ChildProcess&) {});
+        [&](size_t i, ChildProcess& child) {
+          ready[i].CloseWriting();
+          if (stop != Stop::kHeld || !ready[i].ReadByte()) return;
+          EXPECT_EQ(ListedWhileHeld(dirs[i]->path()), "") << "held at operation " << first + i;
+          child.Kill();
+        });
     for (size_t i = 0; i < kAtOnce; ++i) {
-      ASSERT_GE(codes[i].code, 0);
       const std::string run = "operation " + std::to_string(first + i);
-      trial->Count(codes[i], run, (codes[i].code & kDone) != 0);
-      if ((codes[i].code & kUnreached) != 0) reached_end = true;
+      ASSERT_NE(codes[i].code, kUntold) << run;
+      // Only a held child is killed (and has no code).
+      if (stop != Stop::kHeld) {
+        ASSERT_GE(codes[i].code, 0) << run;
+      }
+      trial->Count(codes[i], run, codes[i].code >= 0 && (codes[i].code & kDone) != 0);
+      if (codes[i].code >= 0 && (codes[i].code & kUnreached) != 0) reached_end = true;
     }
   }
 }
 
 TEST_F(RestructureTrial, AnErrorAtEachFileOperation) {
-  StopAtEachOperation(this, false);
+  StopAtEachOperation(this, Stop::kError);
   EXPECT_GT(olds_, 0);
   EXPECT_GT(news_, 0);
 }
 
 TEST_F(RestructureTrial, AProcessStoppedAtEachFileOperation) {
-  StopAtEachOperation(this, true);
+  StopAtEachOperation(this, Stop::kErrorFromThere);
+  EXPECT_GT(olds_, 0);
+  EXPECT_GT(news_, 0);
+}
+
+// A reader in another process finds the class at every point of the change, and a kill there
+// leaves the class whole.
+TEST_F(RestructureTrial, AProcessHeldAtEachFileOperationThenKilled) {
+  StopAtEachOperation(this, Stop::kHeld);
   EXPECT_GT(olds_, 0);
   EXPECT_GT(news_, 0);
 }

@@ -244,8 +244,7 @@ bool CodeBaseDB::IsHeld(uint32_t recno) const {
   return false;
 }
 
-int32_t CodeBaseDB::AppendRow(DATA4* data, const char* pRec, uint32_t ulLen, bool unlock) {
-  d4appendStart(data, 0);
+void CodeBaseDB::FillRecord(DATA4* data, const char* pRec, uint32_t ulLen) {
   d4blank(data);
   uint32_t used = 0;
   const int fields = d4numFields(data);
@@ -262,6 +261,11 @@ int32_t CodeBaseDB::AppendRow(DATA4* data, const char* pRec, uint32_t ulLen, boo
     }
     used += width;
   }
+}
+
+int32_t CodeBaseDB::AppendRow(DATA4* data, const char* pRec, uint32_t ulLen, bool unlock) {
+  d4appendStart(data, 0);
+  FillRecord(data, pRec, ulLen);
   int result = 0;
   {
     const AutoUnlock unlock(code_, false);

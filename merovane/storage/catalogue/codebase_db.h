@@ -189,8 +189,9 @@ class CodeBaseDB {
   void EndLayoutChange();
 
   // Finishes a restructure whose intent is on disk: the class's rows (its reserved items kept)
-  // replaced by the intent's, then every copy moved over its live table, then the intent
-  // removed. Each step may be done again: a copy that is gone has been moved. bLocked: the
+  // replaced by the intent's, the header row rewritten in place so that readers in other
+  // processes find the class throughout; then every copy moved over its live table, then the
+  // intent removed. Each step may be done again: a copy that is gone has been moved. bLocked: the
   // caller holds the class's layout lock already (and keeps it); otherwise it is taken here,
   // waiting, and released. kDbOk, or the first failure (the intent then stays).
   int32_t FinishRestructure(const std::u16string& class_id, PendingFolder& folder,
@@ -245,7 +246,14 @@ class CodeBaseDB {
   // Top (bottom) without pFrom, else the row after (before) pFrom; the trace texts are the
   // calling operation's.
   const char16_t* Walk(const char16_t* pFrom, int32_t step, const char* enter, const char* leave);
+  // The record buffer blanked and filled with a raw row (WriteDDFRec's form).
+  void FillRecord(DATA4* data, const char* pRec, uint32_t ulLen);
   int32_t AppendRow(DATA4* data, const char* pRec, uint32_t ulLen, bool unlock);
+  // Deletes the class's column and key rows and, with header_detail, its reserved items.
+  int32_t DeleteClassRows(std::u16string_view class_id, bool header_detail);
+  // A restructure's new rows for the class, the header first, in place of its old ones (its
+  // reserved items stay). The header stays locked until UnlockClassID.
+  int32_t ReplaceDefinitionRows(std::u16string_view class_id, const std::vector<PendingRow>& rows);
   // Deletes the current row once it is locked and still begins with the key.
   int32_t RemoveCurrentRow(DATA4* data, const char* key, uint32_t key_length,
                            int32_t locked_result);

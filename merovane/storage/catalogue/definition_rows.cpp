@@ -161,6 +161,14 @@ bool ReadKeySets(DATA4* keys, std::u16string_view class_id, bool light, DDFFmt* 
   return WalkEnded(step);
 }
 
+// A row ends between two fields, at most after the last.
+bool EndsBetweenFields(DATA4* data, uint32_t length) {
+  uint32_t end = 0;
+  const int fields = d4numFields(data);
+  for (int i = 1; i <= fields && end < length; ++i) end += catalogue::FieldWidth(data, i);
+  return length != 0 && end == length;
+}
+
 }  // namespace
 
 int32_t CodeBaseDB::LockHeader(std::u16string_view class_id, uint32_t* recno) {
@@ -237,12 +245,7 @@ DDFFmt* CodeBaseDB::ReadDefinition(std::u16string_view class_id, bool light) {
 int32_t CodeBaseDB::WriteDDFRec(const char* pRec, uint32_t ulLen, int32_t iPart, bool bIsUnlock) {
   if (iPart < kPartHeader || iPart > kPartKey) return kDbBadPart;
   DATA4* data = PartTable(iPart);
-  if (pRec == nullptr || data == nullptr || ulLen == 0) return kDbFail;
-  // A row ends between two fields, at most after the last.
-  uint32_t end = 0;
-  const int fields = d4numFields(data);
-  for (int i = 1; i <= fields && end < ulLen; ++i) end += catalogue::FieldWidth(data, i);
-  if (end != ulLen) return kDbFail;
+  if (pRec == nullptr || data == nullptr || !EndsBetweenFields(data, ulLen)) return kDbFail;
   ExclusiveSection section(*this, "WriteDDFRec--Enter\n", "WriteDDFRec--Leave\n");
   error4set(code_, 0);
   if (ulLen >= kClassBytes && ChangedByOtherThread(CatalogueText(pRec, kClassBytes))) {
@@ -291,14 +294,24 @@ int32_t CodeBaseDB::DeleteDDF(const char16_t* pClassID, bool bDeleteHeaderDetail
     }
   }
 
-  // Every other row of the class, whatever its number.
+  int32_t result = DeleteClassRows(class_id, bDeleteHeaderDetail);
+  if (locked) {
+    const int unlocked = UnlockRow(yelt, recno);
+    if (result == kDbOk) result = unlocked;
+  }
+  return result;
+}
+
+// Called inside the section.
+int32_t CodeBaseDB::DeleteClassRows(std::u16string_view class_id, bool header_detail) {
+  // Every row of the class, whatever its number.
   int32_t result = kDbOk;
   const std::pair<CatalogueTable, int32_t> details[] = {
       {CatalogueTable::kYeltHeaderDetail, kKeyYeltHeaderDetail},
       {CatalogueTable::kYeltDdf, kKeyYeltDdf},
       {CatalogueTable::kYeltKey, kKeyYeltKey}};
   for (const auto& [table, mode] : details) {
-    if (table == CatalogueTable::kYeltHeaderDetail && !bDeleteHeaderDetail) continue;
+    if (table == CatalogueTable::kYeltHeaderDetail && !header_detail) continue;
     DATA4* data = Table(table);
     const SeekKey key = catalogue::ClassKey(mode, class_id);
     while (result == kDbOk) {
@@ -312,9 +325,54 @@ int32_t CodeBaseDB::DeleteDDF(const char16_t* pClassID, bool bDeleteHeaderDetail
       result = d4skip(data, 0);
     }
   }
-  if (locked) {
-    const int unlocked = UnlockRow(yelt, recno);
-    if (result == kDbOk) result = unlocked;
+  return result;
+}
+
+int32_t CodeBaseDB::ReplaceDefinitionRows(std::u16string_view class_id,
+                                          const std::vector<PendingRow>& rows) {
+  DATA4* yelt = Table(CatalogueTable::kYelt);
+  const SeekKey key = catalogue::ClassKey(kKeyYelt, class_id);
+  if (yelt == nullptr || Table(CatalogueTable::kYeltDdf) == nullptr ||
+      Table(CatalogueTable::kYeltKey) == nullptr || !key || rows.empty())
+    return kDbFail;
+  // The header first, and only there.
+  for (const PendingRow& row : rows) {
+    DATA4* data = row.part >= kPartHeader && row.part <= kPartKey ? PartTable(row.part) : nullptr;
+    const auto length = static_cast<uint32_t>(row.bytes.size());
+    if (data == nullptr || !EndsBetweenFields(data, length) ||
+        (&row == &rows.front()) != (row.part == kPartHeader))
+      return kDbFail;
+  }
+  ExclusiveSection section(*this, "ReplaceDefinitionRows--Enter\n",
+                           "ReplaceDefinitionRows--Leave\n");
+  error4set(code_, 0);
+  // The header row is rewritten where it stands, so that a reader meanwhile finds the class and
+  // waits for its lock: were it deleted and appended anew, a reader in between would find no
+  // class at all. A class without one gets it appended.
+  const std::string& header = rows.front().bytes;
+  const auto header_length = static_cast<uint32_t>(header.size());
+  const int sought = catalogue::Seek(yelt, key);
+  if (!Sought(sought)) return sought;
+  int32_t result = kDbOk;
+  if (sought == 0) {
+    const uint32_t recno = d4recNoLow(yelt);
+    if (!IsHeld(recno)) {
+      result = LockRow(yelt, recno);
+      if (result != 0) return result;
+      NoteHeld(recno);
+    }
+    // Until UnlockClassID, as an appended header: the other threads read no half-written rows.
+    writing_rows_.push_back(recno);
+    FillRecord(yelt, header.data(), header_length);
+    result = d4skip(yelt, 0);
+  } else {
+    result = AppendRow(yelt, header.data(), header_length, false);
+  }
+  // The column and key rows are read only under the header's lock, which the caller holds.
+  if (result == kDbOk) result = DeleteClassRows(class_id, false);
+  for (auto row = rows.begin() + 1; row != rows.end() && result == kDbOk; ++row) {
+    result = AppendRow(PartTable(row->part), row->bytes.data(),
+                       static_cast<uint32_t>(row->bytes.size()), true);
   }
   return result;
 }

@@ -104,18 +104,12 @@ bool CodeBaseDB::HasPendingIntent(const char16_t* pClassID) {
 int32_t CodeBaseDB::FinishRestructure(const std::u16string& class_id, PendingFolder& folder,
                                       const PendingIntent& intent, bool bLocked) {
   if (!bLocked) {
-    // Without a header row (the stopped change had deleted it) there is nothing to lock, and
-    // nobody can read the class.
+    // Without a header row there is nothing to lock, and nobody can read the class.
     const int32_t locked = LockClassID(class_id.c_str(), 0, true);
     if (locked != kDbOk && locked != kDbFail) return locked;
   }
   // The class's rows as the intent has them; its reserved items stay.
-  int32_t result = DeleteDDF(class_id.c_str(), false, false);
-  for (const PendingRow& row : intent.rows) {
-    if (result != kDbOk) break;
-    result = WriteDDFRec(row.bytes.data(), static_cast<uint32_t>(row.bytes.size()), row.part,
-                         row.part != kPartHeader);
-  }
+  int32_t result = ReplaceDefinitionRows(class_id, intent.rows);
   // Then each copy over its live table.
   std::vector<std::string> names;
   if (result == kDbOk && os::ListDirectory(folder.path(), &names) != os::kOk) result = kDbFail;
