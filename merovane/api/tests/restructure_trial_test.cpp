@@ -280,19 +280,24 @@ TEST_F(RestructureTrial, AProcessKilledAtRandomInstants) {
     const auto outcomes = RunChildren(
         dirs,
         [&](size_t i) {
+          KeepOwnPipe(ready, i);
           uint64_t calls = 0;
+          bool told = false;
           Restructure(
-              dirs[i]->path(), [&] { ready[i].Write("x"); }, &calls);
-          return 0;
+              dirs[i]->path(), [&] { told = ready[i].Write("x") == platform::os::kOk; }, &calls);
+          return told ? 0 : kUntold;
         },
         [&](size_t i, ChildProcess& child) {
+          ready[i].CloseWriting();
           if (ready[i].ReadByte()) {
             std::this_thread::sleep_for(std::chrono::microseconds(delays[i]));
           }
           child.Kill();
         });
     for (size_t i = 0; i < kAtOnce; ++i) {
-      Count(outcomes[i], "killed in run " + std::to_string(run + i), false);
+      const std::string name = "killed in run " + std::to_string(run + i);
+      ASSERT_NE(outcomes[i].code, kUntold) << name;
+      Count(outcomes[i], name, false);
     }
     if (news_ == 0) span = std::min(span * 2, longest_span);
   }
