@@ -290,10 +290,6 @@ Error CreateBeside(const std::string& path, File* file, std::string* name, unsig
   return error;
 }
 
-namespace {
-
-// Writes `content` to a new file beside `path` and syncs it; gives its name. Nothing is left on
-// failure.
 Error WriteBeside(const std::string& path, std::span<const std::byte> content, unsigned permissions,
                   std::string* temporary) {
   File file;
@@ -305,8 +301,6 @@ Error WriteBeside(const std::string& path, std::span<const std::byte> content, u
   if (error != kOk) unlink(temporary->c_str());
   return error;
 }
-
-}  // namespace
 
 Error ReplaceFile(const std::string& path, std::span<const std::byte> content,
                   unsigned permissions) {

@@ -120,6 +120,11 @@ Error ReadWholeFile(const std::string& path, std::vector<std::byte>* content);
 // the same time, and gives that name: where a file is written before it is renamed or linked in.
 Error CreateBeside(const std::string& path, File* file, std::string* name,
                    unsigned permissions = 0644);
+// Writes `content` to a new file beside `path` (CreateBeside) and syncs it, so that once renamed
+// into place the name never stands for a file without its content; gives its name. Nothing is
+// left on failure.
+Error WriteBeside(const std::string& path, std::span<const std::byte> content, unsigned permissions,
+                  std::string* temporary);
 // Writes beside the file, syncs, and renames over it: the old content or the new, never neither.
 // Writers that replace one file at the same time each write a file of their own: the last
 // rename wins, whole.

@@ -457,7 +457,8 @@ int IndexFile::Create(const std::string& path, uint32_t block_size,
     return e4write;
   index.SetHeaderField(0, root);
   index.FinishRebuild();
-  return 0;
+  // Whole on disk before anyone renames it into place.
+  return index.Sync() == 0 ? 0 : e4write;
 }
 
 }  // namespace platform::xbase

@@ -53,8 +53,8 @@ class IndexFile {
     DropSummaries();
     file_.Close();
   }
-  // Writes a new index file with empty tags; `header_space` bytes for the directory header and
-  // each tag header, and a note area for records of `record_length` bytes.
+  // Writes a new index file with empty tags, synced; `header_space` bytes for the directory
+  // header and each tag header, and a note area for records of `record_length` bytes.
   static int Create(const std::string& path, uint32_t block_size,
                     const std::vector<TagHeader>& tags, uint32_t record_length);
 

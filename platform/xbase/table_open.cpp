@@ -104,9 +104,9 @@ int TagHeaders(const Code4State& state, const TAG4INFO* tags, const TableLayout&
   return 0;
 }
 
-// Both files are written under temporary names and put in place under a lock on their
-// folder, the index first: a table is never seen without its index, and of two creators one
-// wins and the other finds the table there.
+// Both files are written under temporary names, synced, and put in place under a lock on their
+// folder, the index first: a table is never seen without its index, of two creators one wins
+// and the other finds the table there, and after a power loss the names stand for whole files.
 int WriteTableFiles(const CODE4& code, const std::string& path, std::vector<std::byte> header,
                     bool has_index, const std::vector<TagHeader>& tags, const TableLayout& layout) {
   const std::string folder(platform::os::DirectoryOf(path));
@@ -116,26 +116,20 @@ int WriteTableFiles(const CODE4& code, const std::string& path, std::vector<std:
       folder_lock.LockWhole() != 0)
     return e4create;
   if (code.safety != 0 && platform::os::Exists(path)) return r4noCreate;
-  const std::string suffix = ".new" + std::to_string(getpid());
   const std::string cdx_path = IndexPathFor(path);
+  const std::string cdx_temporary = cdx_path + ".new" + std::to_string(getpid());
+  std::string temporary;
+  header.push_back(std::byte{0x1A});
+  if (platform::os::WriteBeside(path, header, 0644, &temporary) != 0) return e4write;
   int error = 0;
-  {
-    platform::os::File file;
-    header.push_back(std::byte{0x1A});
-    if (platform::os::File::Open(path + suffix, platform::os::OpenMode::kCreateAlways, &file) != 0)
-      error = e4create;
-    else if (file.WriteAt(0, header) != 0)
-      error = e4write;
-  }
-  if (error == 0 && has_index)
-    error =
-        IndexFile::Create(cdx_path + suffix, code.state->block_size, tags, layout.record_length);
-  if (error == 0 && has_index && platform::os::Rename(cdx_path + suffix, cdx_path) != 0)
+  if (has_index)
+    error = IndexFile::Create(cdx_temporary, code.state->block_size, tags, layout.record_length);
+  if (error == 0 && has_index && platform::os::Rename(cdx_temporary, cdx_path) != 0)
     error = e4create;
-  if (error == 0 && platform::os::Rename(path + suffix, path) != 0) error = e4create;
+  if (error == 0 && platform::os::Rename(temporary, path) != 0) error = e4create;
   if (error != 0) {
-    platform::os::Remove(path + suffix);
-    if (has_index) platform::os::Remove(cdx_path + suffix);
+    platform::os::Remove(temporary);
+    if (has_index) platform::os::Remove(cdx_temporary);
     return error;
   }
   folder_lock.UnlockWhole();
