@@ -76,6 +76,27 @@ inline bool MakeLedger(CODE4* code, const std::string& path, int rows) {
   return d4close(data) == 0 && ok;
 }
 
+// The ledger table made in one context (a) and open in a second one (b), which conflict as two
+// processes do.
+class TwoContexts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    a = CreateLedger(one.get(), dir / "t.dbf");
+    ASSERT_NE(a, nullptr);
+    b = d4open(two.get(), (dir / "t.dbf").c_str());
+    ASSERT_NE(b, nullptr);
+  }
+  void TearDown() override {
+    if (b != nullptr) d4close(b);
+    if (a != nullptr) d4close(a);
+  }
+
+  TestDir dir;
+  Context one, two;
+  DATA4* a = nullptr;
+  DATA4* b = nullptr;
+};
+
 inline TAG4* Tag(DATA4* data, const char* name) {
   for (TAG4* tag = d4tagNext(data, nullptr); tag != nullptr; tag = d4tagNext(data, tag)) {
     if (std::strcmp(t4alias(tag), name) == 0) return tag;

@@ -123,13 +123,7 @@ TEST(LeafSummary, SmallLeavesNeedNoPointsAndDamageIsRefused) {
 
 // A context that has summaries of a leaf sees what another context changes in it, and its own
 // changes keep them right.
-TEST(LeafSummary, SeeksSeeChangesFromEitherContext) {
-  TestDir dir;
-  Context one, two;
-  DATA4* a = CreateLedger(one.get(), dir / "t.dbf");
-  ASSERT_NE(a, nullptr);
-  DATA4* b = d4open(two.get(), (dir / "t.dbf").c_str());
-  ASSERT_NE(b, nullptr);
+TEST_F(TwoContexts, LeafSummarySeeksSeeChangesFromEitherContext) {
   std::map<std::string, std::string> rows;  // key -> AMOUNT
   for (int seq = 1; seq <= 300; ++seq) {
     const std::string acct = "AC" + std::to_string(seq % 7);
@@ -184,8 +178,6 @@ TEST(LeafSummary, SeeksSeeChangesFromEitherContext) {
   }
   check("after its own changes: ");
   ASSERT_EQ(d4check(a), 0);
-  d4close(a);
-  d4close(b);
 }
 
 }  // namespace

@@ -171,14 +171,8 @@ TEST(Table, StepsOnFromTheRememberedKeyWhenTheRowLeftTheTag) {
   d4close(reader);
 }
 
-TEST(Table, LocksConflictBetweenContextsAndAppendKeepsItsRowLocked) {
-  TestDir dir;
-  Context one, two;
+TEST_F(TwoContexts, LocksConflictBetweenContextsAndAppendKeepsItsRowLocked) {
   two->lockAttempts = 1;
-  DATA4* a = CreateLedger(one.get(), dir / "t.dbf");
-  ASSERT_NE(a, nullptr);
-  DATA4* b = d4open(two.get(), (dir / "t.dbf").c_str());
-  ASSERT_NE(b, nullptr);
   EXPECT_EQ(code4unlockAuto(one.get()), 1);
   code4unlockAutoSetDo(one.get(), 0);
   EXPECT_EQ(code4unlockAuto(one.get()), 0);
@@ -197,19 +191,11 @@ TEST(Table, LocksConflictBetweenContextsAndAppendKeepsItsRowLocked) {
   ASSERT_NE(c, nullptr);
   d4close(c);
   EXPECT_EQ(d4lock(a, 1), r4locked);
-  d4close(a);
-  d4close(b);
 }
 
 // A seek that is repeated while nothing changed may be answered from the last one; once another
 // context has changed the table, the same seek reads the tree again.
-TEST(Table, TheSameSeekAgainSeesWhatAnotherContextChanged) {
-  TestDir dir;
-  Context one, two;
-  DATA4* a = CreateLedger(one.get(), dir / "t.dbf");
-  ASSERT_NE(a, nullptr);
-  DATA4* b = d4open(two.get(), (dir / "t.dbf").c_str());
-  ASSERT_NE(b, nullptr);
+TEST_F(TwoContexts, TheSameSeekAgainSeesWhatAnotherContextChanged) {
   ASSERT_EQ(AppendRow(a, "A", 1, "1.00"), 0);
   ASSERT_EQ(AppendRow(a, "C", 3, "3.00"), 0);
   d4tagSelect(a, Tag(a, "TAG      1"));
@@ -230,8 +216,6 @@ TEST(Table, TheSameSeekAgainSeesWhatAnotherContextChanged) {
   ASSERT_EQ(AppendRow(b, "A", 1, "9.00"), 0);
   ASSERT_EQ(seek(), 0);
   EXPECT_EQ(Value(a, "AMOUNT"), "9.00       ");
-  d4close(a);
-  d4close(b);
 }
 
 TEST(Table, ExclusiveOpensConflict) {
@@ -497,14 +481,8 @@ TEST(Table, ReuseSkipsDeletedRowsThatAnotherContextHolds) {
   d4close(a);
 }
 
-TEST(Table, LockReReadsTheRowAndSelfTakenLocksAreReleased) {
-  TestDir dir;
-  Context one, two;
-  DATA4* a = CreateLedger(one.get(), dir / "t.dbf");
-  ASSERT_NE(a, nullptr);
+TEST_F(TwoContexts, LockReReadsTheRowAndSelfTakenLocksAreReleased) {
   ASSERT_EQ(AppendRow(a, "A", 1, "1.00"), 0);
-  DATA4* b = d4open(two.get(), (dir / "t.dbf").c_str());
-  ASSERT_NE(b, nullptr);
   ASSERT_EQ(d4go(a, 1), 0);
   // b writes row 1 without locking it: the engine locks it for the write and lets it go.
   ASSERT_EQ(d4go(b, 1), 0);
@@ -516,8 +494,6 @@ TEST(Table, LockReReadsTheRowAndSelfTakenLocksAreReleased) {
   EXPECT_EQ(d4lock(b, 1), r4locked);
   ASSERT_EQ(d4unlock(a), 0);
   EXPECT_EQ(d4lock(b, 1), 0);
-  d4close(b);
-  d4close(a);
 }
 
 TEST(Table, TheBlockSizeComesFromTheFile) {
