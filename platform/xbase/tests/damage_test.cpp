@@ -163,15 +163,24 @@ TEST(Table, DamagedTablesGiveErrorsNotCrashes) {
 
 // A header that claims blocks in use far past the file's end: a rebuild looks for free blocks
 // only in the file, and spends no file operation on the blocks that are not there.
+// A ledger of 50 rows whose index header claims its blocks in use to end at `end`, opened; the
+// index's length before the claim in *size.
+DATA4* OpenWithBlocksClaimedTo(CODE4* code, const TestDir& dir, uint32_t end, size_t* size) {
+  std::vector<std::byte> bytes;
+  if (!MakeLedger(code, dir / "t.dbf", 50) ||
+      platform::os::ReadWholeFile(dir / "t.cdx", &bytes) != 0)
+    return nullptr;
+  *size = bytes.size();
+  platform::os::StoreU32(bytes.data() + 40, end);  // the end in use
+  if (platform::os::ReplaceFile(dir / "t.cdx", bytes) != 0) return nullptr;
+  return d4open(code, (dir / "t.dbf").c_str());
+}
+
 TEST(Table, ARebuildIgnoresBlocksClaimedPastTheFile) {
   TestDir dir;
   Context code;
-  ASSERT_TRUE(MakeLedger(code.get(), dir / "t.dbf", 50));
-  std::vector<std::byte> bytes;
-  ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.cdx", &bytes), 0);
-  platform::os::StoreU32(bytes.data() + 40, 0xFFFFE000u);  // the end in use
-  ASSERT_EQ(platform::os::ReplaceFile(dir / "t.cdx", bytes), 0);
-  DATA4* data = d4open(code.get(), (dir / "t.dbf").c_str());
+  size_t size = 0;
+  DATA4* data = OpenWithBlocksClaimedTo(code.get(), dir, 0xFFFFE000u, &size);
   ASSERT_NE(data, nullptr);
   platform::os::faults::FailNthCall(UINT64_MAX);  // counts the file operations, fails none
   EXPECT_EQ(d4reindex(data), 0);
@@ -186,13 +195,8 @@ TEST(Table, ARebuildIgnoresBlocksClaimedPastTheFile) {
 TEST(Table, ChangesDoNotGrowTheIndexToAClaimPastTheFile) {
   TestDir dir;
   Context code;
-  ASSERT_TRUE(MakeLedger(code.get(), dir / "t.dbf", 50));
-  std::vector<std::byte> bytes;
-  ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.cdx", &bytes), 0);
-  const size_t size = bytes.size();
-  platform::os::StoreU32(bytes.data() + 40, 0xF0000000u);  // the end in use
-  ASSERT_EQ(platform::os::ReplaceFile(dir / "t.cdx", bytes), 0);
-  DATA4* data = d4open(code.get(), (dir / "t.dbf").c_str());
+  size_t size = 0;
+  DATA4* data = OpenWithBlocksClaimedTo(code.get(), dir, 0xF0000000u, &size);
   ASSERT_NE(data, nullptr);
   for (int i = 51; i <= 60; ++i) (void)AppendRow(data, "B", i, "2.00");
   EXPECT_LT(std::filesystem::file_size(dir / "t.cdx"), size + (1u << 20));

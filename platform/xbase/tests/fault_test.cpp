@@ -61,10 +61,7 @@ TEST(Faults, EveryFailingFileCallIsAnsweredAndLeavesASoundTable) {
         const std::string path = dir / "t.dbf";
         {
           Context code(large);
-          DATA4* data = CreateLedger(code.get(), path);
-          ASSERT_NE(data, nullptr);
-          for (int i = 1; i <= 3; ++i) ASSERT_EQ(AppendRow(data, "A", i, "1.00"), 0);
-          d4close(data);
+          ASSERT_TRUE(MakeLedger(code.get(), path, 3));
         }
         int result = 0;
         uint64_t calls = 0;

@@ -47,9 +47,7 @@ TEST(Processes, FourWritersAndAReaderLoseAndRepeatNothing) {
   const std::string path = dir / "shared.dbf";
   {
     Context code;
-    DATA4* data = CreateLedger(code.get(), path);
-    ASSERT_NE(data, nullptr);
-    d4close(data);
+    ASSERT_TRUE(MakeLedger(code.get(), path, 0));
   }
   constexpr int kWriters = 4;
   const int rows = EnvCount("KESTRION_WRITER_ROWS", 500);

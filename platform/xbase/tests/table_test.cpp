@@ -72,10 +72,7 @@ TEST(Table, AppendRefusesACountWhoseRowsAreNotInTheFile) {
   const std::string path = dir / "t.dbf";
   {
     Context code;
-    DATA4* data = CreateLedger(code.get(), path);
-    ASSERT_NE(data, nullptr);
-    for (int i = 1; i <= 2; ++i) ASSERT_EQ(AppendRow(data, "A", i, "1.00"), 0);
-    d4close(data);
+    ASSERT_TRUE(MakeLedger(code.get(), path, 2));
   }
   uint64_t size = 0;
   {
