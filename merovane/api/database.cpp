@@ -229,12 +229,15 @@ QzAccess QGDataBase::GetTableID(const std::u16string& classId, std::u16string* t
 }
 
 // Appends the buffer's rows: the header (left locked, so that no reader takes half a
-// definition), the columns, the keys; then the header lock goes when isUnlock.
+// definition), the columns, the keys; then the header lock goes when isUnlock. A failure after
+// the header takes back what was written: cut short, the definition would read back as one
+// with fewer columns or keys.
 bool QGDataBase::CreateISAMDDF(bool isUnlock) {
   CodeBaseDB* db = Catalogue();
   if (!db || api::WriteProblem(buffer_)) return false;
   CatalogueRow header = api::HeaderRow(buffer_);
-  bool ok = db->WriteDDFRec(header.data(), header.size(), kPartHeader, false) == kDbOk;
+  const bool headed = db->WriteDDFRec(header.data(), header.size(), kPartHeader, false) == kDbOk;
+  bool ok = headed;
   for (size_t i = 0; ok && i < buffer_.ColumnList.size(); ++i) {
     CatalogueRow row = api::ColumnRowOfPlace(buffer_, i);
     ok = db->WriteDDFRec(row.data(), row.size(), kPartBody, true) == kDbOk;
@@ -243,6 +246,8 @@ bool QGDataBase::CreateISAMDDF(bool isUnlock) {
     CatalogueRow row = api::KeyRowOfPlace(buffer_, k);
     ok = db->WriteDDFRec(row.data(), row.size(), kPartKey, true) == kDbOk;
   }
+  // The header is this call's own, and still locked.
+  if (headed && !ok) db->DeleteDDF(buffer_.ClassID.c_str(), false, false);
   if (isUnlock) db->UnlockClassID();
   return ok;
 }

@@ -8,6 +8,7 @@
 
 #include "ledger_fixture.h"
 #include "merovane/direct_read_yelt.h"
+#include "platform/os/faults.h"
 #include "storage/ddf_file/fmt.h"
 #include "storage/definition/tests/ddf_builder.h"
 
@@ -154,12 +155,15 @@ TEST_F(LedgerTest, StoresRecordsInTheTableLayout) {
   EXPECT_EQ(rows[0], expected);
 }
 
+// The live rows of the header, column and key tables of the catalogue in `engine`.
+size_t DefinitionRows(const TestDir& engine) {
+  return Rows(engine / "master/YELT.dbf").size() + Rows(engine / "master/YELT_DDF.dbf").size() +
+         Rows(engine / "master/YELT_KEY.dbf").size();
+}
+
 TEST_F(LedgerTest, WriteDDFChecksBeforeWritingAnything) {
   QGDataBase db(connection_.get());
-  auto rows = [&] {
-    return Rows(dir_ / "master/YELT.dbf").size() + Rows(dir_ / "master/YELT_DDF.dbf").size() +
-           Rows(dir_ / "master/YELT_KEY.dbf").size();
-  };
+  auto rows = [&] { return DefinitionRows(dir_); };
   const size_t before = rows();
   const struct {
     const char* what;
@@ -230,6 +234,31 @@ TEST_F(LedgerTest, WriteDDFChecksBeforeWritingAnything) {
   std::u16string id;
   EXPECT_EQ(db.GetTableID(u"LEDGER", &id), QzAccess::Success);
   EXPECT_EQ(id, u"LEDGER");
+}
+
+// A definition whose writing fails at any file operation is in the catalogue whole or not at
+// all: cut short, it would read back as one with fewer columns or keys.
+TEST_F(LedgerTest, AWriteDDFThatFailsHalfWayLeavesNoPartOfTheDefinition) {
+  QGDataBase db(connection_.get());
+  const size_t before = DefinitionRows(dir_);
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE("operation " + std::to_string(n));
+    LedgerTest::DefineLedger(&db, u"K");
+    platform::os::faults::FailNthCall(n);
+    const QzAccess written = db.WriteDDF();
+    const uint64_t calls = platform::os::faults::CallCount();
+    platform::os::faults::Disarm();
+    if (written == QzAccess::Success) {
+      ASSERT_EQ(db.ReadDDF(u"K"), QzAccess::Success);
+      EXPECT_EQ(db.GetCurrentDDF().ColumnList.size(), 7u);
+      EXPECT_EQ(db.GetCurrentDDF().KeyList.size(), 2u);
+      ASSERT_EQ(db.DeleteDDF(u"K"), QzAccess::Success);
+    } else {
+      EXPECT_EQ(DefinitionRows(dir_), before) << "rows of K are left";
+      EXPECT_EQ(db.ReadDDF(u"K"), QzAccess::Failed);
+    }
+    if (HasFailure() || calls < n) break;
+  }
 }
 
 // An encrypted column reaches the buffer of the catalogue object not at all (written back, it
