@@ -226,12 +226,20 @@ int KeyExpression::Parse(std::string_view text, const TableLayout& layout, KeyEx
       const FieldLayout& field = layout.fields[index];
       part.offset = field.offset;
       part.field_length = field.length;
+      // A date key reads eight characters and an integer key four bytes: a field that a
+      // damaged descriptor makes shorter is no key.
       switch (field.type) {
         case 'C':
         case 'L': part.kind = Kind::kBytes, part.width = field.length; break;
         case 'N': part.kind = Kind::kNumber, part.width = 8; break;
-        case 'D': part.kind = Kind::kDate, part.width = 8; break;
-        case 'I': part.kind = Kind::kInteger, part.width = 4; break;
+        case 'D':
+          if (field.length != 8) return e4expr;
+          part.kind = Kind::kDate, part.width = 8;
+          break;
+        case 'I':
+          if (field.length != 4) return e4expr;
+          part.kind = Kind::kInteger, part.width = 4;
+          break;
         default: return e4expr;
       }
     }

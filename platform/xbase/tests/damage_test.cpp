@@ -12,6 +12,7 @@
 #include "platform/os/bytes.h"
 #include "platform/os/faults.h"
 #include "platform/os/file.h"
+#include "platform/xbase/table_layout.h"
 
 namespace platform::xbase {
 namespace {
@@ -43,6 +44,34 @@ TEST(Table, AnIndexItCannotUnderstandIsLeftUntouched) {
   EXPECT_EQ(code->errorCode, e4expr);
   ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.cdx", &after), 0);
   EXPECT_EQ(before, after);
+}
+
+// A date or integer field that its descriptor makes shorter than its kind: a key over it would
+// read past the field (or throw, for a date), so its index is one the engine cannot understand.
+TEST(Table, AKeyOverAFieldShorterThanItsKindIsRefused) {
+  const struct {
+    char type;
+    uint8_t length, shorter;
+  } cases[] = {{'D', 8, 3}, {'I', 4, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.type));
+    TestDir dir;
+    Context code;
+    const FIELD4INFO fields[] = {{"A", 'C', 5, 0, 0}, {"K", c.type, c.length, 0, 0}, {}};
+    const TAG4INFO tags[] = {{"K", "K", nullptr, 0, 0}, {}};
+    DATA4* data = d4create(code.get(), (dir / "t.dbf").c_str(), fields, tags);
+    ASSERT_NE(data, nullptr);
+    d4close(data);
+    std::vector<std::byte> bytes;
+    ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.dbf", &bytes), 0);
+    // The last field's length, and the record's with it.
+    bytes[kPrefixLength + kDescriptorLength + 16] = std::byte{c.shorter};
+    platform::os::StoreU16(bytes.data() + 10, static_cast<uint16_t>(1 + 5 + c.shorter));
+    ASSERT_EQ(platform::os::ReplaceFile(dir / "t.dbf", bytes), 0);
+    error4set(code.get(), 0);
+    EXPECT_EQ(d4open(code.get(), (dir / "t.dbf").c_str()), nullptr);
+    EXPECT_EQ(code->errorCode, e4expr);
+  }
 }
 
 TEST(Table, DamagedIndexBlocksGiveErrorsNotCrashes) {
