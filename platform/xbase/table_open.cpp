@@ -129,7 +129,11 @@ int WriteTableFiles(const CODE4& code, const std::string& path, std::vector<std:
   if (error == 0 && platform::os::Rename(temporary, path) != 0) error = e4create;
   if (error != 0) {
     platform::os::Remove(temporary);
-    if (has_index) platform::os::Remove(cdx_temporary);
+    if (has_index) {
+      platform::os::Remove(cdx_temporary);
+      // An index put in place for a table that did not follow it is nobody's.
+      if (!platform::os::Exists(path)) platform::os::Remove(cdx_path);
+    }
     return error;
   }
   folder_lock.UnlockWhole();

@@ -116,7 +116,10 @@ TEST(Faults, CreateAndOpenAnswerEveryFailingCall) {
       EXPECT_EQ(d4check(again), 0);
       d4close(again);
     } else {
-      EXPECT_FALSE(platform::os::Exists(path));
+      // Nothing of it: no index without its table, no file written on the way.
+      std::vector<std::string> names;
+      ASSERT_EQ(platform::os::ListDirectory(dir.path(), &names), 0);
+      EXPECT_TRUE(names.empty()) << names.front();
     }
     if (HasFailure() || calls < n) break;
   }
