@@ -153,12 +153,27 @@ TAG4* d4tagDefault(DATA4* data);
 TAG4* d4tagSelected(DATA4* data);
 const char* t4alias(TAG4* tag);
 const char* t4expr(TAG4* tag);  // the key expression as the index keeps it; "" for no tag
+// Where the tag's keys hold the field's bytes exactly as a record holds them: their offset in
+// the key, or -1 when no part of the key copies the field.
+int t4fieldOffset(TAG4* tag, FIELD4* field);
 
 // Moves. Each first writes a changed record buffer; a failed write returns its code and does
 // not move.
 int d4top(DATA4* data);
 int d4bottom(DATA4* data);
 int d4skip(DATA4* data, int32_t steps);  // 0 writes a changed record and stays
+// A test of an entry's key that a step makes before it reads the entry's row. The key is the
+// tag's whole key (t4fieldOffset tells where a field lies in it) and is consistent with the row
+// it names; a refused entry is passed over unread, so only a caller that would refuse its row
+// anyway may refuse it.
+struct KeyScreen {
+  bool (*accepts)(const void* owner, const uint8_t* key);
+  const void* owner;
+};
+// d4skip by one row forward (1) or back (-1) in the selected tag, passing over the entries that
+// `screen` refuses. It may also stop on a refused entry, after a long run of them, so that one
+// read stays short. In record order, or with a null screen, it is d4skip.
+int d4skipScreened(DATA4* data, int32_t direction, const KeyScreen* screen);
 int d4go(DATA4* data, uint32_t recno);
 // Seeks in the selected tag: 0 exact (the first `length` key bytes match), r4after on the next
 // greater key, r4eof when there is none.

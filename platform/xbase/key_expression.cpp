@@ -300,6 +300,17 @@ bool KeyExpression::SameSource(const uint8_t* a, const uint8_t* b) const {
   return true;
 }
 
+int64_t KeyExpression::CopyOf(uint32_t offset, uint32_t length) const {
+  uint32_t at = 0;
+  for (const Part& part : parts_) {
+    if (part.kind == Kind::kBytes && part.offset == offset && part.field_length == length &&
+        part.width == length)
+      return at;
+    at += part.width;
+  }
+  return -1;
+}
+
 int FilterExpression::Parse(std::string_view text, FilterExpression* out) {
   *out = FilterExpression();
   Scanner scan(text);

@@ -36,6 +36,9 @@ class KeyExpression {
   // Whether two records of the same number hold the same bytes in every field the key reads,
   // and so have the same key.
   bool SameSource(const uint8_t* a, const uint8_t* b) const;
+  // Where the key holds the bytes of the field at `offset` in the record, `length` long,
+  // exactly as the record does: their offset in the key, or -1 when no part copies them.
+  int64_t CopyOf(uint32_t offset, uint32_t length) const;
 
  private:
   enum class Kind : uint8_t { kBytes, kStrZero, kRecno, kNumber, kDate, kInteger };

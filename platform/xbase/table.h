@@ -54,6 +54,11 @@ struct TAG4St {
   std::vector<uint8_t> current_key;
   uint32_t current_recno = 0;
   std::vector<uint8_t> step_from_key;  // where a step started, kept here to spare an allocation
+  // How far the rows of the leaf at `ahead_leaf` have been asked for, walking in one direction:
+  // up to `ahead` (ascending) or down to it. Only a hint: a wrong one costs a cache miss.
+  uint32_t ahead_leaf = 0;
+  size_t ahead = 0;
+  bool ahead_ascending = true;
   // The last seek in this tag and what it found: while the counter stays `seek_counter` the
   // tree is as it was, and the same seek finds the same entry.
   bool seek_valid = false;

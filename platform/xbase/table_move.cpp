@@ -43,8 +43,46 @@ void CopyPosition(const TreePosition& from, TreePosition* to) {
   to->found_recno = from.found_recno;
 }
 
+// Asks for the rows that the next steps will read, as the leaf names them: those of the
+// entries up to a window past the current one, in the direction of the walk, but for the ones
+// that the screen refuses and so are passed over unread. `tag->ahead` marks how far the asking
+// has gone in this leaf, so that each entry is asked for once.
+void PrefetchAhead(DATA4St* data, TAG4St* tag, bool ascending, const KeyScreen* screen) {
+  const TreePosition& at = tag->position;
+  if (!at.decoded) return;
+  // A screened walk reads about every other entry: a wider window keeps as many rows coming.
+  const size_t window = screen != nullptr ? 8 : 4;
+  const size_t count = at.node.count();
+  const size_t index = at.index;
+  // The mark counts only while it lies within the window, as a walk leaves it.
+  const bool same_run = tag->ahead_leaf == at.leaf && tag->ahead_ascending == ascending;
+  size_t from = 0, to = 0;
+  if (ascending) {
+    from = index + 1;
+    to = std::min(count, index + 1 + window);
+    if (same_run && tag->ahead > from && tag->ahead <= to) from = tag->ahead;
+  } else {
+    from = index > window ? index - window : 0;
+    to = std::min(count, index);
+    if (same_run && tag->ahead >= from && tag->ahead < to) to = tag->ahead;
+  }
+  const uint32_t length = tag->header.key_length;
+  const uint64_t known = data->dbf.known_length();
+  for (size_t i = from; i < to; ++i) {
+    const uint32_t recno = at.node.recnos[i];
+    const uint64_t offset = data->layout.RecordOffset(recno);
+    if (recno == 0 || offset + data->layout.record_length > known) continue;
+    if (screen == nullptr || screen->accepts(screen->owner, at.node.key(i, length)))
+      __builtin_prefetch(data->dbf.data() + offset);
+  }
+  tag->ahead_leaf = at.leaf;
+  tag->ahead_ascending = ascending;
+  if (from < to) tag->ahead = ascending ? to : from;
+}
+
 // Takes the tag's current entry as the table's row, within a stable read.
-int TakeEntry(DATA4St* data, TAG4St* tag, uint32_t counter) {
+int TakeEntry(DATA4St* data, TAG4St* tag, uint32_t counter, bool ascending = true,
+              const KeyScreen* screen = nullptr) {
   const uint32_t length = tag->header.key_length;
   const uint8_t* key = tag->position.key(length);
   tag->current_key.assign(key, key + length);
@@ -53,19 +91,7 @@ int TakeEntry(DATA4St* data, TAG4St* tag, uint32_t counter) {
   tag->position_valid = true;
   data->recno = tag->current_recno;
   data->eof = data->bof = false;
-  // The leaf names the rows that the next steps forward will read: ask for them now. A step
-  // within the leaf asked for the rows before the last one already.
-  const TreePosition& at = tag->position;
-  if (at.decoded) {
-    constexpr size_t kAhead = 4;
-    const uint64_t known = data->dbf.known_length();
-    const size_t last = std::min(at.node.count(), at.index + 1 + kAhead);
-    for (size_t i = at.index == 0 ? 1 : at.index + kAhead; i < last; ++i) {
-      const uint64_t offset = data->layout.RecordOffset(at.node.recnos[i]);
-      if (at.node.recnos[i] != 0 && offset + data->layout.record_length <= known)
-        __builtin_prefetch(data->dbf.data() + offset);
-    }
-  }
+  PrefetchAhead(data, tag, ascending, screen);
   return ReadRecord(data, data->recno, data->record.data());
 }
 
@@ -76,11 +102,16 @@ int TagEdge(DATA4St* data, TAG4St* tag, bool last) {
     const int result =
         last != tag->header.descending ? tree.Last(&tag->position) : tree.First(&tag->position);
     if (result != 0) return result;
-    return TakeEntry(data, tag, counter);
+    return TakeEntry(data, tag, counter, last == tag->header.descending);
   });
 }
 
-int TagStep(DATA4St* data, TAG4St* tag, bool forward) {
+// The most entries that one screened step passes over within a read. After them it stops on
+// the next entry whatever its key, and the caller's row test refuses that row: a writer that
+// comes between then costs a short read again, never a long one.
+constexpr int kScreenRun = 256;
+
+int TagStep(DATA4St* data, TAG4St* tag, bool forward, const KeyScreen* screen) {
   const bool ascending = forward != tag->header.descending;
   // Where the step starts, taken before the read: an attempt that the counter undoes may
   // already have moved the position and the record buffer.
@@ -111,9 +142,16 @@ int TagStep(DATA4St* data, TAG4St* tag, bool forward) {
       if (result == r4eof) result = r4bof;
     }
     first = false;
+    // The key and the row it names are read under the same counter, so the key shows the row's
+    // fields as they stand.
+    const uint32_t length = tag->header.key_length;
+    for (int passed = 0; result == 0 && screen != nullptr && passed < kScreenRun &&
+                         !screen->accepts(screen->owner, tag->position.key(length));
+         ++passed)
+      result = ascending ? tree.Next(&tag->position) : tree.Prev(&tag->position);
     if (result == r4eof || result == r4bof) return forward ? r4eof : r4bof;
     if (result != 0) return result;
-    return TakeEntry(data, tag, counter);
+    return TakeEntry(data, tag, counter, ascending, screen);
   });
 }
 
@@ -179,8 +217,9 @@ int d4bottom(DATA4* data) {
   return result < 0 ? Fail(data->code, result) : result;
 }
 
-int d4skip(DATA4* data, int32_t steps) {
-  if (data == nullptr) return e4parm;
+namespace {
+
+int Skip(DATA4St* data, int32_t steps, const KeyScreen* screen) {
   if (const int error = Flush(data)) return error;
   for (; steps != 0; steps += steps > 0 ? -1 : 1) {
     const bool forward = steps > 0;
@@ -193,7 +232,7 @@ int d4skip(DATA4* data, int32_t steps) {
       continue;
     }
     if (!forward) data->bof = false;
-    result = data->selected != nullptr ? TagStep(data, data->selected, forward)
+    result = data->selected != nullptr ? TagStep(data, data->selected, forward, screen)
                                        : RecordStep(data, forward);
     if (data->selected == nullptr) ForgetPositions(data);
     if (result == r4eof) {
@@ -207,6 +246,18 @@ int d4skip(DATA4* data, int32_t steps) {
     if (result != 0) return Fail(data->code, result);
   }
   return 0;
+}
+
+}  // namespace
+
+int d4skip(DATA4* data, int32_t steps) {
+  if (data == nullptr) return e4parm;
+  return Skip(data, steps, nullptr);
+}
+
+int d4skipScreened(DATA4* data, int32_t direction, const KeyScreen* screen) {
+  if (data == nullptr || (direction != 1 && direction != -1)) return e4parm;
+  return Skip(data, direction, screen);
 }
 
 int d4go(DATA4* data, uint32_t recno) {

@@ -244,6 +244,10 @@ TAG4* d4tagDefault(DATA4* data) {
 TAG4* d4tagSelected(DATA4* data) { return data == nullptr ? nullptr : data->selected; }
 const char* t4alias(TAG4* tag) { return tag == nullptr ? "" : tag->header.name.c_str(); }
 const char* t4expr(TAG4* tag) { return tag == nullptr ? "" : tag->header.expression.c_str(); }
+int t4fieldOffset(TAG4* tag, FIELD4* field) {
+  if (tag == nullptr || field == nullptr || field->data != tag->data) return -1;
+  return static_cast<int>(tag->key.CopyOf(field->layout.offset, field->layout.length));
+}
 
 char* f4ptr(FIELD4* field) {
   return reinterpret_cast<char*>(field->data->record.data() + field->layout.offset);

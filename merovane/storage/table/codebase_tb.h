@@ -66,6 +66,12 @@ class RowCriteria {
  public:
   virtual ~RowCriteria() = default;
   virtual bool Matches(CodeBaseTB& table) = 0;
+  // A test of `tag`'s keys that refuses only keys whose rows Matches would refuse, so that a
+  // step can pass over them unread; null when no key byte tells. Valid until the next call.
+  virtual const platform::xbase::KeyScreen* ScreenFor(CodeBaseTB& /*table*/,
+                                                      platform::xbase::TAG4* /*tag*/) {
+    return nullptr;
+  }
 };
 
 // A node of a row list (batch reads): a pool copy of `length` wide characters.
@@ -322,6 +328,9 @@ class CodeBaseTB {
   void ReleaseHandles();
   void DetachViews();
   bool Passes();
+  // One step in `direction` (1 or -1); a view passes over the entries whose keys show that
+  // their rows do not pass.
+  int Step(int direction);
   // The view walk: steps in `direction` (1 or -1) while the current row does not pass; 0 on a
   // row, 3 off the order, else the engine's code. Outside a view it does nothing.
   int32_t Walk(int direction);

@@ -99,7 +99,7 @@ int32_t CodeBaseTB::Collect(bool forward, uint32_t ulRowCount, uint32_t k, uint3
   RNEXT* key_tail = nullptr;
   uint32_t count = 0;
   int step = 0;
-  for (; step == 0; step = d4skip(data_, forward ? 1 : -1)) {
+  for (; step == 0; step = Step(forward ? 1 : -1)) {
     if (!Passes()) continue;
     CopyVirtual(row.data());
     GetKeyData(k, row.data(), record_length, key.data(), key_set->ulKeyLen, pDDF);

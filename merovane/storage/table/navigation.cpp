@@ -21,7 +21,7 @@ int OffTheOrder(int result) { return result == r4bof ? r4eof : result; }
 
 int32_t CodeBaseTB::Walk(int direction) {
   while (!Passes()) {
-    if (const int result = d4skip(data_, direction)) return OffTheOrder(result);
+    if (const int result = Step(direction)) return OffTheOrder(result);
   }
   return 0;
 }
@@ -48,7 +48,7 @@ int32_t CodeBaseTB::FindStep(int direction) {
   if (!open_) return kTbNotOpen;
   found_recno_ = 0;
   error4set(code_, 0);
-  const int result = d4skip(data_, direction);
+  const int result = Step(direction);
   return result != 0 ? OffTheOrder(result) : Walk(direction);
 }
 
@@ -63,7 +63,7 @@ int32_t CodeBaseTB::FindNext(const char* pKey, int32_t lKeyLen) {
   error4set(code_, 0);
   const int sought = d4seekN(data_, pKey, static_cast<int16_t>(lKeyLen));
   if (sought == r4found) {
-    const int result = d4skip(data_, 1);
+    const int result = Step(1);
     return result != 0 ? result : Walk(1);
   }
   if (sought == r4after) return Walk(1);
@@ -76,7 +76,7 @@ int32_t CodeBaseTB::FindPrev(const char* pKey, int32_t lKeyLen) {
   error4set(code_, 0);
   const int sought = d4seekN(data_, pKey, static_cast<int16_t>(lKeyLen));
   if (sought == r4found || sought == r4after) {
-    const int result = d4skip(data_, -1);
+    const int result = Step(-1);
     return result != 0 ? OffTheOrder(result) : Walk(-1);
   }
   if (sought != r4eof) return sought;
@@ -123,7 +123,7 @@ int32_t CodeBaseTB::GetRecordCount(uint32_t* pulCount) {
   error4set(code_, 0);
   int result = d4top(data_);
   uint32_t count = 0;
-  for (; result == 0; result = d4skip(data_, 1)) {
+  for (; result == 0; result = Step(1)) {
     if (Passes()) ++count;
   }
   *pulCount = count;

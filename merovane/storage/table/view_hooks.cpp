@@ -33,4 +33,10 @@ bool CodeBaseTB::MatchCriteria(RowCriteria* pCriteria) {
 
 bool CodeBaseTB::Passes() { return !view_ || MatchCriteria(criteria_); }
 
+int CodeBaseTB::Step(int direction) {
+  const KeyScreen* screen =
+      view_ && criteria_ != nullptr ? criteria_->ScreenFor(*this, d4tagSelected(data_)) : nullptr;
+  return d4skipScreened(data_, direction, screen);
+}
+
 }  // namespace merovane

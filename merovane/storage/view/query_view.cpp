@@ -18,6 +18,33 @@ bool QueryCriteria::Matches(CodeBaseTB& table) {
   return MatchCriteriaRow(criteria_, &FieldOfTable, &table);
 }
 
+const platform::xbase::KeyScreen* QueryCriteria::ScreenFor(CodeBaseTB& table,
+                                                           platform::xbase::TAG4* tag) {
+  if (tag == nullptr || criteria_ == nullptr) return nullptr;
+  if (tag != screened_tag_) {
+    screened_tag_ = tag;
+    key_columns_.clear();
+    for (uint16_t i = 0; i < criteria_->usColCount; ++i) {
+      const CBQRYINFO& info = criteria_->pQryInfo[i];
+      platform::xbase::FIELD4* field = table.GetField(static_cast<uint32_t>(info.usColIndex) + 1);
+      const int offset = platform::xbase::t4fieldOffset(tag, field);
+      if (offset >= 0)
+        key_columns_.push_back(
+            {&info, static_cast<uint32_t>(offset), platform::xbase::f4len(field)});
+    }
+  }
+  return key_columns_.empty() ? nullptr : &screen_;
+}
+
+bool QueryCriteria::AcceptsKey(const void* owner, const uint8_t* key) {
+  for (const KeyColumn& column : static_cast<const QueryCriteria*>(owner)->key_columns_) {
+    if (!ColumnHoldsOn(*column.info, reinterpret_cast<const char*>(key) + column.offset,
+                       column.length))
+      return false;
+  }
+  return true;
+}
+
 CodeBaseTB* OpenQueryView(CodeBaseTB* pTable, const char16_t* pFileName, const char16_t* pQuery,
                           DDFFmt* pDDF) {
   if (pTable == nullptr || !pTable->IsOpen()) return nullptr;

@@ -188,16 +188,20 @@ bool ColumnHolds(const CBQRYINFO& info, const FieldView& field) {
 
 }  // namespace
 
+bool ColumnHoldsOn(const CBQRYINFO& info, const char* bytes, uint32_t length) {
+  FieldView field{bytes, length, {}};
+  if (info.field == CriteriaField::kNumber)
+    field.number_ok = ReadDecimalText(field.bytes, field.length, &field.number);
+  return ColumnHolds(info, field);
+}
+
 bool MatchCriteriaRow(const CBQRYSTMT* pCriteria, RowFieldLookup lookup, const void* owner) {
   if (pCriteria == nullptr) return true;
   for (uint16_t i = 0; i < pCriteria->usColCount; ++i) {
     const CBQRYINFO& info = pCriteria->pQryInfo[i];
     xb::FIELD4* handle = lookup(owner, static_cast<uint32_t>(info.usColIndex) + 1);
-    if (handle == nullptr) return false;
-    FieldView field{xb::f4ptr(handle), xb::f4len(handle), {}};
-    if (info.field == CriteriaField::kNumber)
-      field.number_ok = ReadDecimalText(field.bytes, field.length, &field.number);
-    if (!ColumnHolds(info, field)) return false;
+    if (handle == nullptr || !ColumnHoldsOn(info, xb::f4ptr(handle), xb::f4len(handle)))
+      return false;
   }
   return true;
 }

@@ -34,4 +34,8 @@ using RowFieldLookup = platform::xbase::FIELD4* (*)(const void* owner, uint32_t 
 // columns, are satisfied by every row. A column whose field the lookup cannot give fails.
 bool MatchCriteriaRow(const CBQRYSTMT* pCriteria, RowFieldLookup lookup, const void* owner);
 
+// Whether one column's ranges hold on a field of `length` bytes: the part of MatchCriteriaRow
+// that reads that column, so the same bytes give the same answer wherever they were read.
+bool ColumnHoldsOn(const CBQRYINFO& info, const char* bytes, uint32_t length);
+
 }  // namespace merovane
