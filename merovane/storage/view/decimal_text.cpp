@@ -26,36 +26,37 @@ int CompareMagnitudes(const DecimalText& a, const DecimalText& b) {
 }  // namespace
 
 bool ReadDecimalText(const char* text, uint32_t length, DecimalText* out) {
-  *out = DecimalText{};
-  uint32_t i = 0;
-  while (i < length && text[i] == ' ') ++i;
-  const bool signed_text = i < length && (text[i] == '+' || text[i] == '-');
-  if (signed_text) out->negative = text[i++] == '-';
-  const uint32_t whole_start = i;
-  while (i < length && IsDigit(text[i])) ++i;
-  const uint32_t whole_end = i;
-  uint32_t fraction_start = i;
-  uint32_t fraction_end = i;
-  const bool pointed = i < length && text[i] == '.';
+  const char* at = text;
+  const char* const end = text + length;
+  while (at < end && *at == ' ') ++at;
+  const bool signed_text = at < end && (*at == '+' || *at == '-');
+  const bool negative = signed_text && *at++ == '-';
+  // One pass over the whole part: its leading zeros carry no value.
+  const char* const whole_start = at;
+  while (at < end && *at == '0') ++at;
+  const char* const first = at;
+  while (at < end && IsDigit(*at)) ++at;
+  const char* const whole_end = at;
+  const char* fraction_start = at;
+  const char* fraction_end = at;
+  const bool pointed = at < end && *at == '.';
   if (pointed) {
-    fraction_start = ++i;
-    while (i < length && IsDigit(text[i])) ++i;
-    fraction_end = i;
+    fraction_start = ++at;
+    while (at < end && IsDigit(*at)) ++at;
+    fraction_end = at;
   }
-  while (i < length && text[i] == ' ') ++i;
-  if (i != length) return false;
+  while (at < end && *at == ' ') ++at;
+  if (at != end) return false;
   // A sign or a point needs a digit beside it.
   const bool has_digits = whole_end > whole_start || fraction_end > fraction_start;
   if (!has_digits && (signed_text || pointed)) return false;
 
-  uint32_t first = whole_start;
-  while (first < whole_end && text[first] == '0') ++first;
-  while (fraction_end > fraction_start && text[fraction_end - 1] == '0') --fraction_end;
-  out->whole = text + first;
-  out->whole_length = whole_end - first;
-  out->fraction = text + fraction_start;
-  out->fraction_length = fraction_end - fraction_start;
-  if (out->whole_length == 0 && out->fraction_length == 0) out->negative = false;
+  while (fraction_end > fraction_start && fraction_end[-1] == '0') --fraction_end;
+  out->whole = first;
+  out->whole_length = static_cast<uint32_t>(whole_end - first);
+  out->fraction = fraction_start;
+  out->fraction_length = static_cast<uint32_t>(fraction_end - fraction_start);
+  out->negative = negative && (out->whole_length != 0 || out->fraction_length != 0);
   return true;
 }
 
