@@ -8,6 +8,16 @@
 #include "platform/xbase/engine.h"
 
 namespace platform::xbase {
+namespace {
+
+// Writes `node` into the block at `offset`; false when the block is not the file's or the node
+// does not fit, and the tree would be left with a block that says nothing of its entries.
+bool Write(IndexFile* file, const NodeShape& shape, uint32_t offset, const Node& node) {
+  std::byte* block = file->WritableBlock(offset);
+  return block != nullptr && EncodeNode(node, shape, block);
+}
+
+}  // namespace
 
 int BuildTree(IndexFile* file, const NodeShape& shape, const std::vector<uint8_t>& keys,
               const std::vector<uint32_t>& recnos, uint32_t* root) {
@@ -29,11 +39,12 @@ int BuildTree(IndexFile* file, const NodeShape& shape, const std::vector<uint8_t
     const auto flush = [&](uint32_t next_offset) {
       leaf.left = previous_offset;
       leaf.right = next_offset;
-      if (std::byte* block = file->WritableBlock(offset)) EncodeNode(leaf, shape, block);
+      if (!Write(file, shape, offset, leaf)) return false;
       level.keys.insert(level.keys.end(), leaf.keys.end() - length, leaf.keys.end());
       level.recnos.push_back(leaf.recnos.back());
       level.children.push_back(offset);
       previous_offset = offset;
+      return true;
     };
     for (size_t i = 0; i < recnos.size(); ++i) {
       const uint8_t* key = keys.data() + i * length;
@@ -44,8 +55,7 @@ int BuildTree(IndexFile* file, const NodeShape& shape, const std::vector<uint8_t
           kLeafHeader + (leaf.count() + 1) * EntryWidth(length, new_largest) + stored + adds;
       if (size > shape.block_size && leaf.count() > 0) {
         const uint32_t next = file->AllocateForRebuild();
-        if (next == 0) return e4write;
-        flush(next);
+        if (next == 0 || !flush(next)) return e4write;
         offset = next;
         leaf = Node();
         stored = StoredBytes(nullptr, key, shape);
@@ -60,11 +70,11 @@ int BuildTree(IndexFile* file, const NodeShape& shape, const std::vector<uint8_t
     if (level.children.empty()) {
       leaf.attributes = kLeafNode | kRootNode;
       leaf.left = leaf.right = kNoBlock;
-      if (std::byte* block = file->WritableBlock(offset)) EncodeNode(leaf, shape, block);
+      if (!Write(file, shape, offset, leaf)) return e4write;
       *root = offset;
       return 0;
     }
-    flush(kNoBlock);
+    if (!flush(kNoBlock)) return e4write;
   }
   // Interior levels until one node remains.
   const size_t capacity = InteriorCapacity(shape);
@@ -86,7 +96,7 @@ int BuildTree(IndexFile* file, const NodeShape& shape, const std::vector<uint8_t
       node.left = previous_offset;
       node.right = n + 1 < offsets.size() ? offsets[n + 1] : kNoBlock;
       if (offsets.size() == 1) node.attributes = kRootNode;
-      if (std::byte* block = file->WritableBlock(offsets[n])) EncodeNode(node, shape, block);
+      if (!Write(file, shape, offsets[n], node)) return e4write;
       next.keys.insert(next.keys.end(), node.keys.end() - length, node.keys.end());
       next.recnos.push_back(node.recnos.back());
       next.children.push_back(offsets[n]);
