@@ -118,15 +118,25 @@ void IndexFile::DropSummary(uint32_t offset) {
   summaries_.erase(found);
 }
 
-void IndexFile::PrefetchSummary(uint32_t offset) const {
+void IndexFile::PrefetchForSeek(uint32_t offset, const uint8_t* key, uint32_t recno) {
   if (summaries_.empty() || Counter() != summaries_counter_) return;
   const auto found = summaries_.find(offset);
   if (found == summaries_.end()) return;
   const LeafSummary& summary = found->second;
-  for (size_t at = 0; at < summary.keys.size(); at += 64) __builtin_prefetch(&summary.keys[at]);
-  const auto* points = reinterpret_cast<const char*>(summary.points.data());
-  const size_t bytes = summary.points.size() * sizeof(LeafSummary::Point);
-  for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(points + at);
+  const ptrdiff_t point = summary.Before(key, recno);
+  if (point < 0) return;
+  const LeafSummary::Point& from = summary.points[static_cast<size_t>(point)];
+  // The entries from the point on, and the stored bytes below the point's own; a prefetch of a
+  // wrong place costs nothing but the lines.
+  const size_t entries = kLeafHeader + size_t{from.index} * summary.entry_width;
+  const std::byte* block = Block(offset);
+  if (block == nullptr) return;
+  constexpr uint32_t kLines = 3;
+  for (uint32_t line = 0; line < kLines; ++line) {
+    if (entries + 64 * line < block_size_) __builtin_prefetch(block + entries + 64 * line);
+    if (from.begin >= 64 * (line + 1) && from.begin <= block_size_)
+      __builtin_prefetch(block + from.begin - 64 * (line + 1));
+  }
 }
 
 LeafSummary* IndexFile::Summary(uint32_t offset, const NodeShape& shape) {

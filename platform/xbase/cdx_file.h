@@ -86,9 +86,10 @@ class IndexFile {
   // is under way, or when the block is no sound leaf of this shape. It lasts until the next
   // Summary, WritableBlock, BeginChange or EndChange.
   LeafSummary* Summary(uint32_t offset, const NodeShape& shape);
-  // Asks for the memory of the summary that Summary would give for `offset` now, if it has one
-  // already, and changes nothing: for a seek that does not yet know whether a block is a leaf.
-  void PrefetchSummary(uint32_t offset) const;
+  // When the block at `offset` has a summary that Summary would give now, asks for the lines of
+  // the leaf that a seek for (key, recno) reads first, and changes nothing: for a seek that does
+  // not yet know whether the block is a leaf.
+  void PrefetchForSeek(uint32_t offset, const uint8_t* key, uint32_t recno);
 
   uint32_t Root(const TagHeader& tag);
   void SetRoot(const TagHeader& tag, uint32_t root);

@@ -23,6 +23,7 @@ bool LeafSummary::Build(const std::byte* block, const NodeShape& shape) {
   keys.clear();
   LeafCursor cursor;
   if (!cursor.Open(block, shape)) return false;
+  entry_width = cursor.w();
   const uint32_t count = cursor.count();
   if (count <= kPointSpacing) return true;  // a walk from the start is as short
   points.reserve(count / kPointSpacing + 1);

@@ -24,6 +24,7 @@ struct LeafSummary {
     uint32_t recno;
   };
   uint32_t key_length = 0;
+  uint32_t entry_width = 0;   // the leaf's bytes per entry, which an edit in place keeps
   std::vector<Point> points;  // in entry order
   std::vector<uint8_t> keys;  // one whole key per point
 

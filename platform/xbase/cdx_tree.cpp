@@ -73,11 +73,12 @@ int TagTree::DescendToLeaf(const uint8_t* key, uint32_t recno, Path* path, uint3
     if (path != nullptr) path->push_back({offset, index});
     offset = platform::os::LoadU32BE(entries + index * width + length + 4);
     // The child's header and the middle, where its first probe falls, before it is read; and
-    // the summary that it has if it is a leaf, while the header is on its way.
+    // if it is a leaf with a summary, the lines that the seek reads first, while the header is
+    // on its way.
     if (const std::byte* child = file_->Block(offset)) {
       __builtin_prefetch(child);
       __builtin_prefetch(child + shape_.block_size / 2);
-      file_->PrefetchSummary(offset);
+      file_->PrefetchForSeek(offset, key, recno);
     }
   }
 }
