@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/os/bytes.h"
 #include "platform/xbase/cdx_tree.h"
@@ -26,9 +27,28 @@ constexpr size_t kSummaryBudget = size_t{8} << 20;
 // What the map takes for each leaf it knows, beside the summary's own vectors.
 constexpr size_t kSummaryNode = sizeof(std::pair<const uint32_t, LeafSummary>) + 2 * sizeof(void*);
 
-uint64_t Fnv1a(const uint8_t* bytes, size_t count) {
-  uint64_t hash = 1469598103934665603ull;
-  for (size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+constexpr uint64_t kFnvBasis = 1469598103934665603ull;
+constexpr uint64_t kFnvPrime = 1099511628211ull;
+
+// The note's check: FNV-1a taken eight bytes at a time (little-endian), then byte by byte over
+// the rest. A write notes every row, so the check runs on every write.
+uint64_t NoteCheck(const uint8_t* bytes, size_t count) {
+  uint64_t hash = kFnvBasis;
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes + i, 8);
+    hash = (hash ^ word) * kFnvPrime;
+  }
+  for (; i < count; ++i) hash = (hash ^ bytes[i]) * kFnvPrime;
+  return hash;
+}
+
+// The check that earlier writers gave their notes, byte by byte all through: a note that one of
+// them left when it died still reads.
+uint64_t EarlierNoteCheck(const uint8_t* bytes, size_t count) {
+  uint64_t hash = kFnvBasis;
+  for (size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * kFnvPrime;
   return hash;
 }
 
@@ -320,7 +340,7 @@ void IndexFile::WriteNote(uint32_t sequence, uint32_t recno, const uint8_t* imag
   platform::os::StoreU32(note, sequence);
   platform::os::StoreU32(note + 4, recno);
   platform::os::StoreU32(note + 8, length);
-  const uint64_t hash = Fnv1a(image, length) ^ (uint64_t{sequence} << 32 | recno);
+  const uint64_t hash = NoteCheck(image, length) ^ (uint64_t{sequence} << 32 | recno);
   platform::os::StoreU32(note + 16, static_cast<uint32_t>(hash));
   platform::os::StoreU32(note + 20, static_cast<uint32_t>(hash >> 32));
   std::memcpy(note + kNoteHeader, image, length);
@@ -336,11 +356,12 @@ bool IndexFile::ReadNote(uint32_t record_length, RowNote* note) {
   note->recno = platform::os::LoadU32(bytes + 4);
   if (platform::os::LoadU32(bytes + 8) != record_length || note->recno == 0) return false;
   const auto* image = reinterpret_cast<const uint8_t*>(bytes + kNoteHeader);
-  const uint64_t hash =
-      Fnv1a(image, record_length) ^ (uint64_t{note->sequence} << 32 | note->recno);
+  const uint64_t salt = uint64_t{note->sequence} << 32 | note->recno;
   const uint64_t stored =
       platform::os::LoadU32(bytes + 16) | uint64_t{platform::os::LoadU32(bytes + 20)} << 32;
-  if (hash != stored) return false;
+  if ((NoteCheck(image, record_length) ^ salt) != stored &&
+      (EarlierNoteCheck(image, record_length) ^ salt) != stored)
+    return false;
   note->image.assign(image, image + record_length);
   return true;
 }
