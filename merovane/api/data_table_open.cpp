@@ -64,6 +64,24 @@ const Value& DataTable::State::BufferAt(size_t i) const {
   return buffer_[i];
 }
 
+const std::vector<Value>& DataTable::State::KeyBuffer(uint32_t keyNo) const {
+  const DDFKEYSET* set =
+      pending_count_ > 0 && ddf && keyNo >= 1 ? ddf->GetDDFKeySet(keyNo) : nullptr;
+  for (uint32_t k = 0; set != nullptr && k < set->ulFieldNum; ++k) {
+    const size_t at = set->pKeyInfo[k].ulFieldNo - size_t{1};
+    if (at < pending_.size() && pending_[at]) Decode(at);
+  }
+  return buffer_;
+}
+
+QzAccess DataTable::State::EncodeRecord(std::vector<uint8_t>* raw) const {
+  if (pending_count_ == 0) return record::WriteRecord(*ddf, buffer_, raw);
+  for (size_t i = 0; i < pending_.size(); ++i) {
+    if (pending_[i] && !layout.fields[i].copyable) Decode(i);
+  }
+  return record::WriteRecord(*ddf, buffer_, &layout, row_.data(), pending_.data(), raw);
+}
+
 Value& DataTable::State::MutableAt(size_t i) {
   BufferAt(i);
   return buffer_[i];

@@ -139,7 +139,8 @@ static QzAccess ReadBody(DataTable::State& s, Op op, int32_t keyIndex, bool numb
       code = s.tb->FindLast();
     } else if ((op == Op::kNext || op == Op::kPrevious) && s.consecutive) {
       code = op == Op::kNext ? s.tb->FindNext() : s.tb->FindPrev();
-    } else if (!record::PackKey(*s.ddf, static_cast<uint32_t>(keyIndex), s.Buffer(), &s.key)) {
+    } else if (!record::PackKey(*s.ddf, static_cast<uint32_t>(keyIndex),
+                                s.KeyBuffer(static_cast<uint32_t>(keyIndex)), &s.key)) {
       packed = false;
       if (LogOn()) {
         Log(numbered ? u"Pack Key Fail.May be can't find the keyIndex--" + cursor::Number(keyIndex)
@@ -203,7 +204,7 @@ QzAccess DataTable::Write() {
   if (!s.Ready()) {
     if (LogOn()) Log(u"The DDF is NULL or codebaseTB is NULL.");
   } else {
-    s.status = record::WriteRecord(*s.ddf, s.Buffer(), &s.raw);
+    s.status = s.EncodeRecord(&s.raw);
     if (s.status == QzAccess::Success) {
       s.status = cursor::FromWriteCode(s.tb->WriteRec(reinterpret_cast<const char*>(s.raw.data()),
                                                       static_cast<uint32_t>(s.raw.size()), true));
@@ -229,8 +230,8 @@ static QzAccess ChangeByKey1(DataTable::State& s, bool rewrite) {
       s.consecutive = false;
     }
     QzAccess built = QzAccess::Success;
-    if (rewrite) built = record::WriteRecord(*s.ddf, s.Buffer(), &s.raw);
-    if (!record::PackKey(*s.ddf, 1, s.Buffer(), &s.key)) {
+    if (rewrite) built = s.EncodeRecord(&s.raw);
+    if (!record::PackKey(*s.ddf, 1, s.KeyBuffer(1), &s.key)) {
       if (LogOn()) Log(u"Pack Key Fail.");
     } else if (built != QzAccess::Success) {
       s.status = built;
@@ -260,7 +261,7 @@ QzAccess DataTable::Lock() {
   if (LogOn()) Log(u"Lock Start");
   if (s.Ready()) {
     const uint32_t keyNo = static_cast<uint32_t>(s.selected_key);
-    const bool packed = record::PackKey(*s.ddf, keyNo, s.Buffer(), &s.key);
+    const bool packed = record::PackKey(*s.ddf, keyNo, s.KeyBuffer(keyNo), &s.key);
     if (s.consecutive) {
       // The record read: lock it and check that it still holds the buffer's key, or (a key
       // with a binary column has no packed form) that it is still there.
@@ -280,8 +281,8 @@ QzAccess DataTable::UnLock() {
   s.locked_status = QzAccess::Failed;
   if (LogOn()) Log(u"UnLock Start");
   if (s.Ready()) {
-    const bool packed =
-        record::PackKey(*s.ddf, static_cast<uint32_t>(s.selected_key), s.Buffer(), &s.key);
+    const auto keyNo = static_cast<uint32_t>(s.selected_key);
+    const bool packed = record::PackKey(*s.ddf, keyNo, s.KeyBuffer(keyNo), &s.key);
     if (!packed && !s.consecutive) {
       s.locked_status = QzAccess::Failed;
     } else {

@@ -57,6 +57,11 @@ struct DataTable::State {
   const Value& BufferAt(size_t i) const;  // i < BufferSize(); this column decoded
   Value& MutableAt(size_t i);             // the same, for a change
   std::vector<Value>& Org() const;        // the record as read, decoded
+  // The buffer with the columns of key set `keyNo` decoded, for PackKey; the others may wait.
+  const std::vector<Value>& KeyBuffer(uint32_t keyNo) const;
+  // The buffer as a raw record to write (record::WriteRecord): a column that still waits for
+  // the row read is copied from it as it stands.
+  QzAccess EncodeRecord(std::vector<uint8_t>* raw) const;
   std::vector<Value>& ReplaceBuffer();
   std::vector<Value>& ReplaceOrg();
   size_t BufferSize() const { return buffer_.size(); }

@@ -207,6 +207,11 @@ RecordLayout LayoutOf(const DDFFmt& ddf) {
         slot.width = f->ActLen;
     }
     slot.offset = layout.length;
+    // WriteRecord writes as many bytes as a row holds here, except for a period stored wider
+    // than its six digits, or a numeric field that it refuses.
+    slot.copyable = f->ModeType == kModePeriod   ? f->StorLen <= 6
+                    : IsNumericMode(f->ModeType) ? f->ActLen > 0 && f->ActLen < kMaxNumericWidth
+                                                 : true;
     slot.mode = f->ModeType;
     slot.act_len = f->ActLen;
     slot.back_dec = f->BackDec;
@@ -275,53 +280,74 @@ QzAccess ReadRecord(const DDFFmt& ddf, const uint8_t* raw, size_t length,
   return ReadRecord(LayoutOf(ddf), raw, length, buffer);
 }
 
+namespace {
+
+// One field's stored bytes from its value, as WriteRecord describes.
+QzAccess PutField(const DDFFIELD& f, const Value& value, std::vector<uint8_t>* raw) {
+  if (f.ModeType == kModeText) {
+    const std::u16string* text = value.Get<std::u16string>();
+    if (!text) return QzAccess::Failed;
+    PutText(raw, *text, f.ActLen);
+  } else if (f.ModeType == kModePeriod) {
+    const Period* period = value.Get<Period>();
+    if (!period) return QzAccess::Failed;
+    PutPeriod(raw, *period);
+    raw->resize(raw->size() + 2 * (size_t{f.StorLen} - std::min<size_t>(f.StorLen, 6)), 0);
+  } else if (f.ModeType == kModeDate) {
+    const DateTime* date = value.Get<DateTime>();
+    if (!date) return QzAccess::Failed;
+    PutDate(raw, *date, f.BackDec);
+  } else if (f.ModeType == kModeBinary) {
+    const ByteArray* bytes = value.Get<ByteArray>();
+    if (!bytes) return QzAccess::Failed;
+    size_t width = 2 * size_t{f.StorLen};
+    size_t n = std::min(width, bytes->size());
+    raw->insert(raw->end(), bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(n));
+    raw->resize(raw->size() + width - n, 0);
+  } else if (IsNumericMode(f.ModeType)) {
+    if (f.ActLen >= kMaxNumericWidth || f.ActLen == 0) return QzAccess::Failed;
+    const Decimal* number = value.Get<Decimal>();
+    if (!number) return QzAccess::Failed;
+    NumberText parts = SplitNumber(*number, f.BackDec);
+    size_t body = parts.integer.size() + (parts.decimals.empty() ? 0 : 1 + parts.decimals.size());
+    if (parts.integer.size() > f.TxtLen || body + 1 > f.ActLen) {
+      return QzAccess::ValueTooLong;
+    }
+    raw->push_back(parts.negative ? '-' : '+');
+    raw->insert(raw->end(), f.ActLen - 1 - body, '0');
+    raw->insert(raw->end(), parts.integer.begin(), parts.integer.end());
+    if (!parts.decimals.empty()) {
+      raw->push_back('.');
+      raw->insert(raw->end(), parts.decimals.begin(), parts.decimals.end());
+    }
+  } else {
+    return QzAccess::Failed;
+  }
+  return QzAccess::Success;
+}
+
+}  // namespace
+
 QzAccess WriteRecord(const DDFFmt& ddf, const std::vector<Value>& buffer,
+                     std::vector<uint8_t>* raw) {
+  return WriteRecord(ddf, buffer, nullptr, nullptr, nullptr, raw);
+}
+
+QzAccess WriteRecord(const DDFFmt& ddf, const std::vector<Value>& buffer,
+                     const RecordLayout* layout, const uint8_t* row, const uint8_t* kept,
                      std::vector<uint8_t>* raw) {
   raw->clear();
   if (buffer.size() != ddf.GetTotalFieldNum()) return QzAccess::Failed;
   for (uint32_t i = 1; i <= ddf.GetTotalFieldNum(); ++i) {
     const DDFFIELD* f = ddf.GetDDFField(i);
-    const Value& value = buffer[i - 1];
     if (!f) return QzAccess::Failed;
-    if (f->ModeType == kModeText) {
-      const std::u16string* text = value.Get<std::u16string>();
-      if (!text) return QzAccess::Failed;
-      PutText(raw, *text, f->ActLen);
-    } else if (f->ModeType == kModePeriod) {
-      const Period* period = value.Get<Period>();
-      if (!period) return QzAccess::Failed;
-      PutPeriod(raw, *period);
-      raw->resize(raw->size() + 2 * (size_t{f->StorLen} - std::min<size_t>(f->StorLen, 6)), 0);
-    } else if (f->ModeType == kModeDate) {
-      const DateTime* date = value.Get<DateTime>();
-      if (!date) return QzAccess::Failed;
-      PutDate(raw, *date, f->BackDec);
-    } else if (f->ModeType == kModeBinary) {
-      const ByteArray* bytes = value.Get<ByteArray>();
-      if (!bytes) return QzAccess::Failed;
-      size_t width = 2 * size_t{f->StorLen};
-      size_t n = std::min(width, bytes->size());
-      raw->insert(raw->end(), bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(n));
-      raw->resize(raw->size() + width - n, 0);
-    } else if (IsNumericMode(f->ModeType)) {
-      if (f->ActLen >= kMaxNumericWidth || f->ActLen == 0) return QzAccess::Failed;
-      const Decimal* number = value.Get<Decimal>();
-      if (!number) return QzAccess::Failed;
-      NumberText parts = SplitNumber(*number, f->BackDec);
-      size_t body = parts.integer.size() + (parts.decimals.empty() ? 0 : 1 + parts.decimals.size());
-      if (parts.integer.size() > f->TxtLen || body + 1 > f->ActLen) {
-        return QzAccess::ValueTooLong;
-      }
-      raw->push_back(parts.negative ? '-' : '+');
-      raw->insert(raw->end(), f->ActLen - 1 - body, '0');
-      raw->insert(raw->end(), parts.integer.begin(), parts.integer.end());
-      if (!parts.decimals.empty()) {
-        raw->push_back('.');
-        raw->insert(raw->end(), parts.decimals.begin(), parts.decimals.end());
-      }
-    } else {
-      return QzAccess::Failed;
+    if (kept != nullptr && kept[i - 1]) {
+      if (i > layout->fields.size() || !layout->fields[i - 1].copyable) return QzAccess::Failed;
+      const FieldSlot& slot = layout->fields[i - 1];
+      raw->insert(raw->end(), row + slot.offset, row + slot.offset + slot.width);
+      continue;
     }
+    if (const QzAccess put = PutField(*f, buffer[i - 1], raw); put != QzAccess::Success) return put;
   }
   return QzAccess::Success;
 }

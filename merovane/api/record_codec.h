@@ -51,6 +51,9 @@ struct FieldSlot {
   uint32_t mode = 0;  // the field's ModeType
   uint32_t act_len = 0;
   uint32_t back_dec = 0;
+  // WriteRecord writes `width` bytes for this field, so that a row's bytes can stand in for
+  // its value.
+  bool copyable = false;
 };
 struct RecordLayout {
   std::vector<FieldSlot> fields;  // in field order, up to the first that no column shows
@@ -75,6 +78,14 @@ QzAccess ReadRecord(const DDFFmt& ddf, const uint8_t* raw, size_t length,
 // more; ValueTooLong (20) for a number whose integer part is wider than its field. Decimals
 // beyond the field's are cut.
 QzAccess WriteRecord(const DDFFmt& ddf, const std::vector<Value>& buffer,
+                     std::vector<uint8_t>* raw);
+// The same, except that each field whose `kept` byte is set is copied as it stands from `row`,
+// a raw record read under `layout`, whatever its buffer value holds: a column that nobody has
+// looked at or changed since the read keeps the bytes it was read from, and costs neither a
+// decoding nor an encoding. Only a copyable field may be kept (else Failed). Null `kept`
+// builds every field from the buffer.
+QzAccess WriteRecord(const DDFFmt& ddf, const std::vector<Value>& buffer,
+                     const RecordLayout* layout, const uint8_t* row, const uint8_t* kept,
                      std::vector<uint8_t>* raw);
 
 // The key bytes of key set `keyNo` from the buffer; false (and *key emptied) without that key

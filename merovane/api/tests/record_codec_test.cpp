@@ -121,6 +121,37 @@ TEST(RecordCodec, UnreadableStoredValuesFallBack) {
   EXPECT_EQ(ReadRecord(*ddf, raw.data(), raw.size() - 1, &back), QzAccess::Failed);
 }
 
+TEST(RecordCodec, KeptFieldsAreCopiedAsRead) {
+  auto ddf = MakeDDF(
+      {testing::PeriodField(u"P"), testing::Numeric(u"N", 3, 0), testing::Date(u"D", 4)}, {{1}});
+  const RecordLayout layout = LayoutOf(*ddf);
+  // A row that nothing here would write: its fields read as fallbacks.
+  std::vector<uint8_t> row = Wide(u"2024x1");
+  for (char c : std::string("+ab ") + "        0000") row.push_back(c);
+  std::vector<Value> buffer;
+  ASSERT_EQ(ReadRecord(layout, row.data(), row.size(), &buffer), QzAccess::Success);
+  buffer[1] = Value(Decimal(42));
+  const uint8_t kept[] = {1, 0, 1};
+  std::vector<uint8_t> raw;
+  ASSERT_EQ(WriteRecord(*ddf, buffer, &layout, row.data(), kept, &raw), QzAccess::Success);
+  std::vector<uint8_t> expected = Wide(u"2024x1");
+  for (char c : std::string("+042") + "        0000") expected.push_back(c);
+  EXPECT_EQ(raw, expected);
+  // Nothing kept: every field from its value, as WriteRecord writes it.
+  std::vector<uint8_t> whole;
+  ASSERT_EQ(WriteRecord(*ddf, buffer, &whole), QzAccess::Success);
+  const uint8_t none[] = {0, 0, 0};
+  ASSERT_EQ(WriteRecord(*ddf, buffer, &layout, row.data(), none, &raw), QzAccess::Success);
+  EXPECT_EQ(raw, whole);
+  // A period stored wider than its digits is no copy of what WriteRecord writes.
+  auto wide = MakeDDF({{u"P", kModePeriod, 8, 8, 8, 0}}, {{1}});
+  const RecordLayout wide_layout = LayoutOf(*wide);
+  ASSERT_EQ(wide_layout.fields.size(), 1u);
+  EXPECT_FALSE(wide_layout.fields[0].copyable);
+  EXPECT_EQ(WriteRecord(*wide, {Value(Period(2024, 1))}, &wide_layout, row.data(), kept, &raw),
+            QzAccess::Failed);
+}
+
 TEST(RecordCodec, BinaryAndMissingKeysDoNotPack) {
   auto ddf = MakeDDF({testing::Binary(u"B", 4), testing::Text(u"T", 2)}, {{1}, {2}});
   std::vector<Value> buffer{Value(ByteArray{1}), Value(u"x")};
