@@ -81,6 +81,12 @@ QzAccess LockRowOfKey(DataTable::State& s, uint32_t keyNo, const std::vector<uin
 // Finds the row of the buffer's key in key `keyNo` and locks it, seeking again when the row
 // found changed before the lock was granted.
 QzAccess FindAndLock(DataTable::State& s, uint32_t keyNo) {
+  // A row just read by these key bytes, as before a rewrite, is locked without a seek; if it
+  // has changed meanwhile, the seeks below find the row that holds the key now.
+  if (s.tb->StandsOnRowFound(KeyBytes(s), static_cast<int32_t>(s.key.size()))) {
+    const QzAccess locked = LockRowOfKey(s, keyNo, nullptr);
+    if (locked != QzAccess::NotFound) return locked;
+  }
   for (int attempt = 0; attempt < 3; ++attempt) {
     int found = s.tb->FindRec(KeyBytes(s), static_cast<int32_t>(s.key.size()));
     if (found == 3) return QzAccess::NotFound;

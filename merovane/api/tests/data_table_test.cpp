@@ -418,6 +418,55 @@ TEST_F(LedgerTest, LockedRecordsAreNotChangedByOthers) {
   EXPECT_EQ(a->RecordCount(), 1);
 }
 
+// A rewrite right after a read by key changes the row that holds the key when the rewrite
+// comes: another cursor may have deleted the row read, or moved it to another key and given
+// its key to a new row, in between.
+TEST_F(LedgerTest, ARewriteAfterAReadByKeyFindsTheRowThatHoldsTheKeyNow) {
+  enum class Meanwhile { kNothing, kDeleted, kKeyMoved };
+  for (const Meanwhile meanwhile :
+       {Meanwhile::kNothing, Meanwhile::kDeleted, Meanwhile::kKeyMoved}) {
+    SCOPED_TRACE(static_cast<int>(meanwhile));
+    auto a = Open();
+    auto b = Open();
+    ASSERT_EQ(a->DeleteAllRecord(), QzAccess::Success);
+    ASSERT_EQ(Post(*a, u"1000", 3, 1, "10", u"first"), QzAccess::Success);
+    a->InitializeBuffer();
+    a->SetByKey(1, {u"1000", Period(2024, 3), 1});
+    ASSERT_EQ(a->Read(), QzAccess::Success);
+    b->InitializeBuffer();
+    b->SetByKey(1, {u"1000", Period(2024, 3), 1});
+    ASSERT_EQ(b->Read(), QzAccess::Success);
+    if (meanwhile == Meanwhile::kDeleted) {
+      ASSERT_EQ(b->Delete(), QzAccess::Success);
+    }
+    if (meanwhile == Meanwhile::kKeyMoved) {
+      // The row's slot may be taken again by the first of these.
+      ASSERT_EQ(b->Delete(), QzAccess::Success);
+      ASSERT_EQ(Post(*b, u"1000", 3, 2, "10", u"moved"), QzAccess::Success);
+      ASSERT_EQ(Post(*b, u"1000", 3, 1, "30", u"new"), QzAccess::Success);
+    }
+    a->Set(u"AMOUNT", Decimal(77));
+    EXPECT_EQ(a->Rewrite(),
+              meanwhile == Meanwhile::kDeleted ? QzAccess::NotFound : QzAccess::Success);
+    a->InitializeBuffer();
+    a->SetByKey(1, {u"1000", Period(2024, 3), 1});
+    if (meanwhile == Meanwhile::kDeleted) {
+      EXPECT_EQ(a->Read(), QzAccess::NotFound);
+      continue;
+    }
+    ASSERT_EQ(a->Read(), QzAccess::Success);
+    EXPECT_EQ(a->GetDecimal(u"AMOUNT"), Decimal(77));
+    // The columns a set nothing in are the row's as a read it.
+    EXPECT_EQ(a->GetString(u"MEMO"), u"first");
+    if (meanwhile == Meanwhile::kKeyMoved) {
+      a->Set(u"ENTRY", 2);
+      ASSERT_EQ(a->Read(), QzAccess::Success);
+      EXPECT_EQ(a->GetDecimal(u"AMOUNT"), Decimal(10)) << "the row moved away is left alone";
+      EXPECT_EQ(a->GetString(u"MEMO"), u"moved");
+    }
+  }
+}
+
 // A key with a binary column has no packed form: the record read is still locked and
 // released, and one that has gone since is not.
 TEST_F(LedgerTest, ARecordOfABinaryKeyIsLockedWhereItWasRead) {

@@ -179,6 +179,10 @@ class CodeBaseTB {
   // checks, once its lock is granted, that the row still holds that key: one deleted, or whose
   // slot was reused, in the meantime gives 3 and is not touched.
   int32_t FindRec(const char* pKey, int32_t lKeyLen);
+  // Whether the table, outside a view, still stands on the row that its last FindRec found for
+  // these key bytes. A lock of that row checks it as it checks any row found, so the row need
+  // not be sought again.
+  bool StandsOnRowFound(const char* pKey, int32_t lKeyLen);
   // Rows reachable in the selected order (in a view, those that pass). Leaves the table past
   // its last row.
   int32_t GetRecordCount(uint32_t* pulCount);

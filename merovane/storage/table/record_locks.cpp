@@ -2,6 +2,9 @@
 //
 // Automatic unlocking is switched off around an explicit record lock, so that the engine does
 // not release it when it places the next one, and on again once the row is unlocked.
+#include <algorithm>
+#include <cstring>
+
 #include "platform/xbase/engine.h"
 #include "storage/table/codebase_tb.h"
 #include "storage/table/lock_settings.h"
@@ -52,6 +55,13 @@ int32_t CodeBaseTB::DeleteAll() {
   const int unlocked = d4unlock(data_);
   if (result != 0 && result != r4eof) return result;
   return unlocked;
+}
+
+bool CodeBaseTB::StandsOnRowFound(const char* pKey, int32_t lKeyLen) {
+  return open_ && !view_ && found_recno_ != 0 && !d4eof(data_) &&
+         found_recno_ == d4recNoLow(data_) && pKey != nullptr &&
+         found_key_.size() == static_cast<size_t>(std::max(lKeyLen, 0)) &&
+         std::memcmp(found_key_.data(), pKey, found_key_.size()) == 0;
 }
 
 int32_t CodeBaseTB::LockCurrentRecord(bool bTurnOffAutoUnlock) {
