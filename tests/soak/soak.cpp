@@ -297,14 +297,24 @@ int Run(const Options& options) {
   return 0;
 }
 
+void Usage() {
+  std::cerr << "usage: soak [--folder DIR] [--workers N] [--seconds S] [--kills K] [--seed N]\n"
+               "            [--tables DIR] [--full KB] [--pause US]\n";
+}
+
 }  // namespace
 }  // namespace soak
 
 int main(int argc, char** argv) {
   soak::Options options;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; i += 2) {
     const std::string arg = argv[i];
-    const char* value = argv[i + 1];
+    // An option without its value, as a lone --help, is a call for the usage, not a run.
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (value == nullptr) {
+      soak::Usage();
+      return 2;
+    }
     if (arg == "--folder") {
       options.folder = value;
     } else if (arg == "--workers") {
@@ -323,8 +333,7 @@ int main(int argc, char** argv) {
       options.full = true;
       options.room_kb = std::strtoull(value, nullptr, 10);
     } else {
-      std::cerr << "usage: soak [--folder DIR] [--workers N] [--seconds S] [--kills K] [--seed N]\n"
-                   "            [--tables DIR] [--full KB] [--pause US]\n";
+      soak::Usage();
       return 2;
     }
   }
