@@ -5,6 +5,8 @@
 #include <cstring>
 #include <numeric>
 
+#include "platform/os/bytes.h"
+
 namespace platform::xbase {
 namespace {
 
@@ -101,13 +103,12 @@ uint8_t* EntryList::Add(uint32_t recno) {
   const size_t at = records_.size();
   records_.resize(at + stride_);
   uint8_t* record = records_.data() + at;
-  for (int i = 0; i < 4; ++i) record[key_length_ + i] = static_cast<uint8_t>(recno >> (24 - 8 * i));
+  platform::os::StoreU32BE(reinterpret_cast<std::byte*>(record + key_length_), recno);
   return record;
 }
 
 uint32_t EntryList::recno(size_t i) const {
-  const uint8_t* bytes = key(i) + key_length_;
-  return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+  return platform::os::LoadU32BE(reinterpret_cast<const std::byte*>(key(i) + key_length_));
 }
 
 void EntryList::Sort() {

@@ -50,7 +50,7 @@ void CopyPosition(const TreePosition& from, TreePosition* to) {
 void PrefetchAhead(DATA4St* data, TAG4St* tag, bool ascending, const KeyScreen* screen) {
   const TreePosition& at = tag->position;
   if (!at.decoded) return;
-  // A screened walk reads about every other entry: a wider window keeps as many rows coming.
+  // A screened walk passes over some entries unread: a wider window keeps as many rows coming.
   const size_t window = screen != nullptr ? 8 : 4;
   const size_t count = at.node.count();
   const size_t index = at.index;
