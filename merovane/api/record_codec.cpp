@@ -34,10 +34,11 @@ static_assert(std::endian::native == std::endian::little);
 // A text field: `width` characters, the text first, blanks after.
 void PutText(std::vector<uint8_t>* out, std::u16string_view text, uint32_t width) {
   const size_t start = out->size();
+  const size_t copied = std::min<size_t>(text.size(), width);
   out->resize(start + 2 * size_t{width});
   auto* at = reinterpret_cast<std::byte*>(out->data() + start);
-  for (uint32_t i = 0; i < width; ++i, at += 2)
-    platform::os::StoreU16(at, i < text.size() ? text[i] : u' ');
+  std::memcpy(at, text.data(), 2 * copied);  // UTF-16LE is the native order (asserted above)
+  for (size_t i = copied; i < width; ++i) platform::os::StoreU16(at + 2 * i, u' ');
 }
 
 // `count` decimal digits of `value` (0 to 10^count - 1), zero-filled.
@@ -107,31 +108,31 @@ DateTime ReadDate(const uint8_t* p, uint32_t back_dec) {
   return value;
 }
 
-// Splits a decimal's text into its sign, integer digits and decimal digits, the decimals cut
-// to `back_dec`.
-struct NumberText {
+// A decimal's sign, integer digits (at least one) and decimal digits, the decimals cut to
+// `back_dec`, read off its digits without building its text. The views point into the object.
+class NumberText {
+ public:
+  NumberText(const Decimal& value, uint32_t back_dec) {
+    const std::string_view digits = value.Digits(room_);
+    const size_t scale = static_cast<size_t>(value.Scale());
+    integer = digits.substr(0, digits.size() - scale);
+    decimals = digits.substr(digits.size() - scale, std::min<size_t>(scale, back_dec));
+    // -0.001 cut to two decimals is zero: no sign for it.
+    const auto zero = [](std::string_view d) { return d.find_first_not_of('0') == d.npos; };
+    negative = value.IsNegative() && !(zero(integer) && zero(decimals));
+  }
+  NumberText(const NumberText&) = delete;
+  NumberText& operator=(const NumberText&) = delete;
+
   bool negative = false;
-  std::string integer;
-  std::string decimals;
+  std::string_view integer, decimals;
+
+ private:
+  char room_[Decimal::kDigitsRoom];
 };
 
-NumberText SplitNumber(const Decimal& value, uint32_t back_dec) {
-  NumberText out;
-  std::string text = value.Truncate(static_cast<int>(back_dec)).ToString();
-  std::string_view rest = text;
-  if (!rest.empty() && rest.front() == '-') {
-    out.negative = true;
-    rest.remove_prefix(1);
-  }
-  size_t point = rest.find('.');
-  out.integer = std::string(rest.substr(0, point));
-  if (point != std::string_view::npos) out.decimals = std::string(rest.substr(point + 1));
-  // -0.001 cut to two decimals is zero: no sign for it.
-  if (out.negative && out.integer.find_first_not_of('0') == std::string::npos &&
-      out.decimals.find_first_not_of('0') == std::string::npos) {
-    out.negative = false;
-  }
-  return out;
+void Append(std::vector<uint8_t>* out, std::string_view text) {
+  out->insert(out->end(), text.begin(), text.end());
 }
 
 template <typename T>
@@ -308,17 +309,17 @@ QzAccess PutField(const DDFFIELD& f, const Value& value, std::vector<uint8_t>* r
     if (f.ActLen >= kMaxNumericWidth || f.ActLen == 0) return QzAccess::Failed;
     const Decimal* number = value.Get<Decimal>();
     if (!number) return QzAccess::Failed;
-    NumberText parts = SplitNumber(*number, f.BackDec);
+    const NumberText parts(*number, f.BackDec);
     size_t body = parts.integer.size() + (parts.decimals.empty() ? 0 : 1 + parts.decimals.size());
     if (parts.integer.size() > f.TxtLen || body + 1 > f.ActLen) {
       return QzAccess::ValueTooLong;
     }
     raw->push_back(parts.negative ? '-' : '+');
     raw->insert(raw->end(), f.ActLen - 1 - body, '0');
-    raw->insert(raw->end(), parts.integer.begin(), parts.integer.end());
+    Append(raw, parts.integer);
     if (!parts.decimals.empty()) {
       raw->push_back('.');
-      raw->insert(raw->end(), parts.decimals.begin(), parts.decimals.end());
+      Append(raw, parts.decimals);
     }
   } else {
     return QzAccess::Failed;
@@ -381,18 +382,19 @@ bool PackKey(const DDFFmt& ddf, uint32_t keyNo, const std::vector<Value>& buffer
       ok = number != nullptr && f->ActLen < kMaxNumericWidth;
       if (ok) {
         // The index's zero-filled form: exactly BackDec decimals, '-' before the first digit.
-        NumberText parts = SplitNumber(*number, f->BackDec);
-        std::string text = parts.integer.empty() ? "0" : parts.integer;
-        if (f->BackDec > 0) {
-          text += '.';
-          text += parts.decimals;
-          text.append(f->BackDec - parts.decimals.size(), '0');
-        }
-        if (parts.negative) text.insert(text.begin(), '-');
-        ok = text.size() <= f->ActLen;
+        const NumberText parts(*number, f->BackDec);
+        const size_t length = (parts.negative ? 1 : 0) + parts.integer.size() +
+                              (f->BackDec > 0 ? 1 + size_t{f->BackDec} : 0);
+        ok = length <= f->ActLen;
         if (ok) {
-          key->insert(key->end(), f->ActLen - text.size(), '0');
-          key->insert(key->end(), text.begin(), text.end());
+          key->insert(key->end(), f->ActLen - length, '0');
+          if (parts.negative) key->push_back('-');
+          Append(key, parts.integer);
+          if (f->BackDec > 0) {
+            key->push_back('.');
+            Append(key, parts.decimals);
+            key->insert(key->end(), f->BackDec - parts.decimals.size(), '0');
+          }
         }
       }
     } else {

@@ -233,30 +233,38 @@ double Decimal::ToDouble() const {
   return value;
 }
 
-std::string Decimal::ToString() const {
-  // Written from the last digit backwards into a buffer that holds the longest text: 29
-  // digits, a leading zero, the point and the sign. A mantissa that fits in 64 bits, as
-  // nearly every amount does, is divided in 64 bits.
-  char text[40];
-  char* at = text + sizeof text;
-  int written = 0;
-  const auto put = [&](int digit) {
-    if (written++ == scale_ && scale_ > 0) *--at = '.';
-    *--at = static_cast<char>('0' + digit);
-  };
+std::string_view Decimal::Digits(char (&room)[kDigitsRoom]) const {
+  // Written from the last digit backwards. A mantissa that fits in 64 bits, as nearly every
+  // amount does, is divided in 64 bits.
+  char* const end = room + kDigitsRoom;
+  char* at = end;
   Mantissa wide = mantissa();
   while (wide > UINT64_MAX) {
-    put(static_cast<int>(wide % 10));
+    *--at = static_cast<char>('0' + static_cast<int>(wide % 10));
     wide /= 10;
   }
   uint64_t value = static_cast<uint64_t>(wide);
   do {
-    put(static_cast<int>(value % 10));
+    *--at = static_cast<char>('0' + static_cast<int>(value % 10));
     value /= 10;
   } while (value != 0);
-  while (written <= scale_) put(0);  // 0.05, not .05
-  if (negative_) *--at = '-';
-  return std::string(at, text + sizeof text);
+  while (end - at <= scale_) *--at = '0';  // 0.05, not .05
+  return std::string_view(at, static_cast<size_t>(end - at));
+}
+
+std::string Decimal::ToString() const {
+  char room[kDigitsRoom];
+  const std::string_view digits = Digits(room);
+  const size_t whole = digits.size() - scale_;
+  std::string text;
+  text.reserve(digits.size() + 2);
+  if (negative_) text += '-';
+  text.append(digits.substr(0, whole));
+  if (scale_ > 0) {
+    text += '.';
+    text.append(digits.substr(whole));
+  }
+  return text;
 }
 
 std::u16string Decimal::ToU16String() const { return platform::os::Utf8ToUtf16(ToString()); }

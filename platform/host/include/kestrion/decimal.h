@@ -19,6 +19,8 @@ namespace Kestrion {
 class KESTRION_EXPORT Decimal {
  public:
   static constexpr int kMaxScale = 28;
+  // Room for Digits: the 29 digits of the largest mantissa, or a leading zero and 28 decimals.
+  static constexpr int kDigitsRoom = 29;
 
   constexpr Decimal() = default;
   Decimal(int32_t value) : Decimal(static_cast<int64_t>(value)) {}    // NOLINT: a plain literal
@@ -57,6 +59,10 @@ class KESTRION_EXPORT Decimal {
   // negative: 12.50, -0.5, 7.
   std::string ToString() const;
   std::u16string ToU16String() const;
+  // The digits of ToString without its sign and point, written to the end of `room`: the last
+  // Scale() of them are the decimals, and at least one comes before them (0.05 at scale 2 is
+  // "005", 7 is "7"). The view points into `room`.
+  std::string_view Digits(char (&room)[kDigitsRoom]) const;
 
   Decimal operator-() const;
   friend KESTRION_EXPORT Decimal operator+(const Decimal& a, const Decimal& b);
