@@ -123,13 +123,10 @@ QzAccess DataTable::CheckValidValue(const DataTableColumn& column, Value* value)
         return QzAccess::Success;
       }
       case ColumnType::Numeric: {
-        Decimal number = value->ToDecimal();
-        std::string text = number.ToString();
-        size_t point = text.find('.');
-        std::string integer = text.substr(0, point);
-        size_t allowed = static_cast<size_t>(column.length) +
-                         (!integer.empty() && (integer[0] == '-' || integer[0] == '+') ? 1 : 0);
-        if (integer.size() > allowed) return QzAccess::ValueTooLong;
+        const Decimal number = value->ToDecimal();
+        char room[Decimal::kDigitsRoom];
+        const size_t integer = number.Digits(room).size() - static_cast<size_t>(number.Scale());
+        if (integer > static_cast<size_t>(column.length)) return QzAccess::ValueTooLong;
         *value = Value(number.Truncate(column.backDecimal));
         return QzAccess::Success;
       }
@@ -167,7 +164,7 @@ QzAccess DataTable::SaveFieldValue(int32_t columnIndex, const Value& value) {
     const size_t at = static_cast<size_t>(columnIndex);
     const DataTableColumn& column = s.columns[at];
     if (value.IsEmpty()) {
-      s.MutableAt(at) = BoundValue(column, Bound::kLowest);
+      s.ReplaceAt(at) = BoundValue(column, Bound::kLowest);
       return QzAccess::Success;
     }
     const uint32_t mode = s.ddf->GetDDFField(static_cast<uint32_t>(columnIndex) + 1)->ModeType;
@@ -177,18 +174,19 @@ QzAccess DataTable::SaveFieldValue(int32_t columnIndex, const Value& value) {
                     IsNumericMode(mode)) ||
                    (value.Is<ByteArray>() && mode == kModeBinary);
     if (value.Is<Period>() && mode == kModePeriod) {
-      s.MutableAt(at) = value;
+      s.ReplaceAt(at) = value;
       return QzAccess::Success;
     }
     if (!checked) return QzAccess::WrongArgument;
-    Value stored = value;
+    // Checked in the column itself: a text copied over a text reuses the column's storage.
+    Value& stored = s.ReplaceAt(at);
+    stored = value;
     QzAccess result = CheckValidValue(column, &stored);
     if (result == QzAccess::Success && IsNumericMode(mode) && !stored.Is<Decimal>()) {
       stored = Value(stored.ToDecimal());
     }
     // A refused value leaves the column as InitializeField would: one blank for a text.
-    s.MutableAt(at) =
-        result == QzAccess::Success ? std::move(stored) : BoundValue(column, Bound::kInitial);
+    if (result != QzAccess::Success) stored = BoundValue(column, Bound::kInitial);
     return result;
   } catch (...) {
     return QzAccess::ErrorCaught;

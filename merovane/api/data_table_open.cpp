@@ -87,6 +87,14 @@ Value& DataTable::State::MutableAt(size_t i) {
   return buffer_[i];
 }
 
+Value& DataTable::State::ReplaceAt(size_t i) {
+  if (pending_count_ > 0 && i < pending_.size() && pending_[i]) {
+    pending_[i] = 0;
+    --pending_count_;
+  }
+  return buffer_[i];
+}
+
 std::vector<Value>& DataTable::State::Org() const {
   if (org_pending_) {
     org_pending_ = false;

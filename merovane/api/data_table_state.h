@@ -56,6 +56,7 @@ struct DataTable::State {
   std::vector<Value>& Buffer() const;     // every column decoded
   const Value& BufferAt(size_t i) const;  // i < BufferSize(); this column decoded
   Value& MutableAt(size_t i);             // the same, for a change
+  Value& ReplaceAt(size_t i);             // the same, for a new value: the row's is not decoded
   std::vector<Value>& Org() const;        // the record as read, decoded
   // The buffer with the columns of key set `keyNo` decoded, for PackKey; the others may wait.
   const std::vector<Value>& KeyBuffer(uint32_t keyNo) const;
