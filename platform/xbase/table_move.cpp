@@ -270,9 +270,13 @@ int d4go(DATA4* data, uint32_t recno) {
 
 namespace {
 
-// Seeks in `tag`: 0 exact, r4after, r4eof. With `position` false the table does not move.
+// Seeks in `tag`: 0 exact, r4after, r4eof. With `position` false the table does not move;
+// with it true, the table stands on what the seek finds, in `tag` alone.
 int Seek(DATA4St* data, TAG4St* tag, const char* key, int16_t length, bool position) {
   if (key == nullptr || length <= 0) return e4parm;
+  // Where the table stood in `tag`, for a seek that finds that very entry again.
+  const bool stood = position && tag->position_valid && !data->eof;
+  if (position) ForgetPositions(data);
   const uint32_t key_length = tag->header.key_length;
   const uint32_t compared = std::min<uint32_t>(static_cast<uint32_t>(length), key_length);
   std::vector<uint8_t>& target = tag->seek_wanted;
@@ -296,9 +300,17 @@ int Seek(DATA4St* data, TAG4St* tag, const char* key, int16_t length, bool posit
     const TreePosition& found = tag->seek_found;
     const bool exact = std::memcmp(found.key(key_length), target.data(), compared) == 0;
     if (position) {
-      PrefetchRow(data, found.recno());
-      CopyPosition(found, &tag->position);
-      if (const int error = TakeEntry(data, tag, counter)) return error;
+      const uint32_t recno = found.recno();
+      if (stood && tag->counter == counter && tag->current_recno == recno && data->recno == recno) {
+        // A row lock's check, say, seeks the row just found: under the same counter the
+        // entry, the row and the record buffer are all as they were read.
+        tag->position_valid = true;
+        data->bof = false;
+      } else {
+        PrefetchRow(data, recno);
+        CopyPosition(found, &tag->position);
+        if (const int error = TakeEntry(data, tag, counter)) return error;
+      }
     }
     return exact ? 0 : r4after;
   });
@@ -310,7 +322,6 @@ int d4seekN(DATA4* data, const char* key, int16_t length) {
   if (data == nullptr) return e4parm;
   if (data->selected == nullptr) return Fail(data->code, e4info);
   if (const int error = Flush(data)) return error;
-  ForgetPositions(data);
   const int result = Seek(data, data->selected, key, length, true);
   if (result == r4eof) {
     SetEof(data);
@@ -324,7 +335,6 @@ int t4seekN(TAG4* tag, const char* key, int16_t length, int16_t doDataPosition) 
   DATA4St* data = tag->data;
   if (doDataPosition != 0) {
     if (const int error = Flush(data)) return error;
-    ForgetPositions(data);
   }
   const int result = Seek(data, tag, key, length, doDataPosition != 0);
   if (result == r4eof && doDataPosition != 0) SetEof(data);
