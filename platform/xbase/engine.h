@@ -213,6 +213,10 @@ const char* f4name(FIELD4* field);
 // A copy of the field and two zero bytes, in a buffer that the next call reuses.
 char* f4str(FIELD4* field);
 void f4assignN(FIELD4* field, const char* bytes, uint32_t count);  // blank-padded
+// `count` bytes from the start of `field` on, across the fields that follow it in the record:
+// one f4assignN for a run of fields. Fails with e4parm, assigning nothing, when the run would
+// pass the record's end.
+int f4assignRun(FIELD4* field, const char* bytes, uint32_t count);
 
 // Text helpers.
 int32_t c4atol(const char* digits, int length);

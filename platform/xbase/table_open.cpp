@@ -264,13 +264,34 @@ char* f4str(FIELD4* field) {
   return text.data();
 }
 
+namespace {
+
+// Whether the record buffer may change now; when lock enforcement refuses it, the failure is
+// set on the context.
+bool MayAssign(DATA4St* data) {
+  if (data->code->lockEnforce != 0 && !data->appending && !HoldsRecord(data, data->recno)) {
+    Fail(data->code, e4lock);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int f4assignRun(FIELD4* field, const char* bytes, uint32_t count) {
+  if (field == nullptr || bytes == nullptr) return e4parm;
+  DATA4St* data = field->data;
+  if (field->layout.offset + uint64_t{count} > data->record.size()) return Fail(data->code, e4parm);
+  if (!MayAssign(data)) return e4lock;
+  std::memmove(f4ptr(field), bytes, count);
+  data->changed = true;
+  return 0;
+}
+
 void f4assignN(FIELD4* field, const char* bytes, uint32_t count) {
   if (field == nullptr) return;
   DATA4St* data = field->data;
-  if (data->code->lockEnforce != 0 && !data->appending && !HoldsRecord(data, data->recno)) {
-    Fail(data->code, e4lock);
-    return;
-  }
+  if (!MayAssign(data)) return;
   char* target = f4ptr(field);
   const uint32_t length = field->layout.length;
   const uint32_t copied = bytes == nullptr ? 0 : std::min(count, length);

@@ -49,6 +49,11 @@ int32_t CodeBaseTB::WriteRec(const char* pRec, uint32_t ulLen, bool bIsAppend) {
   if (!open_ || pRec == nullptr) return kTbFail;
   error4set(code_, 0);
   const auto assign = [&] {
+    // Fields that lie back to back take a whole record in one copy.
+    if (fields_adjacent_ && !fields_.empty() && ulLen >= raw_length_) {
+      f4assignRun(fields_.front(), pRec, raw_length_);
+      return;
+    }
     // A field that the record reaches only in part takes what is there, blank-padded.
     uint32_t at = 0;
     for (FIELD4* field : fields_) {

@@ -203,6 +203,13 @@ TEST_F(TwoContexts, TheSameSeekAgainSeesWhatAnotherContextChanged) {
   ASSERT_EQ(seek(), 0);
   EXPECT_EQ(d4recNoLow(a), 1u);
 
+  // b changes a column outside the key while a stands on the row: the seek reads it again.
+  ASSERT_EQ(d4go(b, 1), 0);
+  Assign(b, "AMOUNT", "5.00");
+  ASSERT_EQ(d4skip(b, 0), 0);
+  ASSERT_EQ(seek(), 0);
+  EXPECT_EQ(Value(a, "AMOUNT"), "5.00       ");
+
   // b deletes the row: the seek now stops on the next key.
   ASSERT_EQ(d4seekN(b, key.data(), static_cast<int16_t>(key.size())), 0);
   d4delete(b);
@@ -476,6 +483,28 @@ TEST(Table, ReuseSkipsDeletedRowsThatAnotherContextHolds) {
   d4close(c);
   EXPECT_EQ(d4check(a), 0);
   d4close(a);
+}
+
+TEST_F(TwoContexts, ARunOfFieldsIsAssignedInOneCopyWithinTheRecord) {
+  ASSERT_EQ(AppendRow(a, "A", 1, "1.00"), 0);
+  ASSERT_EQ(d4go(a, 1), 0);
+  FIELD4* first = d4field(a, "ACCT");
+  const std::string run = "B" + std::string(11, ' ') + "        2" + "2.50       ";
+  ASSERT_EQ(f4assignRun(first, run.data(), static_cast<uint32_t>(run.size())), 0);
+  ASSERT_EQ(d4skip(a, 0), 0);
+  ASSERT_EQ(d4go(b, 1), 0);
+  EXPECT_EQ(Value(b, "ACCT"), "B           ");
+  EXPECT_EQ(Value(b, "SEQ"), "        2");
+  EXPECT_EQ(Value(b, "AMOUNT"), "2.50       ");
+  // A run past the record's end assigns nothing.
+  const std::string longer = run + "X";
+  EXPECT_EQ(f4assignRun(first, longer.data(), static_cast<uint32_t>(longer.size())), e4parm);
+  EXPECT_EQ(Value(a, "ACCT"), "B           ");
+  error4set(one.get(), 0);
+  // With locks enforced, a row that the context does not hold is not changed.
+  two->lockEnforce = 1;
+  EXPECT_EQ(f4assignRun(d4field(b, "ACCT"), run.data(), 1), e4lock);
+  two->lockEnforce = 0;
 }
 
 TEST_F(TwoContexts, LockReReadsTheRowAndSelfTakenLocksAreReleased) {
