@@ -243,11 +243,24 @@ std::string_view Decimal::Digits(char (&room)[kDigitsRoom]) const {
     *--at = static_cast<char>('0' + static_cast<int>(wide % 10));
     wide /= 10;
   }
+  // Two digits a division from here.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   uint64_t value = static_cast<uint64_t>(wide);
-  do {
-    *--at = static_cast<char>('0' + static_cast<int>(value % 10));
-    value /= 10;
-  } while (value != 0);
+  while (value >= 100) {
+    const char* pair = kPairs + 2 * (value % 100);
+    value /= 100;
+    *--at = pair[1];
+    *--at = pair[0];
+  }
+  if (value >= 10) {
+    *--at = kPairs[2 * value + 1];
+    *--at = kPairs[2 * value];
+  } else {
+    *--at = static_cast<char>('0' + value);
+  }
   while (end - at <= scale_) *--at = '0';  // 0.05, not .05
   return std::string_view(at, static_cast<size_t>(end - at));
 }
