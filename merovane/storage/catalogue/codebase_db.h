@@ -241,6 +241,9 @@ class CodeBaseDB {
   // Seeks and locks the class ID's header row, which is then current: kDbOk, kDbNotFound,
   // kDbFail, or the failed seek's or lock's result.
   int32_t LockHeader(std::u16string_view class_id, uint32_t* recno);
+  // GetDDFFmt once its recovery has run; *pending: null because a change's intent concerns
+  // the class.
+  DDFFmt* ReadUnderHeaderLock(std::u16string_view class_id, bool add, bool light, bool* pending);
   DDFFmt* ReadDefinition(std::u16string_view class_id, bool light);
   int32_t ChangeUsingCount(std::u16string_view class_id, bool decrement, int32_t lValue);
   // Top (bottom) without pFrom, else the row after (before) pFrom; the trace texts are the

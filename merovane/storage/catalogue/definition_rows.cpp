@@ -193,7 +193,20 @@ int32_t CodeBaseDB::LockHeader(std::u16string_view class_id, uint32_t* recno) {
 DDFFmt* CodeBaseDB::GetDDFFmt(const char16_t* pClassID, bool bIsAddUsingCnt, bool bLightWeight) {
   const std::u16string_view class_id = catalogue::ViewOf(pClassID);
   if (code_ == nullptr || !IsClassIDText(class_id)) return nullptr;
-  RecoverPendingChanges();
+  // A change whose process stopped is finished before the class is read. One that stops while
+  // this waits for the header lock (its process held it, having written its intent) is seen
+  // only once the lock is granted: it is finished then, and the class read once more.
+  for (int round = 0; round < 2; ++round) {
+    RecoverPendingChanges();
+    bool pending = false;
+    DDFFmt* ddf = ReadUnderHeaderLock(class_id, bIsAddUsingCnt, bLightWeight, &pending);
+    if (!pending) return ddf;
+  }
+  return nullptr;
+}
+
+DDFFmt* CodeBaseDB::ReadUnderHeaderLock(std::u16string_view class_id, bool add, bool light,
+                                        bool* pending) {
   ExclusiveSection section(*this, "GetDDFFmt--Enter\n", "GetDDFFmt--Leave\n");
   error4set(code_, 0);
   DATA4* yelt = Table(CatalogueTable::kYelt);
@@ -203,7 +216,12 @@ DDFFmt* CodeBaseDB::GetDDFFmt(const char16_t* pClassID, bool bIsAddUsingCnt, boo
   if (LockHeader(class_id, &recno) != kDbOk) return nullptr;
   // A class whose layout another thread is changing, or whose change stopped half-way and is
   // not finished yet, has no definition to give.
-  if (ChangedByOtherThread(class_id) || PendingIntentFor(class_id)) {
+  if (ChangedByOtherThread(class_id)) {
+    UnlockRow(yelt, recno);
+    return nullptr;
+  }
+  if (PendingIntentFor(class_id)) {
+    *pending = true;
     UnlockRow(yelt, recno);
     return nullptr;
   }
@@ -214,9 +232,9 @@ DDFFmt* CodeBaseDB::GetDDFFmt(const char16_t* pClassID, bool bIsAddUsingCnt, boo
       return nullptr;
     }
   }
-  std::unique_ptr<DDFFmt> ddf(ReadDefinition(class_id, bLightWeight));
+  std::unique_ptr<DDFFmt> ddf(ReadDefinition(class_id, light));
   int64_t users = 0;
-  if (ddf != nullptr && bIsAddUsingCnt) {
+  if (ddf != nullptr && add) {
     if (!NumberOf(yelt, field::kUsingCnt, &users) || users < 0) users = 0;
     if (!catalogue::AssignNumber(yelt, field::kUsingCnt, users + 1)) ddf.reset();
   }

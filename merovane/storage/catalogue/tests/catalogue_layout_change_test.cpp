@@ -1,9 +1,13 @@
 // A layout change of one thread, as the other threads of the catalogue and other processes
 // see it; the pending folders and records of intent that recovery reads.
+#include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "catalogue_fixture.h"
+#include "platform/os/faults.h"
 #include "storage/catalogue/pending_change.h"
+#include "storage/definition/ddf_fmt.h"
 
 namespace merovane {
 namespace {
@@ -45,6 +49,71 @@ TEST_F(CatalogueTest, ALayoutChangeKeepsOtherThreadsAndProcessesOutOfItsClass) {
   db().EndLayoutChange();
   std::unique_ptr<DDFFmt> after(OnOtherThread([&] { return db().GetDDFFmt(u"A", false, true); }));
   EXPECT_NE(after, nullptr);
+}
+
+// A restructure of L in another process that has written its intent (L gets `version` and
+// loses its last column) and holds the folder and, with `lock_header`, L's header lock, until
+// it is killed.
+ChildProcess StartChange(const std::string& engine, uint32_t version, bool lock_header) {
+  PendingIntent intent;
+  const auto add = [&](const CatalogueRow& row) {
+    intent.rows.push_back({PartOf(row), std::string(row.data(), row.size())});
+  };
+  add(HeaderRow(u"L", version));
+  for (uint32_t n = 1; n < LedgerColumns().size(); ++n)
+    add(ColumnRow(u"L", n, LedgerColumns()[n - 1]));
+  add(KeyRow(u"L", 1, u"1"));
+  Pipe ready;
+  ChildProcess child = ChildProcess::Fork([&] {
+    CodeBaseDB mine(Wide(engine).c_str());
+    PendingFolder folder;
+    if (PendingFolder::Create(PendingRoot(Wide(engine)), &folder) != platform::os::kOk ||
+        folder.WriteOwner({PendingKind::kRestructure, u"L", u""}) != platform::os::kOk ||
+        (lock_header && mine.LockClassID(u"L", 1, true) != kDbOk) ||
+        folder.WriteIntent(intent) != platform::os::kOk || ready.Write("x") != platform::os::kOk)
+      return 1;
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  });
+  ready.CloseWriting();
+  EXPECT_TRUE(ready.ReadByte());
+  return child;
+}
+
+// The change's process is killed before each file operation of a read of L in turn. Killed once
+// the read's recovery has found the change running, it leaves the read waiting for the header
+// lock; granted, the read finds the intent, finishes the change and reads L anew.
+TEST_F(CatalogueTest, AReaderOutlivingAChangeThatHeldTheHeaderFinishesItAndReadsTheClass) {
+  namespace faults = platform::os::faults;
+  WriteLedger(db(), u"L");
+  const std::string root = PendingRoot(Wide(dir_.path()));
+  // While a change with an intent runs, the class has no definition. The read looks twice, the
+  // same way: the file operations of its first look bound those before it waits for the lock.
+  uint64_t calls = 0;
+  {
+    ChildProcess running = StartChange(dir_.path(), 2, false);
+    faults::RunAtCall(UINT64_MAX, [] {});
+    EXPECT_EQ(db().GetDDFFmt(u"L", false, false), nullptr);
+    calls = faults::CallCount();
+    faults::Disarm();
+    running.Kill();
+    running.Wait();
+  }
+  ASSERT_GT(calls, 0u);
+  for (uint64_t n = 1; n <= calls / 2 + 1 && !HasFailure(); ++n) {
+    const auto version = static_cast<uint32_t>(100 + n);
+    ChildProcess change = StartChange(dir_.path(), version, true);
+    faults::RunAtCall(n, [&] {
+      change.Kill();
+      change.Wait();
+    });
+    const std::unique_ptr<DDFFmt> ddf(db().GetDDFFmt(u"L", false, false));
+    faults::Disarm();
+    ASSERT_NE(ddf, nullptr) << "killed at operation " << n;
+    EXPECT_EQ(ddf->GetDDFVersion(), version) << n;
+    EXPECT_EQ(ddf->GetTotalFieldNum(), LedgerColumns().size() - 1) << n;
+    EXPECT_EQ(ddf->GetTotalKeyNum(), 1u) << n;
+    EXPECT_TRUE(PendingFolders(root).empty()) << n;
+  }
 }
 
 TEST(PendingChange, IntentsDecodeOnlyWhole) {
