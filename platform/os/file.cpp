@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <string>
 #include <utility>
 
@@ -279,8 +281,58 @@ Error ReadWholeFile(const std::string& path, std::vector<std::byte>* content) {
   return kOk;
 }
 
+namespace {
+
+constexpr std::string_view kBesideMark = ".new-";
+
+// The process number of a name that CreateBeside gave for the file named `base`
+// (`<base>.new-<pid>-<n>`), or 0 when `name` is not one.
+pid_t WriterOf(std::string_view name, std::string_view base) {
+  if (name.size() <= base.size() + kBesideMark.size() || name.substr(0, base.size()) != base ||
+      name.substr(base.size(), kBesideMark.size()) != kBesideMark)
+    return 0;
+  const std::string_view rest = name.substr(base.size() + kBesideMark.size());
+  const size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size()) return 0;
+  pid_t pid = 0;
+  const auto [end, error] = std::from_chars(rest.data(), rest.data() + dash, pid);
+  if (error != std::errc() || end != rest.data() + dash || pid <= 0) return 0;
+  for (const char c : rest.substr(dash + 1)) {
+    if (c < '0' || c > '9') return 0;
+  }
+  return pid;
+}
+
+}  // namespace
+
+void RemoveDeadWritersFiles(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  const std::string_view base = slash == std::string::npos
+                                    ? std::string_view(path)
+                                    : std::string_view(path).substr(slash + 1);
+  // Outside the fault seam: housekeeping whose failure changes nothing for the write that
+  // calls it.
+  DIR* directory = opendir(folder.c_str());
+  if (directory == nullptr) return;
+  const pid_t me = getpid();
+  std::vector<std::string> dead;
+  while (const dirent* entry = readdir(directory)) {
+    const pid_t writer = WriterOf(entry->d_name, base);
+    // Only a process that is certainly gone: one that lives (or whose number came round
+    // again) may still write its file, and this process's own names may be another thread's.
+    if (writer != 0 && writer != me && kill(writer, 0) != 0 && errno == ESRCH) {
+      dead.emplace_back(entry->d_name);
+    }
+  }
+  closedir(directory);
+  for (std::string& name : dead) unlink(name.insert(0, folder + '/').c_str());
+}
+
 Error CreateBeside(const std::string& path, File* file, std::string* name, unsigned permissions) {
   static std::atomic<uint64_t> serial{0};
+  RemoveDeadWritersFiles(path);
   Error error = kOk;
   // A name left by a writer that died, whose process number came round again, is passed over.
   do {

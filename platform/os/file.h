@@ -118,8 +118,14 @@ Error ListDirectory(const std::string& path, std::vector<std::string>* names);
 Error ReadWholeFile(const std::string& path, std::vector<std::byte>* content);
 // Creates a new file beside `path` under a name that no other writer, thread or process, uses at
 // the same time, and gives that name: where a file is written before it is renamed or linked in.
+// The name is `<path>.new-<process number>-<n>`. Such files of writers of `path` that have died
+// are removed first (RemoveDeadWritersFiles).
 Error CreateBeside(const std::string& path, File* file, std::string* name,
                    unsigned permissions = 0644);
+// Removes the files that CreateBeside made beside `path` for processes that no longer exist: what
+// a writer killed half-way left. The files of a process that lives stay, as do this process's
+// own, which another of its threads may be writing.
+void RemoveDeadWritersFiles(const std::string& path);
 // Writes `content` to a new file beside `path` (CreateBeside) and syncs it, so that once renamed
 // into place the name never stands for a file without its content; gives its name. Nothing is
 // left on failure.

@@ -117,20 +117,26 @@ int WriteTableFiles(const CODE4& code, const std::string& path, std::vector<std:
     return e4create;
   if (code.safety != 0 && platform::os::Exists(path)) return r4noCreate;
   const std::string cdx_path = IndexPathFor(path);
-  const std::string cdx_temporary = cdx_path + ".new" + std::to_string(getpid());
   std::string temporary;
   header.push_back(std::byte{0x1A});
   if (platform::os::WriteBeside(path, header, 0644, &temporary) != 0) return e4write;
   int error = 0;
-  if (has_index)
-    error = IndexFile::Create(cdx_temporary, code.state->block_size, tags, layout.record_length);
+  // The index is written under a name of the same kind as the table's, beside its own place.
+  std::string cdx_temporary;
+  if (has_index) {
+    platform::os::File reserved;
+    error = platform::os::CreateBeside(cdx_path, &reserved, &cdx_temporary) != 0 ? e4create : 0;
+    reserved.Close();
+    if (error == 0)
+      error = IndexFile::Create(cdx_temporary, code.state->block_size, tags, layout.record_length);
+  }
   if (error == 0 && has_index && platform::os::Rename(cdx_temporary, cdx_path) != 0)
     error = e4create;
   if (error == 0 && platform::os::Rename(temporary, path) != 0) error = e4create;
   if (error != 0) {
     platform::os::Remove(temporary);
     if (has_index) {
-      platform::os::Remove(cdx_temporary);
+      if (!cdx_temporary.empty()) platform::os::Remove(cdx_temporary);
       // An index put in place for a table that did not follow it is nobody's.
       if (!platform::os::Exists(path)) platform::os::Remove(cdx_path);
     }

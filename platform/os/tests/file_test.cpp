@@ -12,6 +12,7 @@
 
 #include "platform/os/child_process.h"
 #include "platform/os/faults.h"
+#include "platform/os/process.h"
 #include "test_dir.h"
 
 namespace platform::os {
@@ -221,6 +222,59 @@ TEST(CopyFile, CopiesAtOnceOverOneTargetEachLandWhole) {
   std::vector<std::string> names;
   ASSERT_EQ(ListDirectory(dir.path(), &names), kOk);
   EXPECT_EQ(names.size(), kCopiers + 1u);
+}
+
+// A writer killed half-way leaves its file beside the target; the next writer of that target
+// removes it. A live writer's file stays, and so do names that only look alike.
+TEST(CreateBeside, RemovesWhatDeadWritersLeftAndNothingElse) {
+  TestDir dir;
+  const std::string path = dir / "cfg";
+  Pipe never;
+  // A writer in a process of its own that makes its file, says its name and waits to be killed.
+  const auto writer = [&](Pipe& said) {
+    return ChildProcess::Fork([&] {
+      File file;
+      std::string name;
+      if (CreateBeside(path, &file, &name) != kOk) return 1;
+      said.Write(name.substr(dir.path().size() + 1) + "\n");
+      never.ReadByte();
+      return 0;
+    });
+  };
+  Pipe said_dead, said_live;
+  ChildProcess dead = writer(said_dead);
+  ChildProcess live = writer(said_live);
+  const std::string dead_name = said_dead.ReadLine();
+  const std::string live_name = said_live.ReadLine();
+  ASSERT_EQ(dead_name.rfind("cfg.new-", 0), 0u) << dead_name;
+  ASSERT_EQ(live_name.rfind("cfg.new-", 0), 0u) << live_name;
+  EXPECT_EQ(dead.Kill().signal, kKillSignal);
+  const std::string dead_pid = dead_name.substr(8, dead_name.rfind('-') - 8);
+  std::vector<std::string> kept = {
+      "cfg",
+      live_name,
+      "cfg.new-" + std::to_string(ProcessId()) + "-7",  // this process's own
+      "cfg2.new-" + dead_pid + "-0",                    // another file's
+      "cfg.new-" + dead_pid,                            // not a name CreateBeside gives
+      "cfg.new-" + dead_pid + "-",
+      "cfg.new-" + dead_pid + "-1x",
+      "cfg.new--" + dead_pid + "-1",
+  };
+  for (size_t i = 2; i < kept.size(); ++i) ASSERT_EQ(ReplaceFile(dir / kept[i], Bytes("k")), kOk);
+  ASSERT_EQ(ReplaceFile(path, Bytes("new")), kOk);
+  std::vector<std::string> names;
+  ASSERT_EQ(ListDirectory(dir.path(), &names), kOk);
+  std::sort(names.begin(), names.end());
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(names, kept);
+
+  // Once its writer is gone, so is the file it left.
+  EXPECT_EQ(live.Kill().signal, kKillSignal);
+  File file;
+  std::string name;
+  ASSERT_EQ(CreateBeside(path, &file, &name), kOk);
+  EXPECT_FALSE(Exists(dir / live_name));
+  EXPECT_TRUE(Exists(name));
 }
 
 TEST(CreateWholeFile, MakesAFileOnceAndNeverReplacesIt) {

@@ -2,13 +2,16 @@
 // table afterwards checks clean and holds the change exactly when it was reported done.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <string>
 
 #include "engine_fixture.h"
+#include "platform/os/child_process.h"
 #include "platform/os/faults.h"
 #include "platform/os/file.h"
+#include "platform/os/process.h"
 
 namespace platform::xbase {
 namespace {
@@ -122,6 +125,37 @@ TEST(Faults, CreateAndOpenAnswerEveryFailingCall) {
       EXPECT_TRUE(names.empty()) << names.front();
     }
     if (HasFailure() || calls < n) break;
+  }
+}
+
+// A creator killed before each file call of its create in turn leaves what it was writing
+// beside the table; the next create of the table removes it, and the table is whole.
+TEST(Faults, WhatACreatorKilledHalfWayLeftGoesAtTheNextCreate) {
+  constexpr int kKilled = 3;
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE("killed at call " + std::to_string(n));
+    TestDir dir;
+    const std::string path = dir / "t.dbf";
+    platform::os::ChildProcess creator = platform::os::ChildProcess::Fork([&] {
+      Context code;
+      faults::RunAtCall(n, [] { platform::os::ExitAtOnce(kKilled); });
+      return CreateLedger(code.get(), path) != nullptr ? 0 : 1;
+    });
+    const int code_left = creator.Wait().code;
+    ASSERT_TRUE(code_left == 0 || code_left == kKilled) << code_left;
+    {
+      Context code;
+      DATA4* data = CreateLedger(code.get(), path);  // none when the table was made
+      if (data == nullptr) data = d4open(code.get(), path.c_str());
+      ASSERT_NE(data, nullptr);
+      EXPECT_EQ(d4check(data), 0);
+      d4close(data);
+    }
+    std::vector<std::string> names;
+    ASSERT_EQ(platform::os::ListDirectory(dir.path(), &names), 0);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"t.cdx", "t.dbf"}));
+    if (HasFailure() || code_left != kKilled) break;
   }
 }
 
