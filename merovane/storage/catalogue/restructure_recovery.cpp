@@ -110,16 +110,15 @@ int32_t CodeBaseDB::FinishRestructure(const std::u16string& class_id, PendingFol
   }
   // The class's rows as the intent has them; its reserved items stay.
   int32_t result = ReplaceDefinitionRows(class_id, intent.rows);
-  // Then each copy over its live table.
-  std::vector<std::string> names;
-  if (result == kDbOk && os::ListDirectory(folder.path(), &names) != os::kOk) result = kDbFail;
+  // Then each copy over its live table: the copy of table N is copy-N.dbf and its index
+  // copy-N.cdx, the table moved first. Nothing else in the folder is the intent's (a file that a
+  // step killed half-way left, say): it goes with the folder, never beside a live table.
   for (size_t n = 1; result == kDbOk && n <= intent.tables.size(); ++n) {
-    const std::string prefix = "copy-" + std::to_string(n) + ".";
-    for (const std::string& name : names) {
-      if (name.rfind(prefix, 0) != 0) continue;
-      const auto& [db, table] = intent.tables[n - 1];
-      const std::string live = LivePath(engine_path_, db, table, name.substr(prefix.size() - 1));
-      if (os::Rename(folder.File(name), live) != os::kOk) {
+    const auto& [db, table] = intent.tables[n - 1];
+    for (const std::string_view extension : {".dbf", ".cdx"}) {
+      const std::string copy = folder.CopyPath(n, extension);
+      if (!os::Exists(copy)) continue;  // moved already
+      if (os::Rename(copy, LivePath(engine_path_, db, table, extension)) != os::kOk) {
         result = kDbFail;
         break;
       }

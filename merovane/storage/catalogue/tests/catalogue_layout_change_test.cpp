@@ -1,11 +1,14 @@
 // A layout change of one thread, as the other threads of the catalogue and other processes
 // see it; the pending folders and records of intent that recovery reads.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <thread>
 
 #include "catalogue_fixture.h"
 #include "platform/os/faults.h"
+#include "platform/os/file.h"
 #include "storage/catalogue/pending_change.h"
 #include "storage/definition/ddf_fmt.h"
 
@@ -51,10 +54,10 @@ TEST_F(CatalogueTest, ALayoutChangeKeepsOtherThreadsAndProcessesOutOfItsClass) {
   EXPECT_NE(after, nullptr);
 }
 
-// A restructure of L in another process that has written its intent (L gets `version` and
-// loses its last column) and holds the folder and, with `lock_header`, L's header lock, until
-// it is killed.
-ChildProcess StartChange(const std::string& engine, uint32_t version, bool lock_header) {
+// A restructure of L in another process that has written its intent (NewLayoutOfL) and holds the
+// folder and, with `lock_header`, L's header lock, until it is killed. An intent that gives L
+// `version` and takes away its last column.
+PendingIntent NewLayoutOfL(uint32_t version) {
   PendingIntent intent;
   const auto add = [&](const CatalogueRow& row) {
     intent.rows.push_back({PartOf(row), std::string(row.data(), row.size())});
@@ -63,6 +66,11 @@ ChildProcess StartChange(const std::string& engine, uint32_t version, bool lock_
   for (uint32_t n = 1; n < LedgerColumns().size(); ++n)
     add(ColumnRow(u"L", n, LedgerColumns()[n - 1]));
   add(KeyRow(u"L", 1, u"1"));
+  return intent;
+}
+
+ChildProcess StartChange(const std::string& engine, uint32_t version, bool lock_header) {
+  const PendingIntent intent = NewLayoutOfL(version);
   Pipe ready;
   ChildProcess child = ChildProcess::Fork([&] {
     CodeBaseDB mine(Wide(engine).c_str());
@@ -114,6 +122,49 @@ TEST_F(CatalogueTest, AReaderOutlivingAChangeThatHeldTheHeaderFinishesItAndReads
     EXPECT_EQ(ddf->GetTotalKeyNum(), 1u) << n;
     EXPECT_TRUE(PendingFolders(root).empty()) << n;
   }
+}
+
+std::string TextOf(const std::string& path) {
+  std::vector<std::byte> bytes;
+  if (platform::os::ReadWholeFile(path, &bytes) != platform::os::kOk) return "(none)";
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// A stopped restructure is finished by moving the two files of each copy that its intent names
+// over their table. Whatever else its folder holds (files that a copy killed half-way left, a
+// copy of a table it does not name) is not moved beside a live table: it goes with the folder.
+TEST_F(CatalogueTest, ARecoveryMovesOnlyTheCopiesThatItsIntentNames) {
+  namespace os = platform::os;
+  WriteLedger(db(), u"L");
+  const std::string books = dir_ / "books";
+  ASSERT_EQ(os::MakeDirectories(books), os::kOk);
+  std::ofstream(books + "/T.dbf") << "old table";
+  std::ofstream(books + "/T.cdx") << "old index";
+  const std::string root = PendingRoot(Wide(dir_.path()));
+  {
+    PendingFolder folder;
+    ASSERT_EQ(PendingFolder::Create(root, &folder), os::kOk);
+    ASSERT_EQ(folder.WriteOwner({PendingKind::kRestructure, u"L", u""}), os::kOk);
+    std::ofstream(folder.CopyPath(1, ".dbf")) << "new table";
+    std::ofstream(folder.CopyPath(1, ".cdx")) << "new index";
+    for (const char* stray :
+         {"copy-1.dbf.new-4194304-0", "copy-1.cdx.new4194304", "copy-1.tmp", "copy-2.dbf"})
+      std::ofstream(folder.File(stray)) << "stray";
+    PendingIntent intent = NewLayoutOfL(9);
+    intent.tables = {{u"books", u"T"}};
+    ASSERT_EQ(folder.WriteIntent(intent), os::kOk);
+  }  // the change stops: its lock goes with it
+  db().RecoverPendingChanges();
+  std::vector<std::string> names;
+  ASSERT_EQ(os::ListDirectory(books, &names), os::kOk);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"T.cdx", "T.dbf"}));
+  EXPECT_EQ(TextOf(books + "/T.dbf"), "new table");
+  EXPECT_EQ(TextOf(books + "/T.cdx"), "new index");
+  EXPECT_FALSE(os::Exists(root));
+  const std::unique_ptr<DDFFmt> ddf(db().GetDDFFmt(u"L", false, false));
+  ASSERT_NE(ddf, nullptr);
+  EXPECT_EQ(ddf->GetDDFVersion(), 9u);
 }
 
 TEST(PendingChange, IntentsDecodeOnlyWhole) {
