@@ -5,6 +5,7 @@
 #include "platform/os/bytes.h"
 #include "platform/os/codepage.h"
 #include "platform/os/file.h"
+#include "platform/os/path.h"
 #include "storage/definition/ddf_stream.h"
 
 namespace merovane {
@@ -75,6 +76,14 @@ std::optional<std::vector<std::byte>> AppendToDDFImage(std::span<const std::byte
 bool ReplaceDDFFile(const std::string& path, std::span<const std::byte> image) {
   if (path.size() < 4) return false;
   const std::string temporary = path.substr(0, path.size() - 4) + "_TmpYLQP.tmp";
+  // Every writer of the file goes through that one name: they take turns under a lock on the
+  // folder, or one would rename another's half-written file into place.
+  const std::string folder(platform::os::DirectoryOf(path));
+  platform::os::File folder_lock;
+  if (platform::os::File::Open(folder.empty() ? "." : folder, platform::os::OpenMode::kRead,
+                               &folder_lock) != platform::os::kOk ||
+      folder_lock.LockWhole() != platform::os::kOk)
+    return false;
   platform::os::File file;
   platform::os::Error error =
       platform::os::File::Open(temporary, platform::os::OpenMode::kCreateAlways, &file);

@@ -28,9 +28,10 @@ std::optional<std::vector<std::byte>> AppendToDDFImage(std::span<const std::byte
 
 // Replaces the file at native `path` with `image` through the temporary file beside it (the
 // name with its last four characters replaced by "_TmpYLQP.tmp"): written, synced, renamed over
-// the file in one step. False leaves the old file as it was and no temporary file. Once the
-// rename has happened the new content is in place and the result is true, even when making the
-// directory entry durable then failed.
+// the file in one step, under a lock on the folder that writers of the file take in turn. False
+// leaves the old file as it was and no temporary file. Once the rename has happened the new
+// content is in place and the result is true, even when making the directory entry durable then
+// failed.
 bool ReplaceDDFFile(const std::string& path, std::span<const std::byte> image);
 
 }  // namespace merovane

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/os/bytes.h"
 #include "platform/os/faults.h"
 #include "platform/os/file.h"
+#include "storage/ddf_file/ddf_image.h"
 #include "test_dir.h"
 
 namespace merovane {
@@ -262,6 +266,40 @@ TEST(FMT, AFailedRewriteReportsFalseAndKeepsTheOldFile) {
   std::vector<std::string> entries;
   ASSERT_EQ(platform::os::ListDirectory(dir.path(), &entries), 0);
   EXPECT_EQ(entries, std::vector<std::string>{"KEEP.DDF"});
+}
+
+// Writers of one definition file at once, each with managers of their own, share its one
+// temporary name: each writes it in turn, so a reader only ever finds one writer's file whole.
+TEST(FMT, WritersOfOneFileAtOnceEachReplaceItWhole) {
+  TestDir dir;
+  const std::string path = dir / "SHARED.DDF";
+  constexpr int kWriters = 4;
+  std::vector<Bytes> contents;
+  contents.reserve(kWriters);
+  for (int w = 0; w < kWriters; ++w)
+    contents.emplace_back(static_cast<size_t>(20000 * (w + 1)),
+                          std::byte{static_cast<uint8_t>('a' + w)});
+  ASSERT_TRUE(ReplaceDDFFile(path, contents[0]));
+  std::atomic<int> failures{0}, torn{0}, running{kWriters};
+  std::vector<std::thread> writers;
+  writers.reserve(kWriters);
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&, w] {
+      for (int round = 0; round < 40; ++round)
+        if (!ReplaceDDFFile(path, contents[w])) ++failures;
+      --running;
+    });
+  }
+  while (running > 0) {
+    Bytes content;
+    if (platform::os::ReadWholeFile(path, &content) != platform::os::kOk ||
+        std::find(contents.begin(), contents.end(), content) == contents.end())
+      ++torn;
+  }
+  for (std::thread& writer : writers) writer.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(torn, 0);
+  EXPECT_NE(std::find(contents.begin(), contents.end(), Read(path)), contents.end());
 }
 
 TEST(FMT, AWideFileNameIsUsedAsGiven) {
