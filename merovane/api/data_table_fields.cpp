@@ -94,9 +94,7 @@ QzAccess DataTable::InitializeBuffer() {
     // In place: a text that stays a text keeps its storage, so that a steady run of keyed
     // reads and writes allocates nothing here.
     std::vector<Value>& buffer = s.ReplaceBuffer();
-    std::vector<Value>& org = s.ReplaceOrg();
     buffer.resize(s.columns.size());
-    org.resize(s.columns.size());
     for (size_t i = 0; i < s.columns.size(); ++i) {
       auto* text = std::get_if<std::u16string>(&buffer[i].variant());
       if (text != nullptr && s.columns[i].type == ColumnType::String) {
@@ -104,8 +102,8 @@ QzAccess DataTable::InitializeBuffer() {
       } else {
         buffer[i] = record::InitialValue(s.columns[i]);
       }
-      org[i] = buffer[i];
     }
+    s.InitialOrg();
     result = QzAccess::Success;
   }
   if (LogOn()) Log(u"InitializeBuffer End--Status:" + cursor::StatusName(result));
@@ -167,7 +165,10 @@ QzAccess DataTable::SaveFieldValue(int32_t columnIndex, const Value& value) {
       s.ReplaceAt(at) = BoundValue(column, Bound::kLowest);
       return QzAccess::Success;
     }
-    const uint32_t mode = s.ddf->GetDDFField(static_cast<uint32_t>(columnIndex) + 1)->ModeType;
+    const uint32_t mode =
+        at < s.layout.fields.size()
+            ? s.layout.fields[at].mode
+            : s.ddf->GetDDFField(static_cast<uint32_t>(columnIndex) + 1)->ModeType;
     bool checked = (value.Is<std::u16string>() && mode == kModeText) ||
                    (value.Is<DateTime>() && mode == kModeDate) ||
                    ((IsIntegerKind(value) || value.Is<double>() || value.Is<Decimal>()) &&

@@ -96,6 +96,11 @@ Value& DataTable::State::ReplaceAt(size_t i) {
 }
 
 std::vector<Value>& DataTable::State::Org() const {
+  if (org_initial_) {
+    org_initial_ = false;
+    org_.resize(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i) org_[i] = record::InitialValue(columns[i]);
+  }
   if (org_pending_) {
     org_pending_ = false;
     for (size_t i = 0; i < layout.fields.size(); ++i) {
@@ -113,7 +118,13 @@ std::vector<Value>& DataTable::State::ReplaceBuffer() {
 
 std::vector<Value>& DataTable::State::ReplaceOrg() {
   org_pending_ = false;
+  org_initial_ = false;
   return org_;
+}
+
+void DataTable::State::InitialOrg() {
+  org_pending_ = false;
+  org_initial_ = true;
 }
 
 void DataTable::State::TakeRow(std::vector<uint8_t>* raw) {
@@ -124,6 +135,7 @@ void DataTable::State::TakeRow(std::vector<uint8_t>* raw) {
   pending_.assign(count, 1);
   pending_count_ = count;
   org_pending_ = true;
+  org_initial_ = false;
 }
 
 namespace {

@@ -65,6 +65,8 @@ struct DataTable::State {
   QzAccess EncodeRecord(std::vector<uint8_t>* raw) const;
   std::vector<Value>& ReplaceBuffer();
   std::vector<Value>& ReplaceOrg();
+  // The record as read becomes every column's initial value, made when something asks for it.
+  void InitialOrg();
   size_t BufferSize() const { return buffer_.size(); }
   // Takes the row just read into *raw, at least layout.length bytes of a complete layout, and
   // leaves another work area there: every column and the record as read wait for the row.
@@ -84,6 +86,7 @@ struct DataTable::State {
   mutable std::vector<uint8_t> pending_;  // per column, 1 while buffer_ waits for row_
   mutable size_t pending_count_ = 0;
   mutable bool org_pending_ = false;  // org_ waits for row_ whole
+  mutable bool org_initial_ = false;  // org_ waits to be the columns' initial values
   void Decode(size_t i) const;
 
  public:

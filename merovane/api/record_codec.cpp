@@ -338,17 +338,23 @@ QzAccess WriteRecord(const DDFFmt& ddf, const std::vector<Value>& buffer,
                      const RecordLayout* layout, const uint8_t* row, const uint8_t* kept,
                      std::vector<uint8_t>* raw) {
   raw->clear();
-  if (buffer.size() != ddf.GetTotalFieldNum()) return QzAccess::Failed;
-  for (uint32_t i = 1; i <= ddf.GetTotalFieldNum(); ++i) {
-    const DDFFIELD* f = ddf.GetDDFField(i);
-    if (!f) return QzAccess::Failed;
-    if (kept != nullptr && kept[i - 1]) {
-      if (i > layout->fields.size() || !layout->fields[i - 1].copyable) return QzAccess::Failed;
-      const FieldSlot& slot = layout->fields[i - 1];
-      raw->insert(raw->end(), row + slot.offset, row + slot.offset + slot.width);
+  const uint32_t count = ddf.GetTotalFieldNum();
+  if (buffer.size() != count) return QzAccess::Failed;
+  const auto copyable = [&](uint32_t i) {
+    return i < layout->fields.size() && layout->fields[i].copyable;
+  };
+  for (uint32_t i = 0; i < count; ++i) {
+    if (kept != nullptr && kept[i]) {
+      if (!copyable(i)) return QzAccess::Failed;
+      // Kept fields side by side lie side by side in the row too: copied in one go.
+      const size_t from = layout->fields[i].offset;
+      while (i + 1 < count && kept[i + 1] && copyable(i + 1)) ++i;
+      raw->insert(raw->end(), row + from, row + layout->fields[i].offset + layout->fields[i].width);
       continue;
     }
-    if (const QzAccess put = PutField(*f, buffer[i - 1], raw); put != QzAccess::Success) return put;
+    const DDFFIELD* f = ddf.GetDDFField(i + 1);
+    if (!f) return QzAccess::Failed;
+    if (const QzAccess put = PutField(*f, buffer[i], raw); put != QzAccess::Success) return put;
   }
   return QzAccess::Success;
 }
