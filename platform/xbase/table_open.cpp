@@ -1,6 +1,4 @@
 // Opening, creating, closing and removing tables; fields and tags.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
