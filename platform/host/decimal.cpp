@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/os/utf.h"
@@ -266,18 +267,21 @@ std::string_view Decimal::Digits(char (&room)[kDigitsRoom]) const {
 }
 
 std::string Decimal::ToString() const {
+  // The digits, with room before them for the sign and between them for the point.
   char room[kDigitsRoom];
   const std::string_view digits = Digits(room);
+  char text[kDigitsRoom + 2];
+  char* at = text;
+  if (negative_) *at++ = '-';
   const size_t whole = digits.size() - scale_;
-  std::string text;
-  text.reserve(digits.size() + 2);
-  if (negative_) text += '-';
-  text.append(digits.substr(0, whole));
+  std::memcpy(at, digits.data(), whole);
+  at += whole;
   if (scale_ > 0) {
-    text += '.';
-    text.append(digits.substr(whole));
+    *at++ = '.';
+    std::memcpy(at, digits.data() + whole, scale_);
+    at += scale_;
   }
-  return text;
+  return std::string(text, at);
 }
 
 std::u16string Decimal::ToU16String() const { return platform::os::Utf8ToUtf16(ToString()); }
