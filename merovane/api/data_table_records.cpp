@@ -69,7 +69,8 @@ QzAccess LockRowOfKey(DataTable::State& s, uint32_t keyNo, const std::vector<uin
     same = s.tb->ReadRec(&raw) == 0 &&
            record::ReadRecord(s.layout, s.raw.data(), s.tb->GetRecLen(), &s.scratch) ==
                QzAccess::Success &&
-           record::PackKey(*s.ddf, keyNo, s.scratch, &s.check_key) && s.check_key == *key;
+           record::PackKey(*s.ddf, keyNo, s.scratch, &s.check_key, &s.layout) &&
+           s.check_key == *key;
   }
   if (!same) {
     s.tb->UnlockCurrentRecord(true);
@@ -146,7 +147,7 @@ static QzAccess ReadBody(DataTable::State& s, Op op, int32_t keyIndex, bool numb
     } else if ((op == Op::kNext || op == Op::kPrevious) && s.consecutive) {
       code = op == Op::kNext ? s.tb->FindNext() : s.tb->FindPrev();
     } else if (!record::PackKey(*s.ddf, static_cast<uint32_t>(keyIndex),
-                                s.KeyBuffer(static_cast<uint32_t>(keyIndex)), &s.key)) {
+                                s.KeyBuffer(static_cast<uint32_t>(keyIndex)), &s.key, &s.layout)) {
       packed = false;
       if (LogOn()) {
         Log(numbered ? u"Pack Key Fail.May be can't find the keyIndex--" + cursor::Number(keyIndex)
@@ -237,7 +238,7 @@ static QzAccess ChangeByKey1(DataTable::State& s, bool rewrite) {
     }
     QzAccess built = QzAccess::Success;
     if (rewrite) built = s.EncodeRecord(&s.raw);
-    if (!record::PackKey(*s.ddf, 1, s.KeyBuffer(1), &s.key)) {
+    if (!record::PackKey(*s.ddf, 1, s.KeyBuffer(1), &s.key, &s.layout)) {
       if (LogOn()) Log(u"Pack Key Fail.");
     } else if (built != QzAccess::Success) {
       s.status = built;
@@ -267,7 +268,7 @@ QzAccess DataTable::Lock() {
   if (LogOn()) Log(u"Lock Start");
   if (s.Ready()) {
     const uint32_t keyNo = static_cast<uint32_t>(s.selected_key);
-    const bool packed = record::PackKey(*s.ddf, keyNo, s.KeyBuffer(keyNo), &s.key);
+    const bool packed = record::PackKey(*s.ddf, keyNo, s.KeyBuffer(keyNo), &s.key, &s.layout);
     if (s.consecutive) {
       // The record read: lock it and check that it still holds the buffer's key, or (a key
       // with a binary column has no packed form) that it is still there.
@@ -288,7 +289,7 @@ QzAccess DataTable::UnLock() {
   if (LogOn()) Log(u"UnLock Start");
   if (s.Ready()) {
     const auto keyNo = static_cast<uint32_t>(s.selected_key);
-    const bool packed = record::PackKey(*s.ddf, keyNo, s.KeyBuffer(keyNo), &s.key);
+    const bool packed = record::PackKey(*s.ddf, keyNo, s.KeyBuffer(keyNo), &s.key, &s.layout);
     if (!packed && !s.consecutive) {
       s.locked_status = QzAccess::Failed;
     } else {

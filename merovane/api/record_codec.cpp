@@ -360,46 +360,57 @@ QzAccess WriteRecord(const DDFFmt& ddf, const std::vector<Value>& buffer,
 }
 
 bool PackKey(const DDFFmt& ddf, uint32_t keyNo, const std::vector<Value>& buffer,
-             std::vector<uint8_t>* key) {
+             std::vector<uint8_t>* key, const RecordLayout* layout) {
   key->clear();
   const DDFKEYSET* set = keyNo >= 1 ? ddf.GetDDFKeySet(keyNo) : nullptr;
   if (!set || set->ulFieldNum == 0) return false;
   for (uint32_t i = 0; i < set->ulFieldNum; ++i) {
-    uint32_t field_no = set->pKeyInfo[i].ulFieldNo;
-    const DDFFIELD* f = ddf.GetDDFField(field_no);
-    if (!f || field_no > buffer.size()) {
+    const uint32_t field_no = set->pKeyInfo[i].ulFieldNo;
+    // What the part needs of its field, from the layout when the caller has it.
+    FieldSlot f;
+    if (layout != nullptr && field_no >= 1 && field_no <= layout->fields.size()) {
+      f = layout->fields[field_no - 1];
+    } else if (const DDFFIELD* field = ddf.GetDDFField(field_no)) {
+      f.mode = field->ModeType;
+      f.act_len = field->ActLen;
+      f.back_dec = field->BackDec;
+    } else {
+      key->clear();
+      return false;
+    }
+    if (field_no > buffer.size()) {
       key->clear();
       return false;
     }
     const Value& value = buffer[field_no - 1];
     bool ok = true;
-    if (f->ModeType == kModeText) {
+    if (f.mode == kModeText) {
       const std::u16string* text = value.Get<std::u16string>();
-      if ((ok = text != nullptr)) PutText(key, *text, f->ActLen);
-    } else if (f->ModeType == kModePeriod) {
+      if ((ok = text != nullptr)) PutText(key, *text, f.act_len);
+    } else if (f.mode == kModePeriod) {
       // As the record stores it, so that a record read can be found again.
       const Period* period = value.Get<Period>();
       if ((ok = period != nullptr)) PutPeriod(key, *period);
-    } else if (f->ModeType == kModeDate) {
+    } else if (f.mode == kModeDate) {
       const DateTime* date = value.Get<DateTime>();
-      if ((ok = date != nullptr)) PutDate(key, *date, f->BackDec);
-    } else if (IsNumericMode(f->ModeType)) {
+      if ((ok = date != nullptr)) PutDate(key, *date, f.back_dec);
+    } else if (IsNumericMode(f.mode)) {
       const Decimal* number = value.Get<Decimal>();
-      ok = number != nullptr && f->ActLen < kMaxNumericWidth;
+      ok = number != nullptr && f.act_len < kMaxNumericWidth;
       if (ok) {
         // The index's zero-filled form: exactly BackDec decimals, '-' before the first digit.
-        const NumberText parts(*number, f->BackDec);
+        const NumberText parts(*number, f.back_dec);
         const size_t length = (parts.negative ? 1 : 0) + parts.integer.size() +
-                              (f->BackDec > 0 ? 1 + size_t{f->BackDec} : 0);
-        ok = length <= f->ActLen;
+                              (f.back_dec > 0 ? 1 + size_t{f.back_dec} : 0);
+        ok = length <= f.act_len;
         if (ok) {
-          key->insert(key->end(), f->ActLen - length, '0');
+          key->insert(key->end(), f.act_len - length, '0');
           if (parts.negative) key->push_back('-');
           Append(key, parts.integer);
-          if (f->BackDec > 0) {
+          if (f.back_dec > 0) {
             key->push_back('.');
             Append(key, parts.decimals);
-            key->insert(key->end(), f->BackDec - parts.decimals.size(), '0');
+            key->insert(key->end(), f.back_dec - parts.decimals.size(), '0');
           }
         }
       }

@@ -89,8 +89,9 @@ QzAccess WriteRecord(const DDFFmt& ddf, const std::vector<Value>& buffer,
                      std::vector<uint8_t>* raw);
 
 // The key bytes of key set `keyNo` from the buffer; false (and *key emptied) without that key
-// set, for a binary or unknown part, or a value that does not pack.
+// set, for a binary or unknown part, or a value that does not pack. `layout`, when given, is the
+// definition's (LayoutOf), so that the parts' fields are not looked up again.
 bool PackKey(const DDFFmt& ddf, uint32_t keyNo, const std::vector<Value>& buffer,
-             std::vector<uint8_t>* key);
+             std::vector<uint8_t>* key, const RecordLayout* layout = nullptr);
 
 }  // namespace merovane::record
