@@ -64,14 +64,10 @@ const Value& DataTable::State::BufferAt(size_t i) const {
   return buffer_[i];
 }
 
-const std::vector<Value>& DataTable::State::KeyBuffer(uint32_t keyNo) const {
-  const DDFKEYSET* set =
-      pending_count_ > 0 && ddf && keyNo >= 1 ? ddf->GetDDFKeySet(keyNo) : nullptr;
-  for (uint32_t k = 0; set != nullptr && k < set->ulFieldNum; ++k) {
-    const size_t at = set->pKeyInfo[k].ulFieldNo - size_t{1};
-    if (at < pending_.size() && pending_[at]) Decode(at);
-  }
-  return buffer_;
+bool DataTable::State::PackKey(uint32_t keyNo, std::vector<uint8_t>* key) const {
+  const bool waiting = pending_count_ > 0;
+  return record::PackKey(*ddf, keyNo, buffer_, key, &layout, waiting ? row_.data() : nullptr,
+                         waiting ? pending_.data() : nullptr);
 }
 
 QzAccess DataTable::State::EncodeRecord(std::vector<uint8_t>* raw) const {

@@ -146,8 +146,7 @@ static QzAccess ReadBody(DataTable::State& s, Op op, int32_t keyIndex, bool numb
       code = s.tb->FindLast();
     } else if ((op == Op::kNext || op == Op::kPrevious) && s.consecutive) {
       code = op == Op::kNext ? s.tb->FindNext() : s.tb->FindPrev();
-    } else if (!record::PackKey(*s.ddf, static_cast<uint32_t>(keyIndex),
-                                s.KeyBuffer(static_cast<uint32_t>(keyIndex)), &s.key, &s.layout)) {
+    } else if (!s.PackKey(static_cast<uint32_t>(keyIndex), &s.key)) {
       packed = false;
       if (LogOn()) {
         Log(numbered ? u"Pack Key Fail.May be can't find the keyIndex--" + cursor::Number(keyIndex)
@@ -238,7 +237,7 @@ static QzAccess ChangeByKey1(DataTable::State& s, bool rewrite) {
     }
     QzAccess built = QzAccess::Success;
     if (rewrite) built = s.EncodeRecord(&s.raw);
-    if (!record::PackKey(*s.ddf, 1, s.KeyBuffer(1), &s.key, &s.layout)) {
+    if (!s.PackKey(1, &s.key)) {
       if (LogOn()) Log(u"Pack Key Fail.");
     } else if (built != QzAccess::Success) {
       s.status = built;
@@ -268,7 +267,7 @@ QzAccess DataTable::Lock() {
   if (LogOn()) Log(u"Lock Start");
   if (s.Ready()) {
     const uint32_t keyNo = static_cast<uint32_t>(s.selected_key);
-    const bool packed = record::PackKey(*s.ddf, keyNo, s.KeyBuffer(keyNo), &s.key, &s.layout);
+    const bool packed = s.PackKey(keyNo, &s.key);
     if (s.consecutive) {
       // The record read: lock it and check that it still holds the buffer's key, or (a key
       // with a binary column has no packed form) that it is still there.
@@ -289,7 +288,7 @@ QzAccess DataTable::UnLock() {
   if (LogOn()) Log(u"UnLock Start");
   if (s.Ready()) {
     const auto keyNo = static_cast<uint32_t>(s.selected_key);
-    const bool packed = record::PackKey(*s.ddf, keyNo, s.KeyBuffer(keyNo), &s.key, &s.layout);
+    const bool packed = s.PackKey(keyNo, &s.key);
     if (!packed && !s.consecutive) {
       s.locked_status = QzAccess::Failed;
     } else {

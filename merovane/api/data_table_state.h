@@ -58,8 +58,9 @@ struct DataTable::State {
   Value& MutableAt(size_t i);             // the same, for a change
   Value& ReplaceAt(size_t i);             // the same, for a new value: the row's is not decoded
   std::vector<Value>& Org() const;        // the record as read, decoded
-  // The buffer with the columns of key set `keyNo` decoded, for PackKey; the others may wait.
-  const std::vector<Value>& KeyBuffer(uint32_t keyNo) const;
+  // record::PackKey of key set `keyNo` from the buffer: a column that still waits for the row
+  // read is packed from the row's bytes, undecoded.
+  bool PackKey(uint32_t keyNo, std::vector<uint8_t>* key) const;
   // The buffer as a raw record to write (record::WriteRecord): a column that still waits for
   // the row read is copied from it as it stands.
   QzAccess EncodeRecord(std::vector<uint8_t>* raw) const;

@@ -1,6 +1,7 @@
 // The record value buffer's stored forms, by field type, in both directions.
 #include "api/record_codec.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <stdexcept>
@@ -108,8 +109,9 @@ DateTime ReadDate(const uint8_t* p, uint32_t back_dec) {
   return value;
 }
 
-// A decimal's sign, integer digits (at least one) and decimal digits, the decimals cut to
-// `back_dec`, read off its digits without building its text. The views point into the object.
+// A number's sign, integer digits (at least one) and decimal digits, the decimals cut to
+// `back_dec`, read off its digits without building its text. The views point into the object
+// or into what it was made from.
 class NumberText {
  public:
   NumberText(const Decimal& value, uint32_t back_dec) {
@@ -117,17 +119,46 @@ class NumberText {
     const size_t scale = static_cast<size_t>(value.Scale());
     integer = digits.substr(0, digits.size() - scale);
     decimals = digits.substr(digits.size() - scale, std::min<size_t>(scale, back_dec));
-    // -0.001 cut to two decimals is zero: no sign for it.
-    const auto zero = [](std::string_view d) { return d.find_first_not_of('0') == d.npos; };
-    negative = value.IsNegative() && !(zero(integer) && zero(decimals));
+    negative = value.IsNegative() && !Zero();
+  }
+  // The number that Decimal::TryParse reads from `text`, as a row stores it, when the text is
+  // in the plain form that it reads in 64 bits: blanks around, a sign, then at most 19 digits
+  // and points, one point at most. `plain` is false for any other text, which must be decoded.
+  NumberText(std::string_view text, uint32_t back_dec) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    bool minus = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+      minus = text.front() == '-';
+      text.remove_prefix(1);
+    }
+    const size_t point = text.find('.');
+    std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == text.npos ? "" : text.substr(point + 1);
+    const auto digits = [](std::string_view d) {
+      return std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    plain = text.size() <= 19 && !(whole.empty() && fraction.empty()) && digits(whole) &&
+            digits(fraction);
+    if (!plain) return;
+    whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));
+    integer = whole.empty() ? std::string_view("0") : whole;
+    decimals = fraction.substr(0, std::min<size_t>(fraction.size(), back_dec));
+    negative = minus && !Zero();
   }
   NumberText(const NumberText&) = delete;
   NumberText& operator=(const NumberText&) = delete;
 
+  bool plain = true;
   bool negative = false;
   std::string_view integer, decimals;
 
  private:
+  // -0.001 cut to two decimals is zero: no sign for it.
+  bool Zero() const {
+    return integer.find_first_not_of('0') == integer.npos &&
+           decimals.find_first_not_of('0') == decimals.npos;
+  }
   char room_[Decimal::kDigitsRoom];
 };
 
@@ -359,8 +390,83 @@ QzAccess WriteRecord(const DDFFmt& ddf, const std::vector<Value>& buffer,
   return QzAccess::Success;
 }
 
+namespace {
+
+// A number's key part: the index's zero-filled form, exactly BackDec decimals, '-' before the
+// first digit. False when it is wider than its field.
+bool PutNumberKey(std::vector<uint8_t>* key, const NumberText& parts, const FieldSlot& f) {
+  const size_t length = (parts.negative ? 1 : 0) + parts.integer.size() +
+                        (f.back_dec > 0 ? 1 + size_t{f.back_dec} : 0);
+  if (length > f.act_len) return false;
+  key->insert(key->end(), f.act_len - length, '0');
+  if (parts.negative) key->push_back('-');
+  Append(key, parts.integer);
+  if (f.back_dec > 0) {
+    key->push_back('.');
+    Append(key, parts.decimals);
+    key->insert(key->end(), f.back_dec - parts.decimals.size(), '0');
+  }
+  return true;
+}
+
+// A key part from the field's value; false for a binary or unknown part, or a value of another
+// kind or one that does not pack.
+bool PutKeyPart(std::vector<uint8_t>* key, const FieldSlot& f, const Value& value) {
+  if (f.mode == kModeText) {
+    const std::u16string* text = value.Get<std::u16string>();
+    if (text == nullptr) return false;
+    PutText(key, *text, f.act_len);
+    return true;
+  }
+  if (f.mode == kModePeriod) {
+    // As the record stores it, so that a record read can be found again.
+    const Period* period = value.Get<Period>();
+    if (period == nullptr) return false;
+    PutPeriod(key, *period);
+    return true;
+  }
+  if (f.mode == kModeDate) {
+    const DateTime* date = value.Get<DateTime>();
+    if (date == nullptr) return false;
+    PutDate(key, *date, f.back_dec);
+    return true;
+  }
+  if (IsNumericMode(f.mode)) {
+    const Decimal* number = value.Get<Decimal>();
+    return number != nullptr && f.act_len < kMaxNumericWidth &&
+           PutNumberKey(key, NumberText(*number, f.back_dec), f);
+  }
+  return false;
+}
+
+// The key part of a field that still waits for the row it was read from, packed from the row's
+// own bytes where that gives what decoding the field and packing its value gives: a text's key
+// bytes are its stored bytes, and a number in the plain form converts digit for digit. Any
+// other field is decoded. *ok is what packing the value would give.
+void PutStoredPart(std::vector<uint8_t>* key, const FieldSlot& f, const uint8_t* row, bool* ok) {
+  const uint8_t* p = row + f.offset;
+  if (f.mode == kModeText) {
+    key->insert(key->end(), p, p + 2 * size_t{f.act_len});
+    *ok = true;
+    return;
+  }
+  if (IsNumericMode(f.mode) && f.act_len < kMaxNumericWidth) {
+    const NumberText parts(std::string_view(reinterpret_cast<const char*>(p), f.width), f.back_dec);
+    if (parts.plain) {
+      *ok = PutNumberKey(key, parts, f);
+      return;
+    }
+  }
+  Value value;
+  ReadField(f, row, &value);
+  *ok = PutKeyPart(key, f, value);
+}
+
+}  // namespace
+
 bool PackKey(const DDFFmt& ddf, uint32_t keyNo, const std::vector<Value>& buffer,
-             std::vector<uint8_t>* key, const RecordLayout* layout) {
+             std::vector<uint8_t>* key, const RecordLayout* layout, const uint8_t* row,
+             const uint8_t* kept) {
   key->clear();
   const DDFKEYSET* set = keyNo >= 1 ? ddf.GetDDFKeySet(keyNo) : nullptr;
   if (!set || set->ulFieldNum == 0) return false;
@@ -382,41 +488,12 @@ bool PackKey(const DDFFmt& ddf, uint32_t keyNo, const std::vector<Value>& buffer
       key->clear();
       return false;
     }
-    const Value& value = buffer[field_no - 1];
-    bool ok = true;
-    if (f.mode == kModeText) {
-      const std::u16string* text = value.Get<std::u16string>();
-      if ((ok = text != nullptr)) PutText(key, *text, f.act_len);
-    } else if (f.mode == kModePeriod) {
-      // As the record stores it, so that a record read can be found again.
-      const Period* period = value.Get<Period>();
-      if ((ok = period != nullptr)) PutPeriod(key, *period);
-    } else if (f.mode == kModeDate) {
-      const DateTime* date = value.Get<DateTime>();
-      if ((ok = date != nullptr)) PutDate(key, *date, f.back_dec);
-    } else if (IsNumericMode(f.mode)) {
-      const Decimal* number = value.Get<Decimal>();
-      ok = number != nullptr && f.act_len < kMaxNumericWidth;
-      if (ok) {
-        // The index's zero-filled form: exactly BackDec decimals, '-' before the first digit.
-        const NumberText parts(*number, f.back_dec);
-        const size_t length = (parts.negative ? 1 : 0) + parts.integer.size() +
-                              (f.back_dec > 0 ? 1 + size_t{f.back_dec} : 0);
-        ok = length <= f.act_len;
-        if (ok) {
-          key->insert(key->end(), f.act_len - length, '0');
-          if (parts.negative) key->push_back('-');
-          Append(key, parts.integer);
-          if (f.back_dec > 0) {
-            key->push_back('.');
-            Append(key, parts.decimals);
-            key->insert(key->end(), f.back_dec - parts.decimals.size(), '0');
-          }
-        }
-      }
-    } else {
-      ok = false;
-    }
+    bool ok = false;
+    if (kept != nullptr && layout != nullptr && field_no <= layout->fields.size() &&
+        kept[field_no - 1])
+      PutStoredPart(key, f, row, &ok);
+    else
+      ok = PutKeyPart(key, f, buffer[field_no - 1]);
     if (!ok) {
       key->clear();
       return false;

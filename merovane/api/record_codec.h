@@ -90,8 +90,11 @@ QzAccess WriteRecord(const DDFFmt& ddf, const std::vector<Value>& buffer,
 
 // The key bytes of key set `keyNo` from the buffer; false (and *key emptied) without that key
 // set, for a binary or unknown part, or a value that does not pack. `layout`, when given, is the
-// definition's (LayoutOf), so that the parts' fields are not looked up again.
+// definition's (LayoutOf), so that the parts' fields are not looked up again. With it, a field
+// whose `kept` byte is set is taken from `row`, a raw record read under `layout`, whatever its
+// buffer value holds: the key is what decoding the field from the row would pack.
 bool PackKey(const DDFFmt& ddf, uint32_t keyNo, const std::vector<Value>& buffer,
-             std::vector<uint8_t>* key, const RecordLayout* layout = nullptr);
+             std::vector<uint8_t>* key, const RecordLayout* layout = nullptr,
+             const uint8_t* row = nullptr, const uint8_t* kept = nullptr);
 
 }  // namespace merovane::record

@@ -153,6 +153,51 @@ TEST(RecordCodec, KeptFieldsAreCopiedAsRead) {
             QzAccess::Failed);
 }
 
+// A key packed from a row's own bytes, for the columns not decoded yet, is the key that decoding
+// the row and packing its values gives, whatever form the row keeps its texts and numbers in.
+TEST(RecordCodec, KeysPackedFromTheRowAreThoseOfTheDecodedRow) {
+  auto ddf =
+      MakeDDF({testing::Text(u"T", 3), testing::Numeric(u"N", 5, 2), testing::Numeric(u"Q", 6, 0),
+               testing::PeriodField(u"P"), testing::Date(u"D", 4)},
+              {{1, 2, 3}, {4, 5}});
+  const RecordLayout layout = LayoutOf(*ddf);
+  ASSERT_TRUE(layout.Complete());
+  // Stored numbers, padded to their field's width with blanks before them.
+  const char* amounts[] = {"+00123.45", "-00000.50", "-00000.00", "+00000.00", "-0.001",
+                           "-12.5",     "12.5",      "+1234567",  ".5",        "-.05",
+                           "5.",        "+12.3.4",   "12a",       "",          "--1",
+                           "\t12",      "+99999.99", "-99999.99", "0000000.1", "1e5",
+                           "+1.234567", "123456789", "-0",        "+.",        "00012.50 "};
+  const char* counts[] = {"+000012", "-000000", "1234567", "-5", "+0.5", "x", "-1234567", "0"};
+  const std::u16string texts[] = {u"ab ", u"a\tb", u"   ", u"\x3000x "};
+  const auto padded = [](const std::string& text, size_t width) {
+    return std::string(width - std::min(width, text.size()), ' ') + text.substr(0, width);
+  };
+  size_t n = 0;
+  for (const char* amount : amounts) {
+    const std::string count = counts[n % std::size(counts)];
+    std::vector<uint8_t> row = Wide(texts[n % std::size(texts)]);
+    for (char c : padded(amount, 9) + padded(count, 7)) row.push_back(static_cast<uint8_t>(c));
+    const std::vector<uint8_t> period = Wide(n % 2 == 0 ? u"202413" : u"202402");
+    row.insert(row.end(), period.begin(), period.end());
+    for (char c : std::string(n % 3 == 0 ? "2024x2291130" : "202402291130")) row.push_back(c);
+    ++n;
+    std::vector<Value> decoded;
+    ASSERT_EQ(ReadRecord(layout, row.data(), row.size(), &decoded), QzAccess::Success);
+    // Values that are not the row's: the kept columns must not be taken from them.
+    const std::vector<Value> stale{Value(u"zz"), Value(Decimal(777)), Value(Decimal(5)),
+                                   Value(Period(1999, 1)), Value(DateTime(1999, 1, 1))};
+    const uint8_t kept[] = {1, 1, 1, 1, 1};
+    for (uint32_t key_no : {1u, 2u}) {
+      std::vector<uint8_t> expected, packed;
+      const bool packs = PackKey(*ddf, key_no, decoded, &expected);
+      EXPECT_EQ(PackKey(*ddf, key_no, stale, &packed, &layout, row.data(), kept), packs)
+          << amount << " / " << count;
+      EXPECT_EQ(Narrow(packed), Narrow(expected)) << amount << " / " << count;
+    }
+  }
+}
+
 TEST(RecordCodec, BinaryAndMissingKeysDoNotPack) {
   auto ddf = MakeDDF({testing::Binary(u"B", 4), testing::Text(u"T", 2)}, {{1}, {2}});
   std::vector<Value> buffer{Value(ByteArray{1}), Value(u"x")};
