@@ -24,8 +24,12 @@ constexpr uint32_t kDirectoryKeyLength = 10;
 // The memory that one open file's leaf summaries may take; past it they are made anew. A tag of
 // a million rows of the ledger takes about 2 MB.
 constexpr size_t kSummaryBudget = size_t{8} << 20;
-// What the map takes for each leaf it knows, beside the summary's own vectors.
-constexpr size_t kSummaryNode = sizeof(std::pair<const uint32_t, LeafSummary>) + 2 * sizeof(void*);
+// What each place in the pool takes beside its summary's vectors. The budget counts the memory
+// that the pool holds, in use or kept for the next summaries.
+constexpr size_t kSummaryNode = sizeof(LeafSummary);
+// A slot for each 512 bytes of the file, since block offsets are multiples of 512: eight bytes
+// for each block, beside the budget.
+constexpr uint32_t kSlotShift = 9;
 
 constexpr uint64_t kFnvBasis = 1469598103934665603ull;
 constexpr uint64_t kFnvPrime = 1099511628211ull;
@@ -123,32 +127,51 @@ void IndexFile::CarrySummaries(uint32_t from, uint32_t to) {
 }
 
 void IndexFile::DropSummaries() {
-  if (summaries_.empty()) return;
-  // The buckets go too: clearing them one by one would cost every later change of a busy
-  // table as much as the largest the map has been.
-  summaries_ = {};
+  if (summaries_in_pool_ == 0) return;
+  summaries_in_pool_ = 0;
+  free_places_.clear();
+  if (++summary_generation_ == 0) {
+    // Slots that old may carry any generation: after the wrap they are all cleared.
+    std::fill(summary_slots_.begin(), summary_slots_.end(), SummarySlot{});
+    summary_generation_ = 1;
+  }
+}
+
+void IndexFile::ReleaseSummaries() {
+  DropSummaries();
+  summary_pool_ = {};
   summary_bytes_ = 0;
 }
 
+void IndexFile::ForgetSummaries() {
+  ReleaseSummaries();
+  summary_slots_ = {};
+}
+
+LeafSummary* IndexFile::FindSummary(uint32_t offset) {
+  const size_t slot = offset >> kSlotShift;
+  if (slot >= summary_slots_.size()) return nullptr;
+  const SummarySlot& found = summary_slots_[slot];
+  return found.generation == summary_generation_ ? &summary_pool_[found.place] : nullptr;
+}
+
 void IndexFile::DropSummary(uint32_t offset) {
-  if (summaries_.empty()) return;
-  const auto found = summaries_.find(offset);
-  if (found == summaries_.end()) return;
-  summary_bytes_ -= std::min(summary_bytes_, kSummaryNode + found->second.bytes());
-  summaries_.erase(found);
+  if (FindSummary(offset) == nullptr) return;
+  SummarySlot& slot = summary_slots_[offset >> kSlotShift];
+  free_places_.push_back(slot.place);
+  slot.generation = 0;
 }
 
 void IndexFile::PrefetchForSeek(uint32_t offset, const uint8_t* key, uint32_t recno) {
-  if (summaries_.empty() || Counter() != summaries_counter_) return;
-  const auto found = summaries_.find(offset);
-  if (found == summaries_.end()) return;
-  const LeafSummary& summary = found->second;
-  const ptrdiff_t point = summary.Before(key, recno);
+  if (summaries_in_pool_ == 0 || Counter() != summaries_counter_) return;
+  const LeafSummary* summary = FindSummary(offset);
+  if (summary == nullptr) return;
+  const ptrdiff_t point = summary->Before(key, recno);
   if (point < 0) return;
-  const LeafSummary::Point& from = summary.points[static_cast<size_t>(point)];
+  const LeafSummary::Point& from = summary->points[static_cast<size_t>(point)];
   // The entries from the point on, and the stored bytes below the point's own; a prefetch of a
   // wrong place costs nothing but the lines.
-  const size_t entries = kLeafHeader + size_t{from.index} * summary.entry_width;
+  const size_t entries = kLeafHeader + size_t{from.index} * summary->entry_width;
   const std::byte* block = Block(offset);
   if (block == nullptr) return;
   constexpr uint32_t kLines = 3;
@@ -167,40 +190,59 @@ LeafSummary* IndexFile::Summary(uint32_t offset, const NodeShape& shape) {
     summaries_counter_ = now;
   }
   // A leaf gets its summary when it is wanted a second time under the same counter: while
-  // other writers keep moving it, making summaries would cost more than it saves.
-  const auto [found, first] = summaries_.try_emplace(offset);
-  LeafSummary& summary = found->second;
-  if (first) {
-    summary_bytes_ += kSummaryNode;
-    if (summary_bytes_ > kSummaryBudget) {
-      DropSummaries();
-      summaries_.emplace(offset, LeafSummary());
-      summary_bytes_ = kSummaryNode;
+  // other writers keep moving it, making summaries would cost more than it saves. The first
+  // time it gets a place in the pool, with nothing made yet.
+  LeafSummary* summary = FindSummary(offset);
+  if (summary == nullptr) {
+    if (Block(offset) == nullptr) return nullptr;
+    const size_t slot = offset >> kSlotShift;
+    if (slot >= summary_slots_.size())
+      summary_slots_.resize(std::max<size_t>(slot + 1, EndInUse() >> kSlotShift));
+    uint32_t place = summaries_in_pool_;
+    if (!free_places_.empty()) {
+      place = free_places_.back();
+      free_places_.pop_back();
+    } else {
+      if (place == summary_pool_.size()) {
+        if (summary_bytes_ + kSummaryNode > kSummaryBudget) {
+          ReleaseSummaries();
+          place = 0;
+        }
+        summary_pool_.emplace_back();
+        summary_bytes_ += kSummaryNode;
+      }
+      ++summaries_in_pool_;
     }
+    summary_pool_[place].key_length = 0;  // not yet made
+    summary_slots_[slot] = {summary_generation_, place};
     return nullptr;
   }
-  if (summary.key_length == shape.key_length) return &summary;
+  if (summary->key_length == shape.key_length) return summary;
   const std::byte* block = Block(offset);
-  const size_t had = summary.bytes();
-  if (block == nullptr || !summary.Build(block, shape)) {
+  const size_t had = summary->bytes();
+  if (block == nullptr || !summary->Build(block, shape)) {
     DropSummary(offset);
     return nullptr;
   }
+  summary_bytes_ += summary->bytes() - std::min(had, summary->bytes());
   // Made from what a writer may have been changing meanwhile: kept only if the counter stood
   // still.
   __atomic_thread_fence(__ATOMIC_ACQUIRE);
-  summary_bytes_ += summary.bytes() - std::min(had, summary.bytes());
   if (Counter() != now) {
     DropSummary(offset);
     return nullptr;
   }
   if (summary_bytes_ > kSummaryBudget) {
-    LeafSummary kept = std::move(summary);
-    DropSummaries();
+    // The pool is given back, all but this summary, which starts it again.
+    LeafSummary kept = std::move(*summary);
+    ReleaseSummaries();
     summary_bytes_ = kSummaryNode + kept.bytes();
-    return &summaries_.emplace(offset, std::move(kept)).first->second;
+    summary_pool_.push_back(std::move(kept));
+    summaries_in_pool_ = 1;
+    summary_slots_[offset >> kSlotShift] = {summary_generation_, 0};
+    return &summary_pool_[0];
   }
-  return &summary;
+  return summary;
 }
 
 const std::byte* IndexFile::Block(uint32_t offset) {
@@ -232,7 +274,7 @@ uint32_t IndexFile::EndInUse() const {
 
 int IndexFile::Open(const std::string& path, bool writable) {
   tags_.clear();
-  DropSummaries();
+  ForgetSummaries();
   if (const int error = file_.Open(path, writable)) return error == ENOENT ? e4fileFind : e4open;
   if (file_.Reach(kHeaderLength512) != 0) return e4index;
   const uint32_t size = HeaderField(kBlockSizeAt);

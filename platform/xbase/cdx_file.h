@@ -17,7 +17,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/xbase/cdx_leaf_summary.h"
@@ -50,7 +49,7 @@ class IndexFile {
  public:
   int Open(const std::string& path, bool writable);
   void Close() {
-    DropSummaries();
+    ForgetSummaries();
     file_.Close();
   }
   // Writes a new index file with empty tags, synced; `header_space` bytes for the directory
@@ -118,7 +117,9 @@ class IndexFile {
   // The summaries made under counter `from` hold under `to`: this file made that change, and
   // every block it changed went through WritableBlock or an edit that kept step.
   void CarrySummaries(uint32_t from, uint32_t to);
-  void DropSummaries();
+  void DropSummaries();     // they no longer hold; the pool keeps its memory
+  void ReleaseSummaries();  // and the pool gives its memory back
+  void ForgetSummaries();   // and the slots go too: for another file
   void DropSummary(uint32_t offset);
   uint32_t HeaderField(size_t at) const;
   void SetHeaderField(size_t at, uint32_t value);
@@ -131,8 +132,20 @@ class IndexFile {
   std::vector<TagHeader> tags_;
   std::vector<uint32_t> rebuild_free_;
   size_t rebuild_next_ = 0;
-  std::unordered_map<uint32_t, LeafSummary> summaries_;  // by block offset
-  uint32_t summaries_counter_ = 0;                       // the counter they hold under
+  // The summaries, found by block number (offset / 512): a slot names its summary's place in
+  // the pool and holds only while its generation is the current one, so that dropping them all
+  // is a step of the generation. Summaries keep their memory in the pool for the next ones.
+  struct SummarySlot {
+    uint32_t generation = 0;
+    uint32_t place = 0;
+  };
+  LeafSummary* FindSummary(uint32_t offset);
+  std::vector<SummarySlot> summary_slots_;
+  std::vector<LeafSummary> summary_pool_;
+  std::vector<uint32_t> free_places_;  // places in the pool of summaries dropped one by one
+  uint32_t summaries_in_pool_ = 0;     // places in use or on free_places_ this generation
+  uint32_t summary_generation_ = 1;
+  uint32_t summaries_counter_ = 0;  // the counter they hold under
   size_t summary_bytes_ = 0;
 };
 
