@@ -238,10 +238,10 @@ LeafEdit LeafInsert(std::byte* block, const NodeShape& shape, const uint8_t* key
   const size_t at = found ? cursor.index() : count;
   const size_t at_end = cursor.previous_begin();  // where the bytes of entry `at` end
   const size_t bytes_floor = at_end;
-  std::vector<uint8_t> next_key;
+  std::array<uint8_t, kMaxKeyLength> next_key;  // the entry after the new one, whole
   uint32_t next_dup = 0, next_trail = 0, next_recno = 0, next_match = 0;
   if (found) {
-    next_key.assign(cursor.key(), cursor.key() + length);
+    std::memcpy(next_key.data(), cursor.key(), length);
     next_dup = cursor.dup();
     next_trail = cursor.trail();
     next_recno = cursor.recno();
@@ -313,11 +313,11 @@ LeafEdit LeafRemove(std::byte* block, const NodeShape& shape, const uint8_t* key
   const uint32_t previous_match = cursor.previous_match();
   const uint32_t previous_trail = cursor.previous_trail();
   const uint32_t previous_recno = cursor.previous_recno();
-  std::vector<uint8_t> next_key;
+  std::array<uint8_t, kMaxKeyLength> next_key;  // the entry after the removed one, whole
   uint32_t next_dup = 0, next_trail = 0, next_recno = 0, next_new_dup = 0;
   const bool has_next = cursor.Next();
   if (has_next) {
-    next_key.assign(cursor.key(), cursor.key() + length);
+    std::memcpy(next_key.data(), cursor.key(), length);
     next_dup = cursor.dup();
     next_trail = cursor.trail();
     next_recno = cursor.recno();
