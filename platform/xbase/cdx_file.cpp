@@ -195,9 +195,10 @@ LeafSummary* IndexFile::Summary(uint32_t offset, const NodeShape& shape) {
   LeafSummary* summary = FindSummary(offset);
   if (summary == nullptr) {
     if (Block(offset) == nullptr) return nullptr;
+    // Room for every block of the file as it is mapped now, which holds this one.
     const size_t slot = offset >> kSlotShift;
     if (slot >= summary_slots_.size())
-      summary_slots_.resize(std::max<size_t>(slot + 1, EndInUse() >> kSlotShift));
+      summary_slots_.resize(std::max<size_t>(slot + 1, file_.known_length() >> kSlotShift));
     uint32_t place = summaries_in_pool_;
     if (!free_places_.empty()) {
       place = free_places_.back();
