@@ -25,11 +25,13 @@ constexpr uint32_t kDirectoryKeyLength = 10;
 // a million rows of the ledger takes about 2 MB.
 constexpr size_t kSummaryBudget = size_t{8} << 20;
 // What each place in the pool takes beside its summary's vectors. The budget counts the memory
-// that the pool holds, in use or kept for the next summaries.
+// that the pool holds, in use or kept for the next summaries, as each summary was made: an edit
+// in place that adds a point may grow one a little past that.
 constexpr size_t kSummaryNode = sizeof(LeafSummary);
 // A slot for each 512 bytes of the file, since block offsets are multiples of 512: eight bytes
-// for each block, beside the budget.
+// for each 512, beside the budget, up to the highest block that has had a summary.
 constexpr uint32_t kSlotShift = 9;
+constexpr size_t kMaxSlots = size_t{1} << (32 - kSlotShift);  // block offsets are 32 bits
 
 constexpr uint64_t kFnvBasis = 1469598103934665603ull;
 constexpr uint64_t kFnvPrime = 1099511628211ull;
@@ -165,7 +167,8 @@ void IndexFile::DropSummary(uint32_t offset) {
 void IndexFile::PrefetchForSeek(uint32_t offset, const uint8_t* key, uint32_t recno) {
   if (summaries_in_pool_ == 0 || Counter() != summaries_counter_) return;
   const LeafSummary* summary = FindSummary(offset);
-  if (summary == nullptr) return;
+  // A place in the pool that holds no summary made for this leaf yet has nothing to go by.
+  if (summary == nullptr || summary->key_length == 0) return;
   const ptrdiff_t point = summary->Before(key, recno);
   if (point < 0) return;
   const LeafSummary::Point& from = summary->points[static_cast<size_t>(point)];
@@ -195,10 +198,11 @@ LeafSummary* IndexFile::Summary(uint32_t offset, const NodeShape& shape) {
   LeafSummary* summary = FindSummary(offset);
   if (summary == nullptr) {
     if (Block(offset) == nullptr) return nullptr;
-    // Room for every block of the file as it is mapped now, which holds this one.
+    // The slots grow by doubling to reach this block: never past the blocks sought, however
+    // long a damaged file says it is or is with a hole.
     const size_t slot = offset >> kSlotShift;
     if (slot >= summary_slots_.size())
-      summary_slots_.resize(std::max<size_t>(slot + 1, file_.known_length() >> kSlotShift));
+      summary_slots_.resize(std::min(std::max(slot + 1, 2 * summary_slots_.size()), kMaxSlots));
     uint32_t place = summaries_in_pool_;
     if (!free_places_.empty()) {
       place = free_places_.back();

@@ -130,7 +130,7 @@ int RowCommit::Run(uint32_t* recno_out) {
 // only be done twice.
 void RowCommit::PrepareOutsideLatch() {
   if (!LatchBusy(data_)) return;
-  // Leaf summaries that other writers' changes have made stale are freed now, not under the
+  // Leaf summaries that other writers' changes have made stale are dropped now, not under the
   // latch.
   cdx_->DropStaleSummaries();
   // An append's deleted row is chosen and locked here, so that the latch is not held over a
