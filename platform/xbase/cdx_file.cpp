@@ -185,6 +185,31 @@ void IndexFile::PrefetchForSeek(uint32_t offset, const uint8_t* key, uint32_t re
   }
 }
 
+void IndexFile::GivePlace(uint32_t offset) {
+  // The slots grow by doubling to reach this block: never past the blocks sought, however
+  // long a damaged file says it is or is with a hole.
+  const size_t slot = offset >> kSlotShift;
+  if (slot >= summary_slots_.size())
+    summary_slots_.resize(std::min(std::max(slot + 1, 2 * summary_slots_.size()), kMaxSlots));
+  uint32_t place = summaries_in_pool_;
+  if (!free_places_.empty()) {
+    place = free_places_.back();
+    free_places_.pop_back();
+  } else {
+    if (place == summary_pool_.size()) {
+      if (summary_bytes_ + kSummaryNode > kSummaryBudget) {
+        ReleaseSummaries();
+        place = 0;
+      }
+      summary_pool_.emplace_back();
+      summary_bytes_ += kSummaryNode;
+    }
+    ++summaries_in_pool_;
+  }
+  summary_pool_[place].key_length = 0;  // not yet made
+  summary_slots_[slot] = {summary_generation_, place};
+}
+
 LeafSummary* IndexFile::Summary(uint32_t offset, const NodeShape& shape) {
   const uint32_t now = Counter();
   if (now != summaries_counter_) {
@@ -197,29 +222,7 @@ LeafSummary* IndexFile::Summary(uint32_t offset, const NodeShape& shape) {
   // time it gets a place in the pool, with nothing made yet.
   LeafSummary* summary = FindSummary(offset);
   if (summary == nullptr) {
-    if (Block(offset) == nullptr) return nullptr;
-    // The slots grow by doubling to reach this block: never past the blocks sought, however
-    // long a damaged file says it is or is with a hole.
-    const size_t slot = offset >> kSlotShift;
-    if (slot >= summary_slots_.size())
-      summary_slots_.resize(std::min(std::max(slot + 1, 2 * summary_slots_.size()), kMaxSlots));
-    uint32_t place = summaries_in_pool_;
-    if (!free_places_.empty()) {
-      place = free_places_.back();
-      free_places_.pop_back();
-    } else {
-      if (place == summary_pool_.size()) {
-        if (summary_bytes_ + kSummaryNode > kSummaryBudget) {
-          ReleaseSummaries();
-          place = 0;
-        }
-        summary_pool_.emplace_back();
-        summary_bytes_ += kSummaryNode;
-      }
-      ++summaries_in_pool_;
-    }
-    summary_pool_[place].key_length = 0;  // not yet made
-    summary_slots_[slot] = {summary_generation_, place};
+    if (Block(offset) != nullptr) GivePlace(offset);
     return nullptr;
   }
   if (summary->key_length == shape.key_length) return summary;

@@ -140,6 +140,7 @@ class IndexFile {
     uint32_t place = 0;
   };
   LeafSummary* FindSummary(uint32_t offset);
+  void GivePlace(uint32_t offset);  // a place in the pool for the leaf, its summary not yet made
   std::vector<SummarySlot> summary_slots_;
   std::vector<LeafSummary> summary_pool_;
   std::vector<uint32_t> free_places_;  // places in the pool of summaries dropped one by one
