@@ -23,6 +23,7 @@ using merovane::QzAccess;
 constexpr const char16_t* kDatabase = u"bench";
 constexpr const char16_t* kTable = u"LEDGER";
 constexpr const char16_t* kClass = u"LEDGER";
+const Decimal kCent = Decimal::Parse("0.01");
 // The columns in the definition's order.
 constexpr int32_t kAcct = 0, kSeq = 1, kPeriod = 2, kPosted = 3, kAmount = 4, kMemo = 5;
 
@@ -159,19 +160,10 @@ class ConnectorStore final : public LedgerStore {
     row->memo = platform::os::Utf16ToUtf8(table_->GetString(kMemo));
   }
 
-  static Decimal Amount(int64_t cents) {
-    const std::string text = FormatDigits(cents, 11, 2);
-    return Decimal::Parse(text.substr(text.find_first_not_of(' ')));
-  }
+  // An amount in cents as the column's two-place decimal, and back.
+  static Decimal Amount(int64_t cents) { return Decimal(cents) * kCent; }
 
-  static int64_t Cents(const Decimal& amount) {
-    const std::string text = amount.ToString();
-    int64_t cents = 0;
-    if (!ParseDigits(text.c_str(), static_cast<int>(text.size()), 2, &cents)) {
-      throw std::runtime_error("merovane: an amount that is no number: " + text);
-    }
-    return cents;
-  }
+  static int64_t Cents(const Decimal& amount) { return (amount * 100).ToInt64(); }
 
   static void Check(const char* what, QzAccess status) {
     if (status != QzAccess::Success) {
