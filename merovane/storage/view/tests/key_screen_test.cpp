@@ -118,5 +118,21 @@ TEST_F(KeyScreen, RowsChangedByAnotherContextBetweenStepsAreSeenAsTheyStand) {
   EXPECT_EQ(Walk(false), (std::vector<int>{6, 4, 3, 1}));
 }
 
+// A step back that passes over refused entries and runs off the start leaves the view on the
+// row it stood on; a seek that finds that row again, and the step after it, go on from that
+// row, not from the first refused entry that the step back reached.
+TEST_F(KeyScreen, ASeekAfterAStepBackOffTheStartStepsFromTheRowFound) {
+  for (int id = 1; id <= 6; ++id) Append(*table_, MakeRow(id, id <= 4 ? u"AA" : u"AB"));
+  OpenView(u"NAME(AB..AB)");
+  ASSERT_EQ(view_->FindFirst(), kTbOk);
+  EXPECT_EQ(CurrentId(*view_), 5);
+  EXPECT_EQ(view_->FindPrev(), kTbNotFound);
+  const std::u16string name = u"AB";
+  ASSERT_EQ(view_->FindRec(reinterpret_cast<const char*>(name.data()), 4), kTbOk);
+  EXPECT_EQ(CurrentId(*view_), 5);
+  ASSERT_EQ(view_->FindNext(), kTbOk);
+  EXPECT_EQ(CurrentId(*view_), 6);
+}
+
 }  // namespace
 }  // namespace merovane
