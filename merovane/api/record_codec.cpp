@@ -231,7 +231,10 @@ RecordLayout LayoutOf(const DDFFmt& ddf) {
     FieldSlot slot;
     switch (f->ModeType) {
       case kModeText: slot.width = 2 * size_t{f->ActLen}; break;
-      case kModePeriod: slot.width = 12; break;
+      case kModePeriod:
+        // Six digits, and the zeros that WriteRecord puts after them in a wider field.
+        slot.width = 12 + 2 * (size_t{f->StorLen} - std::min<size_t>(f->StorLen, 6));
+        break;
       case kModeDate: slot.width = 8 + size_t{f->BackDec}; break;
       case kModeBinary: slot.width = 2 * size_t{f->StorLen}; break;
       default:
@@ -239,8 +242,9 @@ RecordLayout LayoutOf(const DDFFmt& ddf) {
         slot.width = f->ActLen;
     }
     slot.offset = layout.length;
-    // WriteRecord writes as many bytes as a row holds here, except for a period stored wider
-    // than its six digits, or a numeric field that it refuses.
+    // A row's bytes stand for what WriteRecord writes here, except for a period stored wider
+    // than its six digits (WriteRecord fills the rest with zeros, whatever the row holds), or a
+    // numeric field that it refuses.
     slot.copyable = f->ModeType == kModePeriod   ? f->StorLen <= 6
                     : IsNumericMode(f->ModeType) ? f->ActLen > 0 && f->ActLen < kMaxNumericWidth
                                                  : true;

@@ -122,6 +122,24 @@ TEST(RecordCodec, UnreadableStoredValuesFallBack) {
   EXPECT_EQ(ReadRecord(*ddf, raw.data(), raw.size() - 1, &back), QzAccess::Failed);
 }
 
+// A period stored wider than its six digits takes its whole width in the row, zeros after the
+// digits, and the columns after it are read from where they were written.
+TEST(RecordCodec, AWidePeriodKeepsTheColumnsAfterItInPlace) {
+  auto ddf = MakeDDF({{u"P", kModePeriod, 8, 8, 8, 0}, testing::Numeric(u"N", 3, 0)}, {{1}});
+  std::vector<uint8_t> raw;
+  ASSERT_EQ(WriteRecord(*ddf, {Value(Period(2024, 3)), Value(Decimal(42))}, &raw),
+            QzAccess::Success);
+  std::vector<uint8_t> expected = Wide(u"202403");
+  expected.resize(16, 0);
+  for (char c : std::string("+042")) expected.push_back(c);
+  EXPECT_EQ(raw, expected);
+  std::vector<Value> back;
+  ASSERT_EQ(ReadRecord(*ddf, raw.data(), raw.size(), &back), QzAccess::Success);
+  EXPECT_EQ(back[0], Value(Period(2024, 3)));
+  EXPECT_EQ(back[1], Value(Decimal(42)));
+  EXPECT_EQ(ReadRecord(*ddf, raw.data(), raw.size() - 1, &back), QzAccess::Failed);
+}
+
 TEST(RecordCodec, KeptFieldsAreCopiedAsRead) {
   auto ddf = MakeDDF(
       {testing::PeriodField(u"P"), testing::Numeric(u"N", 3, 0), testing::Date(u"D", 4)}, {{1}});
