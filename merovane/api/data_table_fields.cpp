@@ -182,9 +182,15 @@ QzAccess DataTable::SaveFieldValue(int32_t columnIndex, const Value& value) {
     // Checked in the column itself: a text copied over a text reuses the column's storage.
     Value& stored = s.ReplaceAt(at);
     stored = value;
-    QzAccess result = CheckValidValue(column, &stored);
-    if (result == QzAccess::Success && IsNumericMode(mode) && !stored.Is<Decimal>()) {
-      stored = Value(stored.ToDecimal());
+    QzAccess result = QzAccess::ErrorCaught;
+    try {
+      result = CheckValidValue(column, &stored);
+      if (result == QzAccess::Success && IsNumericMode(mode) && !stored.Is<Decimal>()) {
+        stored = Value(stored.ToDecimal());
+      }
+    } catch (...) {
+      // A check that throws has passed nothing: the value is not left in the column.
+      result = QzAccess::ErrorCaught;
     }
     // A refused value leaves the column as InitializeField would: one blank for a text.
     if (result != QzAccess::Success) stored = BoundValue(column, Bound::kInitial);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "kestrion/type_converter.h"
 #include "ledger_fixture.h"
@@ -265,6 +266,8 @@ class StrictMemo : public DataTable {
   QzAccess CheckValidValue(const DataTableColumn& column, Value* value) override {
     ++checks;
     if (column.columnName == u"MEMO" && value->ToText() == u"void") return QzAccess::NotAllowed;
+    if (column.columnName == u"MEMO" && value->ToText() == u"boom")
+      throw std::runtime_error("boom");
     return DataTable::CheckValidValue(column, value);
   }
 };
@@ -284,6 +287,24 @@ TEST_F(LedgerTest, SetConsultsAnOverriddenCheck) {
   // Memo twice, the record's checked columns (every one but the period), one for Set(4), the
   // key's string and number (its period is stored unchecked), and the too-long entry.
   EXPECT_EQ(t.checks, 2 + 6 + 1 + 2 + 1);
+}
+
+// A check that fails with an exception passes nothing: the value it was given is not stored, in
+// a column set before or in one still as read.
+TEST_F(LedgerTest, AValueWhoseCheckThrowsIsNotStored) {
+  StrictMemo t(connection_.get(), u"books", u"LEDGER", u"LEDGER");
+  ASSERT_EQ(t.OpenTable({}), QzAccess::Success);
+  ASSERT_EQ(Post(t, u"1100", 3, 1, "12.5", u"rent"), QzAccess::Success);
+  t.InitializeBuffer();
+  ASSERT_EQ(t.Set(u"MEMO", u"kept"), QzAccess::Success);
+  EXPECT_EQ(t.Set(u"MEMO", u"boom"), QzAccess::ErrorCaught);
+  EXPECT_EQ(t.GetString(u"MEMO"), u" ");
+  ASSERT_EQ(t.ReadFirst(), QzAccess::Success);
+  EXPECT_EQ(t.Set(u"MEMO", u"boom"), QzAccess::ErrorCaught);
+  EXPECT_EQ(t.GetString(u"MEMO"), u" ");
+  ASSERT_EQ(t.Rewrite(), QzAccess::Success);
+  ASSERT_EQ(t.ReadFirst(), QzAccess::Success);
+  EXPECT_EQ(t.GetString(u"MEMO"), u"");
 }
 
 TEST_F(LedgerTest, SplitsAndBuildsFixedWidthTexts) {
