@@ -1,6 +1,5 @@
 // DataTable: the buffer moved one field at a time, through storage's per-field assignment and
 // its typed field readers, and the test for a key at its highest value.
-#include <algorithm>
 #include <cstdio>
 
 #include "api/data_table_state.h"
@@ -14,21 +13,6 @@ using Kestrion::DateTime;
 using Kestrion::Decimal;
 using Kestrion::Period;
 
-namespace {
-
-// The bytes a field takes in the raw record of a write.
-size_t StoredWidth(const DDFFIELD& f) {
-  switch (f.ModeType) {
-    case kModeText: return 2 * size_t{f.ActLen};
-    case kModePeriod: return 12 + 2 * (size_t{f.StorLen} - std::min<size_t>(f.StorLen, 6));
-    case kModeDate: return 8 + size_t{f.BackDec};
-    case kModeBinary: return 2 * size_t{f.StorLen};
-    default: return f.ActLen;
-  }
-}
-
-}  // namespace
-
 void DataTable::EnableLog() { s_->log_found = table_log::EnableLog(); }
 
 bool DataTable::AssignFieldsToCodeBase() {
@@ -39,7 +23,7 @@ bool DataTable::AssignFieldsToCodeBase() {
   size_t at = 0;
   for (uint32_t i = 1; i <= s.ddf->GetTotalFieldNum(); ++i) {
     const DDFFIELD& f = *s.ddf->GetDDFField(i);
-    const size_t width = StoredWidth(f);
+    const size_t width = record::StoredWidth(f);
     platform::xbase::FIELD4* field = s.tb->GetField(i);
     // The engine takes its own width of bytes: it must lie within what was built.
     if (field == nullptr || at + platform::xbase::f4len(field) > raw.size()) return false;

@@ -222,25 +222,29 @@ Value InitialValue(const DataTableColumn& column) {
   }
 }
 
+size_t StoredWidth(const DDFFIELD& f) {
+  switch (f.ModeType) {
+    case kModeText: return 2 * size_t{f.ActLen};
+    // Six digits, and zeros after them in a wider field.
+    case kModePeriod: return 12 + 2 * (size_t{f.StorLen} - std::min<size_t>(f.StorLen, 6));
+    case kModeDate: return 8 + size_t{f.BackDec};
+    case kModeBinary: return 2 * size_t{f.StorLen};
+    default: return f.ActLen;
+  }
+}
+
 RecordLayout LayoutOf(const DDFFmt& ddf) {
   RecordLayout layout;
   layout.field_count = ddf.GetTotalFieldNum();
   for (uint32_t i = 1; i <= layout.field_count; ++i) {
     const DDFFIELD* f = ddf.GetDDFField(i);
     if (!f) break;
+    const bool known = f->ModeType == kModeText || f->ModeType == kModePeriod ||
+                       f->ModeType == kModeDate || f->ModeType == kModeBinary ||
+                       IsNumericMode(f->ModeType);
+    if (!known) return layout;
     FieldSlot slot;
-    switch (f->ModeType) {
-      case kModeText: slot.width = 2 * size_t{f->ActLen}; break;
-      case kModePeriod:
-        // Six digits, and the zeros that WriteRecord puts after them in a wider field.
-        slot.width = 12 + 2 * (size_t{f->StorLen} - std::min<size_t>(f->StorLen, 6));
-        break;
-      case kModeDate: slot.width = 8 + size_t{f->BackDec}; break;
-      case kModeBinary: slot.width = 2 * size_t{f->StorLen}; break;
-      default:
-        if (!IsNumericMode(f->ModeType)) return layout;
-        slot.width = f->ActLen;
-    }
+    slot.width = StoredWidth(*f);
     slot.offset = layout.length;
     // A row's bytes stand for what WriteRecord writes here, except for a period stored wider
     // than its six digits (WriteRecord fills the rest with zeros, whatever the row holds), or a
@@ -328,7 +332,7 @@ QzAccess PutField(const DDFFIELD& f, const Value& value, std::vector<uint8_t>* r
     const Period* period = value.Get<Period>();
     if (!period) return QzAccess::Failed;
     PutPeriod(raw, *period);
-    raw->resize(raw->size() + 2 * (size_t{f.StorLen} - std::min<size_t>(f.StorLen, 6)), 0);
+    raw->resize(raw->size() + StoredWidth(f) - 12, 0);
   } else if (f.ModeType == kModeDate) {
     const DateTime* date = value.Get<DateTime>();
     if (!date) return QzAccess::Failed;

@@ -61,6 +61,9 @@ struct RecordLayout {
   size_t length = 0;              // bytes that `fields` take
   bool Complete() const { return fields.size() == field_count; }
 };
+// The bytes a field takes in a row, as WriteRecord writes it.
+size_t StoredWidth(const DDFFIELD& f);
+
 RecordLayout LayoutOf(const DDFFmt& ddf);
 
 // One field's value from a raw record that reaches the field's end.
