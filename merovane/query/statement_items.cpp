@@ -109,7 +109,7 @@ void ClearRange(ItemWork* work) {
   work->from[0] = work->to[0] = work->include[0] = work->exclude[0] = '\0';
   work->link = work->comparison = 0;
   work->include_exact = work->exclude_exact = 0;
-  work->from_quoted = work->to_quoted = 0;
+  work->from_quoted = work->to_quoted = work->from_operator = 0;
   work->include_segments.count = 0;
   work->exclude_segments.count = 0;
 }

@@ -86,10 +86,12 @@ bool TakeOperator(ItemWork* work) {
   while (*p == ' ' || *p == '\t') ++p;
   const char op = *p;
   if (op != '<' && op != '>') return false;
-  if (!ffpIsNormalContent(p + 1)) return false;
+  // What follows a quoted value's operator is data, '<' and '>' included.
+  if (!work->from_operator && !ffpIsNormalContent(p + 1)) return false;
   if (op == '<') {
     std::memmove(work->to, p + 1, std::strlen(p + 1) + 1);
     work->from[0] = '\0';
+    work->to_quoted = work->from_quoted;
     work->comparison = kCompareLess;
   } else {
     *p = ' ';
@@ -143,9 +145,37 @@ int32_t ffpGetText(LPMEM* pool, STRTOK* tok, char* buffer, uint32_t size, const 
   return brk;
 }
 
+namespace {
+
+// '<' or '>' before a quoted value: the operator, then the value read as quoted, so that its
+// separators and blanks stay data; gives the break after the value. For anything else *taken
+// stays false and the tokenizer where it was.
+int32_t ReadQuotedAfterOperator(LPMEM* pool, STRTOK* tok, ItemWork* work, bool* taken) {
+  *taken = false;
+  const uint32_t start = tok->position;
+  const int32_t op = STRTOKGetNextChar(tok);
+  if ((op != '<' && op != '>') || STRTOKCheckNextChar(tok) != '\'') {
+    tok->position = start;
+    return 0;
+  }
+  *taken = true;
+  char value[kFieldRoom];
+  const int32_t brk =
+      ffpGetText(pool, tok, value, sizeof(value), ":),|&^.", nullptr, &work->from_quoted);
+  if (brk < 0 || std::strlen(value) + 1 > kFieldLimit) return -1;
+  work->from[0] = static_cast<char>(op);
+  std::strcpy(work->from + 1, value);
+  work->from_operator = 1;
+  return brk;
+}
+
+}  // namespace
+
 int32_t CZeplParser::ReadValueFields(STRTOK* tok, ItemWork* work, bool* range) {
-  int32_t brk =
-      ffpGetText(pool_, tok, work->from, kFieldRoom, ":),|&^.", nullptr, &work->from_quoted);
+  bool after_operator = false;
+  int32_t brk = ReadQuotedAfterOperator(pool_, tok, work, &after_operator);
+  if (!after_operator)
+    brk = ffpGetText(pool_, tok, work->from, kFieldRoom, ":),|&^.", nullptr, &work->from_quoted);
   if (brk == '.') {
     if (tok->position >= tok->length || tok->text[tok->position] != '.') return -1;
     ++tok->position;
@@ -178,7 +208,7 @@ bool ffpCheckAndConvertSyntax(LPMEM* pool, ItemWork* work, bool range, int32_t b
   }
   const bool from = work->from[0] != '\0';
   const bool to = work->to[0] != '\0';
-  const bool from_op = HasOperator(work->from, work->from_quoted);
+  const bool from_op = work->from_operator || HasOperator(work->from, work->from_quoted);
   if (HasOperator(work->to, work->to_quoted)) return false;
   if (!range) {
     if (to) return false;

@@ -110,6 +110,32 @@ TEST_F(RowTest, RangesAndColumnsCombine) {
   for (const auto& c : cases) EXPECT_EQ(Query(c.query), c.rows) << c.query;
 }
 
+// After '<' or '>' a quoted value is data as anywhere else: its comma does not end the range,
+// and a blank value still compares, so a blank name is not greater than a blank.
+TEST_F(ViewTable, AQuotedValueAfterAnOperatorIsOneValue) {
+  Append({{"", "+00001.00", "+0001", "20240101", "202401"},
+          {"a,b", "+00001.00", "+0001", "20240101", "202401"},
+          {"abc", "+00001.00", "+0001", "20240101", "202401"},
+          {"a b", "+00001.00", "+0001", "20240101", "202401"},
+          {"a>b", "+00001.00", "+0001", "20240101", "202401"}});
+  const struct {
+    const char* query;
+    Rows rows;
+  } cases[] = {
+      {"NAME(>'')", {2, 3, 4, 5}},
+      {"NAME(> ' ')", {2, 3, 4, 5}},
+      {"NAME(<' ')", {}},
+      {"NAME(>'a,b')", {3, 5}},
+      {"NAME(<'a,b')", {1, 4}},
+      {"NAME(>'a,b', '')", {1, 3, 5}},
+      {"NAME(<'a>b' & >'a b')", {2}},
+      {"NAME(>'a b' & <abc)", {2, 5}},
+      {"NAME(<'a,b'..abc)", kNoCriteria},
+      {"NAME(<<'a')", kNoCriteria},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Query(c.query), c.rows) << c.query;
+}
+
 // A definition whose text column is wider than the table's field gives values longer than the
 // field: they compare up to its end, and what lies past it must be blank.
 TEST_F(RowTest, ValuesLongerThanTheFieldStopAtItsEnd) {
