@@ -236,15 +236,21 @@ int TagTree::Split(Node& node, uint32_t offset, bool at_end, Node* left, uint32_
   size_t cut = at_end ? n - 1 : n / 2;
   Node whole = std::move(node);
   if (whole.leaf()) {
-    // Move the cut until both halves fit; keys of very different stored lengths need it.
+    // Move the cut until both halves fit; keys of very different stored lengths need it. The
+    // left half only grows as the cut moves right and the right half only shrinks, so a walk
+    // that has to turn back has passed every cut there is: no two halves fit, and the caller
+    // makes the tag again from the rows, whose leaves are filled one by one.
+    int moved = 0;
     for (;;) {
       const bool left_fits = LeafSize(whole, shape_, 0, cut) <= shape_.block_size;
       const bool right_fits = LeafSize(whole, shape_, cut, n) <= shape_.block_size;
       if (left_fits && right_fits) break;
-      if (!left_fits && cut > 1) {
+      if (!left_fits && cut > 1 && moved <= 0) {
         --cut;
-      } else if (!right_fits && cut + 1 < n) {
+        moved = -1;
+      } else if (left_fits && cut + 1 < n && moved >= 0) {
         ++cut;
+        moved = 1;
       } else {
         return e4index;
       }

@@ -608,5 +608,58 @@ TEST(Table, EmptiedBlocksAreReused) {
   d4close(data);
 }
 
+// A leaf of 512 bytes that takes a 240-byte key with a row number past 65,535 may be split in
+// two at no place where both halves fit: [e0 e2 e3] fits with narrow entries, but with e1 between
+// them and entries a byte wider, e0 and e1 together overflow and so do e1, e2 and e3. The
+// insertion still goes in, the tag stays sound and in order.
+TEST(Table, AnInsertWhoseLeafHasNoTwoWaySplitStillGoesIn) {
+  TestDir dir;
+  Context code(false);
+  const FIELD4INFO fields[] = {{"K", 'C', 240, 0, 0}, {nullptr, 0, 0, 0, 0}};
+  const TAG4INFO tags[] = {{"K", "K", ".NOT. DELETED()", 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+  DATA4* data = d4create(code.get(), (dir / "t.dbf").c_str(), fields, tags);
+  ASSERT_NE(data, nullptr);
+  d4close(data);
+  // e0 and e1 share their first byte, and so do e1 and e2; e2 ends in three blanks; e3 is e2.
+  const std::string e0 = "A" + std::string(239, 'x');
+  const std::string e1 = "A" + std::string(239, 'y');
+  const std::string e2 = "A" + std::string(236, 'z') + "   ";
+  // 65,535 rows: e0, e2 and e2 again, then deleted rows that the tag leaves out.
+  constexpr uint32_t kRows = 65535;
+  {
+    platform::os::File file;
+    ASSERT_EQ(platform::os::File::Open(dir / "t.dbf", platform::os::OpenMode::kReadWrite, &file),
+              0);
+    std::byte head[12];
+    size_t got = 0;
+    ASSERT_EQ(file.ReadAt(0, head, &got), 0);
+    const uint64_t header = platform::os::LoadU16(head + 8);
+    std::string rows(size_t{kRows} * 241, ' ');
+    for (uint32_t i = 3; i < kRows; ++i) rows[size_t{i} * 241] = '*';
+    rows.replace(1, 240, e0);
+    rows.replace(241 + 1, 240, e2);
+    rows.replace(2 * 241 + 1, 240, e2);
+    rows.push_back('\x1A');
+    ASSERT_EQ(file.WriteAt(header, std::as_bytes(std::span(rows))), 0);
+    std::byte count[4];
+    platform::os::StoreU32(count, kRows);
+    ASSERT_EQ(file.WriteAt(4, count), 0);
+  }
+  data = d4open(code.get(), (dir / "t.dbf").c_str());
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(d4reindex(data), 0);
+  d4appendStart(data, 0);
+  d4blank(data);
+  Assign(data, "K", e1);
+  ASSERT_EQ(d4append(data), 0);
+  EXPECT_EQ(d4recNoLow(data), kRows + 1);
+  EXPECT_EQ(d4check(data), 0);
+  d4tagSelect(data, Tag(data, "K"));
+  std::vector<uint32_t> order;
+  for (int r = d4top(data); r == 0; r = d4skip(data, 1)) order.push_back(d4recNoLow(data));
+  EXPECT_EQ(order, (std::vector<uint32_t>{1, kRows + 1, 2, 3}));
+  d4close(data);
+}
+
 }  // namespace
 }  // namespace platform::xbase
