@@ -117,6 +117,7 @@ inline uint32_t LoadU32(const std::byte* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
+inline uint64_t LoadU64(const std::byte* p) { return LoadU32(p) | uint64_t{LoadU32(p + 4)} << 32; }
 inline uint32_t LoadU32BE(const std::byte* p) {
   return static_cast<uint32_t>(p[3]) | static_cast<uint32_t>(p[2]) << 8 |
          static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[0]) << 24;

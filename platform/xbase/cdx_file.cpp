@@ -36,26 +36,33 @@ constexpr size_t kMaxSlots = size_t{1} << (32 - kSlotShift);  // block offsets a
 constexpr uint64_t kFnvBasis = 1469598103934665603ull;
 constexpr uint64_t kFnvPrime = 1099511628211ull;
 
-// The note's check: FNV-1a taken eight bytes at a time (little-endian), then byte by byte over
-// the rest. A write notes every row, so the check runs on every write.
-uint64_t NoteCheck(const uint8_t* bytes, size_t count) {
+// FNV-1a taken eight bytes at a time (little-endian), then byte by byte over the rest. A
+// multiplication carries a difference only upward, so without `fold` two images that differ only
+// in the high bytes of their words leave only the hash's top bits apart and collide often; with
+// it the hash's high half goes into its low half after each word, and a difference anywhere
+// reaches every bit of what follows.
+uint64_t WordCheck(const uint8_t* bytes, size_t count, bool fold) {
   uint64_t hash = kFnvBasis;
   size_t i = 0;
   for (; i + 8 <= count; i += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, bytes + i, 8);
-    hash = (hash ^ word) * kFnvPrime;
+    hash =
+        (hash ^ platform::os::LoadU64(reinterpret_cast<const std::byte*>(bytes + i))) * kFnvPrime;
+    if (fold) hash ^= hash >> 32;
   }
   for (; i < count; ++i) hash = (hash ^ bytes[i]) * kFnvPrime;
   return hash;
 }
 
-// The check that earlier writers gave their notes, byte by byte all through: a note that one of
-// them left when it died still reads.
-uint64_t EarlierNoteCheck(const uint8_t* bytes, size_t count) {
+// The note's check. A write notes every row, so the check runs on every write.
+uint64_t NoteCheck(const uint8_t* bytes, size_t count) { return WordCheck(bytes, count, true); }
+
+// The checks that earlier writers gave their notes, by words without the fold or byte by byte
+// all through: a note that one of them left when it died still reads.
+bool EarlierNoteCheck(const uint8_t* bytes, size_t count, uint64_t check) {
+  if (WordCheck(bytes, count, false) == check) return true;
   uint64_t hash = kFnvBasis;
   for (size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * kFnvPrime;
-  return hash;
+  return hash == check;
 }
 
 uint32_t* CounterWord(std::byte* data) { return reinterpret_cast<uint32_t*>(data + kCounterAt); }
@@ -410,7 +417,7 @@ bool IndexFile::ReadNote(uint32_t record_length, RowNote* note) {
   const uint64_t stored =
       platform::os::LoadU32(bytes + 16) | uint64_t{platform::os::LoadU32(bytes + 20)} << 32;
   if ((NoteCheck(image, record_length) ^ salt) != stored &&
-      (EarlierNoteCheck(image, record_length) ^ salt) != stored)
+      !EarlierNoteCheck(image, record_length, stored ^ salt))
     return false;
   note->image.assign(image, image + record_length);
   return true;

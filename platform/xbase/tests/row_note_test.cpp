@@ -1,5 +1,5 @@
 // The row note reads back only whole: its check fails for a torn image, and a note that an
-// earlier writer checked byte by byte still reads, so that a table it left half changed is
+// earlier writer checked another way still reads, so that a table it left half changed is
 // finished rather than merely rebuilt.
 #include <gtest/gtest.h>
 
@@ -19,6 +19,20 @@ constexpr uint32_t kLength = 61;  // eight words and a tail, as most records hav
 uint64_t BytewiseCheck(const std::vector<uint8_t>& image) {
   uint64_t hash = 1469598103934665603ull;
   for (const uint8_t byte : image) hash = (hash ^ byte) * 1099511628211ull;
+  return hash;
+}
+
+// The check by words that notes had before each word's hash was folded: a multiplication only
+// carries upward, so differences in the words' high bytes stay in the hash's top bits.
+uint64_t UnfoldedCheck(const std::vector<uint8_t>& image) {
+  uint64_t hash = 1469598103934665603ull;
+  size_t i = 0;
+  for (; i + 8 <= image.size(); i += 8) {
+    uint64_t word = 0;
+    for (size_t b = 0; b < 8; ++b) word |= uint64_t{image[i + b]} << (8 * b);
+    hash = (hash ^ word) * 1099511628211ull;
+  }
+  for (; i < image.size(); ++i) hash = (hash ^ image[i]) * 1099511628211ull;
   return hash;
 }
 
@@ -71,15 +85,37 @@ TEST_F(RowNoteTest, AWholeNoteReadsBackAndATornOneDoesNot) {
   EXPECT_FALSE(index_.ReadNote(kLength, &note));
 }
 
-TEST_F(RowNoteTest, ANoteCheckedByteByByteStillReads) {
-  const uint64_t check = BytewiseCheck(image_) ^ (uint64_t{5} << 32 | 42);
-  platform::os::StoreU32(Note() + 16, static_cast<uint32_t>(check));
-  platform::os::StoreU32(Note() + 20, static_cast<uint32_t>(check >> 32));
+// A torn image that differs from the noted one only in the last byte of two words: under the
+// check by plain words about one such pair in 256 gives the same check. The note refuses it.
+TEST_F(RowNoteTest, AnImageChangedOnlyInTheHighBytesOfItsWordsDoesNotRead) {
+  std::vector<uint8_t> torn = image_;
+  bool found = false;
+  for (int a = 0; a < 256 && !found; ++a) {
+    for (int b = 0; b < 256 && !found; ++b) {
+      torn[7] = static_cast<uint8_t>(a);
+      torn[15] = static_cast<uint8_t>(b);
+      found = torn != image_ && UnfoldedCheck(torn) == UnfoldedCheck(image_);
+    }
+  }
+  ASSERT_TRUE(found);
+  std::memcpy(Note() + 24, torn.data(), torn.size());
   RowNote note;
-  ASSERT_TRUE(index_.ReadNote(kLength, &note));
-  EXPECT_EQ(note.image, image_);
-  *(Note() + 24 + 3) ^= std::byte{1};
   EXPECT_FALSE(index_.ReadNote(kLength, &note));
+}
+
+// Notes that earlier writers checked byte by byte, or by words without the fold, still read.
+TEST_F(RowNoteTest, NotesCheckedTheEarlierWaysStillRead) {
+  for (const uint64_t earlier : {BytewiseCheck(image_), UnfoldedCheck(image_)}) {
+    const uint64_t check = earlier ^ (uint64_t{5} << 32 | 42);
+    platform::os::StoreU32(Note() + 16, static_cast<uint32_t>(check));
+    platform::os::StoreU32(Note() + 20, static_cast<uint32_t>(check >> 32));
+    RowNote note;
+    ASSERT_TRUE(index_.ReadNote(kLength, &note));
+    EXPECT_EQ(note.image, image_);
+    *(Note() + 24 + 3) ^= std::byte{1};
+    EXPECT_FALSE(index_.ReadNote(kLength, &note));
+    *(Note() + 24 + 3) ^= std::byte{1};
+  }
 }
 
 }  // namespace
