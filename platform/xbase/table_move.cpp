@@ -270,18 +270,20 @@ int d4go(DATA4* data, uint32_t recno) {
 
 namespace {
 
+// Whether the tag's position is on the row the table stands on. A screened step that ran off
+// the start leaves the table on its row but the position on an entry it passed over.
+bool PositionOnRow(const TAG4St& tag) {
+  const TreePosition& at = tag.position;
+  return at.decoded ? at.index < at.node.count() && at.node.recnos[at.index] == tag.current_recno
+                    : at.found_recno == tag.current_recno;
+}
+
 // Seeks in `tag`: 0 exact, r4after, r4eof. With `position` false the table does not move;
 // with it true, the table stands on what the seek finds, in `tag` alone.
 int Seek(DATA4St* data, TAG4St* tag, const char* key, int16_t length, bool position) {
   if (key == nullptr || length <= 0) return e4parm;
-  // Where the table stood in `tag`, for a seek that finds that very entry again. A screened
-  // step that ran off the start may have left the tag's position on an entry it passed over
-  // while the table still stands on its row: that position is not the row's.
-  const TreePosition& at = tag->position;
-  const bool on_row =
-      at.decoded ? at.index < at.node.count() && at.node.recnos[at.index] == tag->current_recno
-                 : at.found_recno == tag->current_recno;
-  const bool stood = position && tag->position_valid && !data->eof && on_row;
+  // Where the table stood in `tag`, for a seek that finds that very entry again.
+  const bool stood = position && tag->position_valid && !data->eof && PositionOnRow(*tag);
   if (position) ForgetPositions(data);
   const uint32_t key_length = tag->header.key_length;
   const uint32_t compared = std::min<uint32_t>(static_cast<uint32_t>(length), key_length);
