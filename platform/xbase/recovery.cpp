@@ -28,16 +28,33 @@ int ExpectedEntries(DATA4St* data, TAG4St& tag, std::vector<uint8_t>* keys,
   return 0;
 }
 
+// A node as its level's chain of neighbours sees it.
+struct Linked {
+  uint32_t offset, left, right;
+};
+
+// Whether the nodes of one level, in tree order, name each other as neighbours, with none
+// before the first and none after the last: backward steps follow the left links, and splits
+// and removals write into the blocks that both links name.
+bool Chained(const std::vector<Linked>& level) {
+  for (size_t i = 0; i < level.size(); ++i) {
+    if (level[i].left != (i == 0 ? kNoBlock : level[i - 1].offset) ||
+        level[i].right != (i + 1 == level.size() ? kNoBlock : level[i + 1].offset))
+      return false;
+  }
+  return true;
+}
+
 // Walks a subtree: checks that each interior entry holds the last entry under its child and
-// collects the leaves left to right.
+// collects the leaves left to right, and the interior nodes of each depth.
 bool CheckSubtree(IndexFile* cdx, const NodeShape& shape, uint32_t offset, size_t depth,
-                  std::vector<uint32_t>* leaves, std::vector<uint8_t>* last_key,
-                  uint32_t* last_recno) {
+                  std::vector<Linked>* leaves, std::vector<std::vector<Linked>>* interior,
+                  std::vector<uint8_t>* last_key, uint32_t* last_recno) {
   const std::byte* block = cdx->Block(offset);
   Node node;
   if (depth > 40 || block == nullptr || !DecodeNode(block, shape, &node)) return false;
   if (node.leaf()) {
-    leaves->push_back(offset);
+    leaves->push_back({offset, node.left, node.right});
     if (node.count() > 0) {
       last_key->assign(node.key(node.count() - 1, shape.key_length),
                        node.key(node.count() - 1, shape.key_length) + shape.key_length);
@@ -46,8 +63,11 @@ bool CheckSubtree(IndexFile* cdx, const NodeShape& shape, uint32_t offset, size_
     return node.count() > 0 || depth == 0;
   }
   if (node.count() == 0) return false;
+  if (interior->size() <= depth) interior->resize(depth + 1);
+  (*interior)[depth].push_back({offset, node.left, node.right});
   for (size_t i = 0; i < node.count(); ++i) {
-    if (!CheckSubtree(cdx, shape, node.children[i], depth + 1, leaves, last_key, last_recno))
+    if (!CheckSubtree(cdx, shape, node.children[i], depth + 1, leaves, interior, last_key,
+                      last_recno))
       return false;
     if (std::memcmp(last_key->data(), node.key(i, shape.key_length), shape.key_length) != 0 ||
         *last_recno != node.recnos[i])
@@ -62,12 +82,14 @@ int CheckTag(DATA4St* data, TAG4St& tag) {
   if (const int error = ExpectedEntries(data, tag, &keys, &recnos)) return error;
   TagTree tree = tag.Tree();
   const uint32_t length = tag.key.length();
-  // The leaves in tree order must be the leaves in neighbour order.
-  std::vector<uint32_t> leaves;
+  // Each level's nodes in tree order must be its nodes in neighbour order, both ways.
+  std::vector<Linked> leaves;
+  std::vector<std::vector<Linked>> interior;
   std::vector<uint8_t> last_key(length);
   uint32_t last_recno = 0;
   if (!CheckSubtree(data->cdx.get(), tree.shape(), data->cdx->Root(tag.header), 0, &leaves,
-                    &last_key, &last_recno))
+                    &interior, &last_key, &last_recno) ||
+      !Chained(leaves) || !std::all_of(interior.begin(), interior.end(), Chained))
     return e4index;
   TreePosition at;
   int result = tree.First(&at);
@@ -76,7 +98,7 @@ int CheckTag(DATA4St* data, TAG4St& tag) {
   uint32_t current_leaf = 0;
   for (; result == 0; result = tree.Next(&at), ++i) {
     if (at.leaf != current_leaf) {
-      if (leaf >= leaves.size() || leaves[leaf] != at.leaf) return e4index;
+      if (leaf >= leaves.size() || leaves[leaf].offset != at.leaf) return e4index;
       current_leaf = at.leaf;
       ++leaf;
     }

@@ -12,6 +12,8 @@
 #include "platform/os/bytes.h"
 #include "platform/os/faults.h"
 #include "platform/os/file.h"
+#include "platform/xbase/cdx_node.h"
+#include "platform/xbase/table.h"
 #include "platform/xbase/table_layout.h"
 
 namespace platform::xbase {
@@ -104,6 +106,62 @@ TEST(Table, DamagedIndexBlocksGiveErrorsNotCrashes) {
     d4check(table);
     AppendRow(table, "Q", 1000 + trial, "1.00");
     d4close(table);
+  }
+}
+
+// The offsets of a tag's nodes, level by level from the root, each level left to right.
+std::vector<std::vector<uint32_t>> Levels(DATA4St* data, TAG4St* tag) {
+  std::vector<std::vector<uint32_t>> levels = {{data->cdx->Root(tag->header)}};
+  const NodeShape shape = tag->Tree().shape();
+  for (;;) {
+    std::vector<uint32_t> below;
+    for (const uint32_t offset : levels.back()) {
+      Node node;
+      if (!DecodeNode(data->cdx->Block(offset), shape, &node) || node.leaf()) return levels;
+      below.insert(below.end(), node.children.begin(), node.children.end());
+    }
+    levels.push_back(std::move(below));
+  }
+}
+
+// The index check finds a wrong neighbour link on any level: a backward step follows a leaf's
+// left link, and a split or a removal writes into the block that a node names as its neighbour.
+TEST(Table, TheIndexCheckFindsWrongNeighbourLinks) {
+  const struct {
+    const char* name;
+    size_t level;  // 0 the leaves, 1 the interior nodes above them, 2 the root
+    size_t node;
+    bool right;  // the right link, else the left one
+    bool none;   // set to "no neighbour", else to the node two places on
+  } cases[] = {
+      {"a leaf's left link", 0, 1, false, false},
+      {"the first leaf's left link", 0, 0, false, false},
+      {"a leaf's left link missing", 0, 2, false, true},
+      {"an interior node's left link", 1, 1, false, true},
+      {"an interior node's right link", 1, 0, true, true},
+      {"the root's left link", 2, 0, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDir dir;
+    Context code(false);
+    ASSERT_TRUE(MakeLedger(code.get(), dir / "t.dbf", 4000));
+    DATA4* data = d4open(code.get(), (dir / "t.dbf").c_str());
+    ASSERT_NE(data, nullptr);
+    TAG4St* tag = Tag(data, "TAG      2");
+    const std::vector<std::vector<uint32_t>> levels = Levels(data, tag);
+    ASSERT_EQ(levels.size(), 3u) << "a root, interior nodes and leaves";
+    ASSERT_GE(levels[1].size(), 2u);
+    ASSERT_GE(levels[2].size(), 3u);
+    const std::vector<uint32_t>& level = levels[2 - c.level];
+    ASSERT_LT(c.node, level.size());
+    const uint32_t other = c.node + 2 < level.size() ? level[c.node + 2] : level.front();
+    std::byte* block = data->cdx->WritableBlock(level[c.node]);
+    platform::os::StoreU32(block + (c.right ? 8 : 4), c.none ? kNoBlock : other);
+    EXPECT_EQ(d4check(data), e4index);
+    EXPECT_EQ(d4reindex(data), 0);
+    EXPECT_EQ(d4check(data), 0);
+    d4close(data);
   }
 }
 
