@@ -315,6 +315,9 @@ int IndexFile::ReadDirectory() {
     if (header == nullptr || file_.Reach(uint64_t{tag.offset} + header_length()) != 0 ||
         !ParseTagHeader(header, header_length(), &tag))
       return e4index;
+    // An interior node must hold two of the tag's entries, or no split could be stored and a
+    // rebuild would stack nodes of one child for ever.
+    if (InteriorCapacity(NodeShape{block_size_, tag.key_length, 0}) < 2) return e4index;
     tags_.push_back(std::move(tag));
     if (tags_.size() > 10000) return e4index;
     result = tree.Next(&at);

@@ -165,6 +165,41 @@ TEST(Table, TheIndexCheckFindsWrongNeighbourLinks) {
   }
 }
 
+// A tag whose key leaves a 512-byte interior node room for fewer than two entries cannot be a
+// tree: its first split could never be stored, and a rebuild would add levels of one child
+// each for ever, growing the index toward 4 GB. It is refused on opening, with the file left
+// as it was. (A tag made here never has such a key: 240 bytes at most in 512-byte blocks.)
+TEST(Table, ATagWhoseKeysDoNotFitTwoToAnInteriorNodeIsRefused) {
+  for (const uint32_t key_length : {246u, 300u, 600u}) {
+    SCOPED_TRACE(key_length);
+    TestDir dir;
+    Context code(false);
+    const FIELD4INFO fields[] = {{"NAME", 'C', static_cast<uint16_t>(key_length), 0, 0}, {}};
+    DATA4* data = d4create(code.get(), (dir / "t.dbf").c_str(), fields, nullptr);
+    ASSERT_NE(data, nullptr);
+    d4close(data);
+    TagHeader tag;
+    tag.name = "NAME";
+    tag.key_length = key_length;
+    tag.options = 0x60;
+    tag.expression = "NAME";
+    ASSERT_EQ(IndexFile::Create(dir / "t.cdx", 512, {tag}, 1 + key_length), 0);
+    std::vector<std::byte> bytes;
+    ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.dbf", &bytes), 0);
+    bytes[28] |= std::byte{kHasIndexFlag};
+    ASSERT_EQ(platform::os::ReplaceFile(dir / "t.dbf", bytes), 0);
+    std::vector<std::byte> before, after;
+    ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.cdx", &before), 0);
+    error4set(code.get(), 0);
+    data = d4open(code.get(), (dir / "t.dbf").c_str());
+    if (data != nullptr) d4close(data);  // no change is tried: it would run away
+    ASSERT_EQ(data, nullptr);
+    EXPECT_EQ(code->errorCode, e4index);
+    ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.cdx", &after), 0);
+    EXPECT_EQ(before, after);
+  }
+}
+
 // A leaf whose entry layout names more bits than an entry holds is damage, found before any
 // mask is made from it (a shift past 64 bits was once made first).
 TEST(Table, LeavesWithImpossibleEntryLayoutsAreDamage) {
