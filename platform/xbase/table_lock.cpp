@@ -263,6 +263,8 @@ int d4unlockRecord(DATA4* data, uint32_t recno) {
     if (const int error = Flush(data)) return error;
   }
   if (data->locks.erase(recno) == 0) return 0;
+  // The table lock covers the row's byte: releasing it would open a hole in the table's range.
+  if (data->table_locked) return 0;
   return Release(data, kRecordLocks + recno, 1) == 0 ? 0 : Fail(data->code, e4lock);
 }
 

@@ -190,6 +190,21 @@ TEST_F(TwoContexts, LocksConflictBetweenContextsAndAppendKeepsItsRowLocked) {
   EXPECT_EQ(d4lock(a, 1), r4locked);
 }
 
+// A row lock given back while the table lock is held leaves the row under the table lock: the
+// row's byte is not released out of the middle of the table's range.
+TEST_F(TwoContexts, ARowUnlockedUnderTheTableLockStaysLocked) {
+  ASSERT_EQ(AppendRow(a, "A", 1, "1.00"), 0);
+  two->lockAttempts = 1;
+  code4unlockAutoSetDo(one.get(), 0);
+  ASSERT_EQ(d4lock(a, 1), 0);
+  ASSERT_EQ(d4lockAll(a), 0);
+  ASSERT_EQ(d4unlockRecord(a, 1), 0);
+  EXPECT_EQ(d4lockTest(a, 1), 1);
+  EXPECT_EQ(d4lock(b, 1), r4locked);
+  ASSERT_EQ(d4unlock(a), 0);
+  EXPECT_EQ(d4lock(b, 1), 0);
+}
+
 // A seek that is repeated while nothing changed may be answered from the last one; once another
 // context has changed the table, the same seek reads the tree again.
 TEST_F(TwoContexts, TheSameSeekAgainSeesWhatAnotherContextChanged) {
