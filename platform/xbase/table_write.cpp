@@ -2,10 +2,10 @@
 //
 // Under the latch a writer first makes room in both files, then makes the counter odd and edits
 // the unique tags with the row note void: a duplicate undoes those edits and refuses the
-// change. An accepted change writes an appended row past the count, notes the row, writes it
-// into the mapped table, edits the other tags and makes the counter even. A writer killed
-// before the note leaves only tags to rebuild; after it, the note for the next one to finish
-// (Recover).
+// change, and a unique tag found unsound is first made again from the rows. An accepted change
+// writes an appended row past the count, notes the row, writes it into the mapped table, edits the
+// other tags and makes the counter even. A writer killed before the note leaves only tags to
+// rebuild; after it, the note for the next one to finish (Recover).
 #include <cerrno>
 #include <cstring>
 
@@ -292,6 +292,20 @@ int RowCommit::WithIndex() {
   cdx_->ClearNote();
   cdx_->BeginChange();
   int refused = EditUniqueTags();
+  if (refused == 0 && rebuild_) {
+    // A unique tag found unsound is made again from the rows, which this change has not yet
+    // reached, and the change is judged against the tags made so: accepted unjudged, it could
+    // bring a duplicate that the rebuild would then take in.
+    const int error = RebuildTags(data_);
+    if (error == 0) rebuild_ = false;
+    const int room = error == 0 ? MakeRoom() : 0;
+    if (error != 0 || room != 0) {
+      if (error == 0) cdx_->EndChange();  // else the counter stays odd: the next user repairs
+      GiveBackRow();
+      return error != 0 ? error : room;
+    }
+    refused = EditUniqueTags();
+  }
   // Only an accepted row reaches the file, so that a row cut off by a kill is never a duplicate.
   if (refused == 0 && !rebuild_ && !WriteAppended()) refused = e4write;
   if (refused != 0) return Refuse(refused);

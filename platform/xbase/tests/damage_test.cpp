@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -198,6 +199,33 @@ TEST(Table, ATagWhoseKeysDoNotFitTwoToAnInteriorNodeIsRefused) {
     ASSERT_EQ(platform::os::ReadWholeFile(dir / "t.cdx", &after), 0);
     EXPECT_EQ(before, after);
   }
+}
+
+// A unique tag that a change finds unsound (here row 1's key in it is not the row's) is made
+// again from the rows before the change is judged against it: the rebuild that cures the tag
+// does not let in a duplicate that the tag was there to refuse.
+TEST(Table, AUniqueTagFoundUnsoundStillRefusesADuplicate) {
+  TestDir dir;
+  Context code;
+  ASSERT_TRUE(MakeLedger(code.get(), dir / "t.dbf", 3));
+  DATA4* data = d4open(code.get(), (dir / "t.dbf").c_str());
+  ASSERT_NE(data, nullptr);
+  // Row 1's number changed in the table behind the tags' back, as a power cut may leave it.
+  const std::string five = Digits(5, 9);
+  FIELD4* seq = d4field(data, "SEQ");
+  std::memcpy(data->dbf.data() + data->layout.RecordOffset(1) + seq->layout.offset, five.data(),
+              five.size());
+  ASSERT_EQ(d4go(data, 1), 0);
+  Assign(data, "SEQ", Digits(2, 9));
+  EXPECT_EQ(d4skip(data, 0), r4unique);
+  EXPECT_EQ(d4check(data), 0);
+  int twos = 0;
+  for (uint32_t recno = 1; recno <= 3; ++recno) {
+    ASSERT_EQ(d4go(data, recno), 0);
+    twos += Value(data, "SEQ") == Digits(2, 9) ? 1 : 0;
+  }
+  EXPECT_EQ(twos, 1);
+  d4close(data);
 }
 
 // A leaf whose entry layout names more bits than an entry holds is damage, found before any
