@@ -15,12 +15,24 @@ using table_text::IsDuplicate;
 
 namespace {
 
+// A refused row write's engine result as a table result.
+int32_t RefusedResult(int result) {
+  if (IsDuplicate(result)) return kTbDuplicate;
+  return result == r4locked ? kTbLocked : result;
+}
+
 // An append's engine result as a table result.
 int32_t AppendResult(DATA4* data, int result) {
-  if (result == 0) return d4unlock(data);
-  if (IsDuplicate(result)) return kTbDuplicate;
-  if (result == r4locked) return kTbLocked;
-  return result;
+  return result == 0 ? d4unlock(data) : RefusedResult(result);
+}
+
+// Starts an append with a blank record. The start first writes a change still in the record
+// buffer; when that is refused no append may follow, or the new record, put together in the
+// buffer, would be written over the current row at the next move.
+int StartAppend(DATA4* data) {
+  if (const int started = d4appendStart(data, 0)) return started;
+  d4blank(data);
+  return 0;
 }
 
 }  // namespace
@@ -65,8 +77,7 @@ int32_t CodeBaseTB::WriteRec(const char* pRec, uint32_t ulLen, bool bIsAppend) {
   };
   // Overwrite: the current row, under its lock.
   if (!bIsAppend) return ChangeCurrentRow(assign);
-  d4appendStart(data_, 0);
-  d4blank(data_);
+  if (const int started = StartAppend(data_)) return RefusedResult(started);
   assign();
   // The new row is locked for the append and released on its own; the table's other locks
   // stay.
@@ -75,8 +86,7 @@ int32_t CodeBaseTB::WriteRec(const char* pRec, uint32_t ulLen, bool bIsAppend) {
   const int appended = d4append(data_);
   code4unlockAutoSetDo(code_, 1);
   if (appended == 0) return d4unlockRecord(data_, d4recNoLow(data_));
-  if (IsDuplicate(appended)) return kTbDuplicate;
-  return appended == r4locked ? kTbLocked : appended;
+  return RefusedResult(appended);
 }
 
 int32_t CodeBaseTB::SetField(uint32_t ulFieldNo, uint32_t ulModeType, const void* pValue) {
@@ -103,9 +113,7 @@ int32_t CodeBaseTB::SetField(uint32_t ulFieldNo, uint32_t ulModeType, const void
 int32_t CodeBaseTB::PrepareToWrite() {
   if (!open_) return kTbFail;
   error4set(code_, 0);
-  if (d4appendStart(data_, 0) != 0) return kTbFail;
-  d4blank(data_);
-  return kTbOk;
+  return StartAppend(data_) == 0 ? kTbOk : kTbFail;
 }
 
 int32_t CodeBaseTB::WriteChanged() {
@@ -146,8 +154,7 @@ int32_t CodeBaseTB::AssignVirtual(const char16_t* pRec, uint32_t ulLen, DDFFmt* 
 int32_t CodeBaseTB::Write(const char16_t* pRec, uint32_t ulLen, DDFFmt* pDDF) {
   if (!open_ || pRec == nullptr) return kTbFail;
   error4set(code_, 0);
-  d4appendStart(data_, 0);
-  d4blank(data_);
+  if (const int started = StartAppend(data_)) return RefusedResult(started);
   AssignVirtual(pRec, ulLen, pDDF);
   return AppendResult(data_, d4append(data_));
 }

@@ -98,6 +98,42 @@ TEST_F(LedgerTest, DuplicateKeysAreRefusedAndChangeNothing) {
   EXPECT_EQ(table_.ValidateIndex(), 0);
 }
 
+// A change made to the current row's fields that cannot be written (here it would repeat key
+// 1) keeps an append from starting: the append gives the change's answer, and neither the new
+// record nor the change reaches any row, at once or at the next move.
+TEST_F(LedgerTest, AnAppendThatCannotStartChangesNoRow) {
+  const std::string a = LedgerRecord(u"A", "202401", "20240101000000", "+0000001.00");
+  const std::string b = LedgerRecord(u"B", "202401", "20240101000000", "+0000002.00");
+  const std::string c = LedgerRecord(u"C", "202401", "20240101000000", "+0000003.00");
+  // C as a virtual record: the text and period widened as stored, the rest byte by byte.
+  std::u16string c_row(reinterpret_cast<const char16_t*>(c.data()), 16);
+  for (size_t i = 32; i < 57; ++i) c_row += static_cast<char16_t>(c[i]);
+  c_row.append(4, u'\0');
+  Append(a);
+  Append(b);
+  for (const bool raw : {true, false}) {
+    SCOPED_TRACE(raw ? "WriteRec" : "Write");
+    ASSERT_EQ(table_.FindFirst(), kTbOk);  // A
+    const std::u16string renamed = u"B         ";
+    ASSERT_EQ(table_.SetField(1, kModeText, renamed.data()), kTbOk);
+    const int32_t appended =
+        raw ? table_.WriteRec(c.data(), 65, true)
+            : table_.Write(c_row.data(), static_cast<uint32_t>(c_row.size()), nullptr);
+    EXPECT_EQ(appended, kTbDuplicate);
+    ASSERT_EQ(table_.FindLast(), kTbOk);  // a move, which writes what the buffer holds
+    EXPECT_EQ(d4recCount(table_.GetDATA4()), 2u);
+    std::string rows;
+    char back[65];
+    char* out = back;
+    for (int r = table_.FindFirst(); r == kTbOk; r = table_.FindNext()) {
+      ASSERT_EQ(table_.ReadRec(&out), kTbOk);
+      rows.append(back, 65);
+    }
+    EXPECT_EQ(rows, a + b);
+    EXPECT_EQ(table_.ValidateIndex(), 0);
+  }
+}
+
 TEST_F(LedgerTest, SetFieldNeedsTheFieldKindOfItsType) {
   const struct {
     uint32_t field, mode;
