@@ -58,10 +58,14 @@ int32_t CodeBaseTB::OpenFile(bool create_allowed, DDFFmt* pDDF) {
     // table held. The count and the tags are two steps: a repairer killed between them leaves
     // the count mended and the tags short of the mended rows, which ValidateIndex reports and
     // RebuildIndex cures. A count that disagrees with the file comes only from a writer other
-    // than this engine, whose own unfinished changes recovery undoes.
+    // than this engine, whose own unfinished changes recovery undoes: so the table is opened
+    // once first, which lets recovery take away the row that a writer killed before counting
+    // it left past the count, and only what then still disagrees is mended.
     CODE4* alone = InitTBCode4(true, true, 0);
     FILE4St hold;
     if (file4repairHold(&hold, alone, name_) == 0) {
+      error4set(alone, 0);
+      if (DATA4* data = d4open(alone, name_)) d4close(data);
       bool changed = false;
       fixDbfHeader(alone, name_, &changed);
       if (changed) {

@@ -102,8 +102,9 @@ TEST_F(LedgerTest, AUserThatMeetsAHeaderRepairWaitsForItAndOpens) {
 }
 
 // A writer killed after it wrote an appended row and before it counted it leaves the row past
-// the count and the index's change counter odd. The next user's recovery undoes the change; a
-// later open alone must not count the row in again.
+// the count and the index's change counter odd. The next user's recovery undoes the change,
+// whether that user is the engine alone or a table object, whose header check must not count
+// the row in first; a later open alone must not count it in either.
 TEST_F(LedgerTest, ARowThatRecoveryUndidIsNotCountedInByALaterOpen) {
   for (const char* acct : {"A", "B", "C"})
     Append(LedgerRecord(Wide(acct), "202401", "20240105103000", "+0000001.00"));
@@ -111,25 +112,34 @@ TEST_F(LedgerTest, ARowThatRecoveryUndidIsNotCountedInByALaterOpen) {
   const std::string dbf = dir_ / "ledger.dbf";
   const std::string cdx = dir_ / "ledger.cdx";
   const std::string before = FileBytes(dbf);
-  const std::string row = " " + LedgerRecord(u"DEAD", "202401", "20240105103000", "+0000009.00");
-  ASSERT_EQ(row.size(), U16At(before, 10));
-  WriteAt(dbf, static_cast<std::streamoff>(before.size() - 1), row + '\x1A');
   const std::string index = FileBytes(cdx);
-  WriteAt(cdx, 11, std::string{static_cast<char>(index[11] | 1)});  // big-endian at 8-11
+  // The dead row repeats key 1 of a live one: it was never accepted.
+  const std::string row = " " + LedgerRecord(u"A", "202401", "20240105103000", "+0000009.00");
+  ASSERT_EQ(row.size(), U16At(before, 10));
 
-  {
-    Context code;
-    DATA4* data = d4open(code.get(), dbf.c_str());  // its first read recovers
-    ASSERT_NE(data, nullptr);
-    EXPECT_EQ(d4recCount(data), 3u);
-    d4close(data);
+  for (const bool engine_first : {true, false}) {
+    SCOPED_TRACE(engine_first ? "the engine opens first" : "the table object opens first");
+    WriteBytes(dbf, before);
+    WriteBytes(cdx, index);
+    WriteAt(dbf, static_cast<std::streamoff>(before.size() - 1), row + '\x1A');
+    WriteAt(cdx, 11, std::string{static_cast<char>(index[11] | 1)});  // big-endian at 8-11
+    if (engine_first) {
+      Context code;
+      DATA4* data = d4open(code.get(), dbf.c_str());  // its first read recovers
+      ASSERT_NE(data, nullptr);
+      EXPECT_EQ(d4recCount(data), 3u);
+      d4close(data);
+      EXPECT_EQ(FileBytes(dbf).size(), before.size()) << "the dead row's bytes are still there";
+    }
+    ASSERT_EQ(table_.Open(nullptr), kTbOk);
+    EXPECT_EQ(FileBytes(dbf).size(), before.size()) << "the dead row's bytes are still there";
+    EXPECT_EQ(d4recCount(table_.GetDATA4()), 3u);
+    uint32_t count = 0;
+    EXPECT_EQ(table_.GetRecordCount(&count), kTbOk);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(table_.ValidateIndex(), 0);
+    ASSERT_EQ(table_.Close(false), kTbOk);
   }
-  EXPECT_EQ(FileBytes(dbf).size(), before.size()) << "the dead row's bytes are still there";
-  ASSERT_EQ(table_.Open(nullptr), kTbOk);
-  uint32_t count = 0;
-  EXPECT_EQ(table_.GetRecordCount(&count), kTbOk);
-  EXPECT_EQ(count, 3u);
-  EXPECT_EQ(table_.ValidateIndex(), 0);
 }
 
 }  // namespace
