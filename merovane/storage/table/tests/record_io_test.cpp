@@ -244,5 +244,32 @@ TEST_F(LedgerTest, ARowFoundThenDeletedOrReusedElsewhereIsNotTouched) {
   EXPECT_EQ(other.UnlockCurrentRecord(true), 0);
 }
 
+// A row found by its key and then given another key here is still the row this table stands
+// on: locking, changing and deleting it act on it, and never on the row that its old key now
+// leads to.
+TEST_F(LedgerTest, ARowFoundAndRekeyedHereIsStillTheCurrentRow) {
+  Append(LedgerRecord(u"A", "202401", "20240101000000", "+0000001.00"));
+  const std::string b = LedgerRecord(u"B", "202401", "20240101000000", "+0000002.00");
+  Append(b);
+  const std::string a_key = Key1(u"A", "202401");
+  ASSERT_EQ(table_.FindRec(a_key.data(), static_cast<int32_t>(a_key.size())), kTbOk);
+  const std::string z = LedgerRecord(u"Z", "202401", "20240101000000", "+0000001.00");
+  ASSERT_EQ(table_.WriteRec(z.data(), 65, false), kTbOk);
+  EXPECT_EQ(table_.LockCurrentRecord(true), kTbOk);
+  EXPECT_EQ(CurrentAcct(), u"Z");
+  EXPECT_EQ(table_.UnlockCurrentRecord(true), 0);
+  const std::string z7 = LedgerRecord(u"Z", "202401", "20240101000000", "+0000007.00");
+  EXPECT_EQ(table_.WriteRec(z7.data(), 65, false), kTbOk);
+  EXPECT_EQ(table_.DeleteCurrentRec(), kTbOk);
+  std::string rows;
+  char back[65];
+  char* out = back;
+  for (int r = table_.FindFirst(); r == kTbOk; r = table_.FindNext()) {
+    ASSERT_EQ(table_.ReadRec(&out), kTbOk);
+    rows.append(back, 65);
+  }
+  EXPECT_EQ(rows, b);
+}
+
 }  // namespace
 }  // namespace merovane::testing
