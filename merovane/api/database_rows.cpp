@@ -51,8 +51,12 @@ std::span<const uint8_t> DescriptionAt(const DDFStruct& ddf, size_t place) {
 
 bool ColumnRowOf(const DataTableColumn& c, ColumnRow* row) {
   const int32_t length = c.length, back = c.backDecimal;
+  // Longer, the column would be written and its definition never read back.
+  const bool readable = length <= static_cast<int32_t>(kMaxColumnLength);
   switch (c.type) {
-    case ColumnType::String: *row = {12, length, length, length, 0, length}; return length > 0;
+    case ColumnType::String:
+      *row = {12, length, length, length, 0, length};
+      return length > 0 && readable;
     case ColumnType::Numeric:
       *row = {18,
               (length > 0 ? length + 1 : 0) + (back > 0 ? back + 1 : 0),
@@ -67,7 +71,7 @@ bool ColumnRowOf(const DataTableColumn& c, ColumnRow* row) {
     case ColumnType::Period: *row = {15, 6, 6, 6, 0, 6}; return true;
     case ColumnType::Binary:
       *row = {27, length, (length + 1) / 2, length, 0, (length + 1) / 2};
-      return length > 0;
+      return length > 0 && readable;
     default: return false;
   }
 }
@@ -87,7 +91,10 @@ const char* WriteProblem(const DDFStruct& ddf) {
   for (size_t i = 0; i < ddf.ColumnList.size(); ++i) {
     const DataTableColumn& c = ddf.ColumnList[i];
     ColumnRow r{};
-    if (c.columnName.empty() || c.columnName.find(u'\0') != std::u16string::npos) {
+    // The catalogue keeps names without trailing blanks: "A " would read back as "A", and
+    // beside a column "A" make a definition with one name twice.
+    if (c.columnName.empty() || c.columnName.find(u'\0') != std::u16string::npos ||
+        c.columnName.back() == u' ' || c.columnName.back() == u'\t') {
       return "column name";
     }
     if (ColumnPlace(ddf, c.columnName) != static_cast<int32_t>(i + 1)) return "column twice";

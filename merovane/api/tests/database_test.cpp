@@ -202,6 +202,27 @@ TEST_F(LedgerTest, WriteDDFChecksBeforeWritingAnything) {
        }},
       {"a long class ID",
        [](QGDataBase& d) { LedgerTest::DefineLedger(&d, std::u16string(51, u'K')); }},
+      // What would not read back as written.
+      {"a column name ending in a blank",
+       [](QGDataBase& d) {
+         LedgerTest::DefineLedger(&d, u"K");
+         d.AddColumn(u"NOTE ", ColumnType::String, 4);
+       }},
+      {"two column names that differ by a trailing tab",
+       [](QGDataBase& d) {
+         LedgerTest::DefineLedger(&d, u"K");
+         d.AddColumn(u"MEMO\t", ColumnType::String, 4);
+       }},
+      {"a string column longer than a definition is read with",
+       [](QGDataBase& d) {
+         LedgerTest::DefineLedger(&d, u"K");
+         d.AddColumn(u"LONG", ColumnType::String, 65536);
+       }},
+      {"a binary column longer than a definition is read with",
+       [](QGDataBase& d) {
+         LedgerTest::DefineLedger(&d, u"K");
+         d.AddColumn(u"LONG", ColumnType::Binary, 70000);
+       }},
   };
   for (const auto& c : cases) {
     c.edit(db);

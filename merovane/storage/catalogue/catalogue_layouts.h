@@ -100,6 +100,8 @@ inline constexpr uint32_t kMaxColumnDescription = 100;
 inline constexpr uint32_t kMaxReservedItem = 400;
 inline constexpr uint32_t kMaxList = 50;
 inline constexpr uint32_t kMaxColType = 99;
+// The lengths of a column (YELT_DDF's Actual_Len to Back_Dec) that a definition is read with.
+inline constexpr uint32_t kMaxColumnLength = 65535;
 
 // A database or table name that can stand as one folder or file name and fits its registry
 // field as written: not empty, not "." or "..", no '/', '\' or NUL, no trailing blank or tab,

@@ -18,7 +18,6 @@ namespace field = catalogue_field;
 namespace {
 
 constexpr uint32_t kClassBytes = 2 * kMaxClassID;  // Record_ID, as the keys begin
-constexpr uint32_t kMaxLength = 65535;
 constexpr int kHeaderTries = 8;
 
 // Lengths that a table and its virtual record can agree on: the engine field that the type
@@ -98,10 +97,10 @@ bool ReadColumns(DATA4* columns, std::u16string_view class_id, bool light, DDFFm
       break;
     uint32_t mode = 0, act = 0, stor = 0, txt = 0, dec = 0;
     if (!Count(columns, field::kColType, kMaxColType, &mode) ||
-        !Count(columns, field::kActualLen, kMaxLength, &act) ||
-        !Count(columns, field::kStoreLen, kMaxLength, &stor) ||
-        !Count(columns, field::kFrontDec, kMaxLength, &txt) ||
-        !Count(columns, field::kBackDec, kMaxLength, &dec) ||
+        !Count(columns, field::kActualLen, kMaxColumnLength, &act) ||
+        !Count(columns, field::kStoreLen, kMaxColumnLength, &stor) ||
+        !Count(columns, field::kFrontDec, kMaxColumnLength, &txt) ||
+        !Count(columns, field::kBackDec, kMaxColumnLength, &dec) ||
         !LengthsAgree(mode, act, stor, txt, dec))
       return false;
     const uint32_t at = ddf->CreateField();
