@@ -131,7 +131,11 @@ QzAccess QGDataBase::Restructure(CodeBaseDB* db, const std::u16string& classId) 
 
   bool committed = false;
   bool finished = false;
-  {
+  // An error raised inside gives back the layout lock and the layout change on its way up:
+  // kept, they would refuse every later change of this catalogue and keep readers of the class
+  // elsewhere waiting for its header. The folder stays for the recovery, which discards the
+  // change or, its intent written, finishes it.
+  try {
     CopyTables tables;
     buffer_.ClassID = tempId;
     const bool tempWritten = CreateISAMDDF(true);
@@ -159,6 +163,10 @@ QzAccess QGDataBase::Restructure(CodeBaseDB* db, const std::u16string& classId) 
       finished = db->FinishRestructure(classId, folder, intent, true) == kDbOk;
     }
     // The live tables close here: replaced by their copies, or as they were.
+  } catch (...) {
+    db->UnlockClassID();
+    db->EndLayoutChange();
+    throw;
   }
   if (!committed || finished) folder.RemoveWork();
   db->UnlockClassID();

@@ -2,8 +2,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 
 #include "platform/os/child_process.h"
+#include "platform/os/faults.h"
 #include "platform/os/file.h"
 #include "platform/os/process.h"
 #include "restructure_fixture.h"
@@ -84,6 +86,58 @@ TEST_F(RestructureWithoutTables, AClassWithoutTablesHasItsDefinitionReplaced) {
   ASSERT_EQ(catalogue.ReadDDF(u"LEDGER"), QzAccess::Success);
   EXPECT_EQ(catalogue.GetCurrentDDF().ColumnList.size(), 8u);
   EXPECT_EQ(catalogue.GetCurrentDDF().Version, 1);
+}
+
+// True while a change under `pending` writes its intent: the intent's temporary file is there.
+bool IntentBeingWritten(const std::string& pending) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(pending, error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->path().filename().string().rfind("intent.new-", 0) == 0) return true;
+  }
+  return false;
+}
+
+// An error raised inside the change (memory that runs out, say) gives back the layout lock and
+// the catalogue's layout change: kept, they would refuse every later change of this catalogue
+// and keep every reader of the class elsewhere waiting for its header. Here it is raised while
+// the intent is written, at the first file operation that finds the intent's temporary file.
+TEST_F(RestructureWithoutTables, AnErrorRaisedInsideGivesBackTheLayoutLock) {
+  QGDataBase catalogue(connection_.get());
+  testing::WidenLedger(&catalogue);
+  const std::string pending = dir_ / "_DDFTEMP";
+  bool raised = false;
+  const auto raise = [&] {
+    if (raised || !IntentBeingWritten(pending)) return;
+    raised = true;
+    throw std::runtime_error("raised inside the change");
+  };
+  for (uint64_t n = 1; !raised; ++n) {
+    platform::os::faults::RunAtCall(n, raise);
+    const QzAccess status = catalogue.RewriteDDF();
+    const uint64_t calls = platform::os::faults::CallCount();
+    platform::os::faults::Disarm();
+    ASSERT_TRUE(raised || calls >= n) << "no operation found the intent being written";
+    ASSERT_EQ(status, raised ? QzAccess::Failed : QzAccess::Success) << "operation " << n;
+  }
+  EXPECT_EQ(catalogue.GetCurrentDDF().ClassID, u"LEDGER");
+
+  // Another connection changes the class (one attempt at its header lock), written from
+  // scratch: a read of the class would wait for a lock that is never given back.
+  {
+    QzZWConnector other(Wide(dir_.path()));
+    ASSERT_EQ(other.Open(), QzAccess::Success);
+    QGDataBase elsewhere(&other);
+    DefineLedger(&elsewhere, u"LEDGER");
+    ASSERT_EQ(elsewhere.AddColumn(u"NOTE", ColumnType::String, 8), QzAccess::Success);
+    EXPECT_EQ(elsewhere.RewriteDDF(), QzAccess::Success) << "the layout lock was kept";
+  }
+  EXPECT_EQ(catalogue.RewriteDDF(), QzAccess::Success) << "the layout change was kept";
+  EXPECT_FALSE(std::filesystem::exists(pending));
+  for (auto id = catalogue.GetFirstClassID(); id; id = catalogue.GetNextClassID(*id)) {
+    EXPECT_NE(id->rfind(u"_TEMP_DDF_", 0), 0u) << "a temporary definition is left";
+  }
 }
 
 // Each refusal leaves the definition and every table as they were, and nothing behind.
