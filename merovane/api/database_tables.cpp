@@ -62,6 +62,20 @@ struct KitTable {
   KitTable& operator=(const KitTable&) = delete;
 };
 
+// The use of a class that a definition read with the count raised stands for, given back when
+// the task ends, however it ends: kept, it would refuse every later change of the class.
+class CountedUse {
+ public:
+  CountedUse(CodeBaseDB* db, const std::u16string& classId) : db_(db), classId_(classId) {}
+  ~CountedUse() { db_->DecrementUsingCount(classId_.c_str()); }
+  CountedUse(const CountedUse&) = delete;
+  CountedUse& operator=(const CountedUse&) = delete;
+
+ private:
+  CodeBaseDB* db_;
+  const std::u16string& classId_;
+};
+
 platform::os::Error RemoveTree(const std::string& path) {
   if (!platform::os::IsDirectory(path)) return platform::os::Remove(path);
   std::vector<std::string> names;
@@ -146,6 +160,7 @@ QzAccess QGDataBase::WriteTable(const std::u16string& dbName, const std::u16stri
   KitTable kit(false, api::TablePath(engine, dbName, tbName, u".dbf"));
   std::unique_ptr<DDFFmt> ddf(db->GetDDFFmt(classId.c_str(), true, false));
   if (!ddf) return QzAccess::Failed;
+  const CountedUse use(db, classId);
   QzAccess status = QzAccess::Failed;
   if (kit.tb->Open(ddf.get()) == 0) {
     if (api::MatchesDefinition(*kit.tb, *ddf)) status = QzAccess::Success;
@@ -155,7 +170,6 @@ QzAccess QGDataBase::WriteTable(const std::u16string& dbName, const std::u16stri
   if (status == QzAccess::Success) {
     db->SetSysClassID(kRegisterAdd, dbName.c_str(), tbName.c_str(), classId.c_str());
   }
-  db->DecrementUsingCount(classId.c_str());
   return status;
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 #include "ledger_fixture.h"
 #include "merovane/direct_read_yelt.h"
@@ -308,6 +309,45 @@ TEST_F(LedgerTest, AnEncryptedColumnIsNotReadIntoTheBuffer) {
   ASSERT_EQ(direct.ColumnList.size(), 2u);
   EXPECT_TRUE(direct.ColumnList[1].encrypted);
   EXPECT_EQ(direct.ColumnList[1].type, ColumnType::String);
+}
+
+// An error raised while WriteTable makes the table (memory that runs out, say) still gives
+// back the use of the class that it counted: kept, it would refuse every later change and
+// deletion of the class. Raised at the first file operation that finds the new table begun.
+TEST_F(LedgerTest, AnErrorRaisedInWriteTableGivesBackItsUseOfTheClass) {
+  QGDataBase db(connection_.get());
+  std::filesystem::create_directory(dir_ / "books");
+  const auto begun = [&] {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(dir_ / "books", error), end; !error && it != end;
+         it.increment(error)) {
+      if (it->path().filename().string().rfind("NEW", 0) == 0) return true;
+    }
+    return false;
+  };
+  bool raised = false;
+  for (uint64_t n = 1; !raised; ++n) {
+    std::filesystem::remove(dir_ / "books/NEW.dbf");
+    std::filesystem::remove(dir_ / "books/NEW.cdx");
+    platform::os::faults::RunAtCall(n, [&] {
+      if (raised || !begun()) return;
+      raised = true;
+      throw std::runtime_error("raised while the table is made");
+    });
+    QzAccess status = QzAccess::Failed;
+    try {
+      status = db.WriteTable(u"books", u"NEW", u"LEDGER");
+    } catch (const std::runtime_error&) {
+    }
+    const uint64_t calls = platform::os::faults::CallCount();
+    platform::os::faults::Disarm();
+    ASSERT_TRUE(raised || calls >= n) << "no operation found the table begun";
+    if (!raised) {
+      ASSERT_EQ(status, QzAccess::Success) << "operation " << n;
+      ASSERT_EQ(db.DeleteTable(u"books", u"NEW", u"LEDGER"), QzAccess::Success);
+    }
+  }
+  EXPECT_EQ(UsingCount(u"LEDGER"), 0);
 }
 
 TEST_F(LedgerTest, TablesAndDatabasesInTheRegistry) {
