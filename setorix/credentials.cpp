@@ -67,10 +67,13 @@ bool WriteUserFile(const char16_t* path, const char* area, const Keys& keys) {
 
 bool ReadUserFile(const char16_t* path, char* area, const Keys& keys) {
   if (path == nullptr || area == nullptr) return false;
-  std::vector<std::byte> content;
-  if (os::ReadWholeFile(os::NativePath(std::u16string_view(path)), &content) != os::kOk)
+  // The layout's bytes and no more: whatever a longer file holds after them is not read.
+  std::vector<std::byte> content(kFileSize);
+  os::File file;
+  if (os::File::Open(os::NativePath(std::u16string_view(path)), os::OpenMode::kRead, &file) !=
+          os::kOk ||
+      file.ReadExactAt(0, content) != os::kOk)
     return false;
-  if (content.size() < kFileSize) return false;
   const uint32_t marker = os::LoadU32(content.data());
   std::string phrase;
   if (marker == kMarkerPassPhrase)

@@ -142,6 +142,18 @@ TEST_F(CredentialsTest, RefusesFilesThatBreakTheLayoutAndTouchesNothing) {
   EXPECT_EQ(GetUserInfo(nullptr, nullptr, nullptr), 0);
 }
 
+// Only the file's first 4100 bytes are its content: what follows them is never read, however
+// long it is.
+TEST_F(CredentialsTest, ReadsNoMoreThanTheLayoutOfALongFile) {
+  WriteBytes(dir_ / "long.pwd", ExpectedFile(kMarkerPassPhrase, PhraseKey(), "sa", "pw"));
+  // A terabyte, all of it a hole, so that the test takes no room on the disk.
+  std::filesystem::resize_file(dir_ / "long.pwd", uint64_t{1} << 40);
+  char password[4096] = {}, login[4096] = {};
+  ASSERT_EQ(GetUserInfo(Path("long.pwd").c_str(), password, login), 1);
+  EXPECT_STREQ(login, "sa");
+  EXPECT_STREQ(password, "pw");
+}
+
 TEST_F(CredentialsTest, RefusesTextsThatDoNotFitAndKeepsTheOldFile) {
   ASSERT_EQ(SetUserInfo(Path("yelt.pwd").c_str(), "old", "sa"), 1);
   const std::vector<uint8_t> before = ReadBytes(dir_ / "yelt.pwd");
