@@ -45,6 +45,16 @@ constexpr const char* kOracleOptions[] = {
 
 constexpr char kCaption[] = "Tormel - Error";
 
+// The highest port number that TCP has.
+constexpr long kHighestPort = 65535;
+
+// The leading decimal number of a text, negative after a '-': the range checks must see a
+// "-5" as the value that the server would read, not as 0.
+long SignedLeadingNumber(std::string_view text) {
+  if (text.size() > 1 && text[0] == '-') return -LeadingNumber(text.substr(1));
+  return LeadingNumber(text);
+}
+
 struct CheckRun {
   bool passed = true;
   void Fail(const char* text, const char* caption = kCaption) {
@@ -173,19 +183,25 @@ bool CheckConfig() {
         "External IP Address Can't be Empty!!\nIt will affact the VornZW Server's Connection "
         "status!!",
         "Tormel-Error");
-  if (LeadingNumber(Text("ed_user_port")) == 0)
+  const long port = LeadingNumber(Text("ed_user_port"));
+  if (port == 0)
     run.Fail(
         "External Port Number Can't be Zero!!\nIt will affact the VornZW Server's Connection "
         "status!!",
         "Tormel-Error");
+  else if (port > kHighestPort)
+    run.Fail(
+        "External Port Number range is 1 - 65535!!\nIt will affact the VornZW Server's "
+        "Connection status!!",
+        "Tormel-Error");
   const int server = SelectedIndex("cb_dbserver");
   if (server == kOracle9 || server == kOracle10) {
-    const long cost = LeadingNumber(Text("Form1_EditBox14"));
+    const long cost = SignedLeadingNumber(Text("Form1_EditBox14"));
     if (cost < 1 || cost > 10000)
       run.Fail(
           "Optimizer Index Cost Adjustment range is 1 - 10000!\nSystem Default : 100\nQG "
           "Suggest value : 1");
-    const long caching = LeadingNumber(Text("Form1_EditBox15"));
+    const long caching = SignedLeadingNumber(Text("Form1_EditBox15"));
     if (caching < 0 || caching > 100)
       run.Fail("Optimizer Index Caching is 0 - 100!\nSystem Default : 0\nQG Suggest value : 100");
     const size_t mode = EditText("Form1_ComboBox6").size();

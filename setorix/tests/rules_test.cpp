@@ -70,6 +70,12 @@ TEST_F(EditorTest, EachCheckReportsItsFault) {
        0,
        "External Port Number Can't be Zero!!\nIt will affact the VornZW Server's Connection "
        "status!!"},
+      // No port above TCP's highest.
+      {{{"ed_user_port", "65535"}}, 0, ""},
+      {{{"ed_user_port", "65536"}},
+       0,
+       "External Port Number range is 1 - 65535!!\nIt will affact the VornZW Server's "
+       "Connection status!!"},
       {{{"ed_ser_nam", ""}}, 0, "Server Name cannot be empty!"},
       {{{"ed_collate", ""}}, 0, "Collate cannot be empty!"},
       {{{"ed_appname", ""}}, 0, "Application Name cannot be empty!"},
@@ -84,6 +90,14 @@ TEST_F(EditorTest, EachCheckReportsItsFault) {
       {{{"Form1_EditBox14", "1"}, {"Form1_EditBox15", "101"}, {"Form1_ComboBox6", "RULE"}},
        3,
        "Optimizer Index Caching is 0 - 100!\nSystem Default : 0\nQG Suggest value : 100"},
+      // A minus sign makes a number below the range, not 0.
+      {{{"Form1_EditBox14", "1"}, {"Form1_EditBox15", "-5"}, {"Form1_ComboBox6", "RULE"}},
+       3,
+       "Optimizer Index Caching is 0 - 100!\nSystem Default : 0\nQG Suggest value : 100"},
+      {{{"Form1_EditBox14", "-1"}, {"Form1_EditBox15", "0"}, {"Form1_ComboBox6", "RULE"}},
+       3,
+       "Optimizer Index Cost Adjustment range is 1 - 10000!\nSystem Default : 100\nQG Suggest "
+       "value : 1"},
       {{{"Form1_EditBox14", "1"}, {"Form1_EditBox15", "0"}, {"Form1_ComboBox6", ""}},
        3,
        "Optimizer mode length is 1 - 99!"},
