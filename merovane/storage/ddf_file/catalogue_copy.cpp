@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,11 @@ bool RowsOf(const DDFFmt& ddf, std::vector<CatalogueRow>* rows) {
               header.SetText(cf::kHeaderDspt, Text(ddf.GetDescription())) &&
               header.SetNumber(cf::kUsingCnt, 0);
   rows->push_back(std::move(header));
+  // A tag is a reserved item's key: of two items of one tag the first stays, as the table
+  // would keep it.
+  std::set<uint32_t> tags;
   for (const RESERVFIELD* item = ddf.GetReservList(); fits && item; item = item->pNext) {
+    if (!tags.insert(item->DataID).second) continue;
     CatalogueRow row(CatalogueTable::kYeltHeaderDetail);
     fits = row.SetText(cf::kRecordID, class_id) && row.SetNumber(cf::kFieldID, item->DataID) &&
            SetRaw(&row, cf::kValue, cf::kValueLen, item->pData, item->ulLen, kMaxReservedItem);
@@ -140,8 +145,16 @@ class DefinitionTables {
 bool CopyToCatalogue(const char16_t* pEngineDir, std::span<const DDFFmt* const> definitions,
                      bool bUpdateOnly, const std::function<bool()>& before_writing) {
   if (pEngineDir == nullptr) return false;
+  // Every row is made, and a row the tables would refuse as a twin is left out, before the
+  // first write: a refusal half-way would leave some tables replaced and the rest not.
   std::vector<CatalogueRow> rows;
+  std::set<std::u16string> classes;
   for (const DDFFmt* ddf : definitions) {
+    // The catalogue keys a class by its ID padded with blanks, so IDs that differ in trailing
+    // blanks alone are one class: the first stays, as of twin class IDs in a file.
+    std::u16string class_id(Text(ddf->GetRecID()));
+    while (!class_id.empty() && class_id.back() == u' ') class_id.pop_back();
+    if (!classes.insert(std::move(class_id)).second) continue;
     if (!RowsOf(*ddf, &rows)) return false;
   }
   DefinitionTables tables(pEngineDir);

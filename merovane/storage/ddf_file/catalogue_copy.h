@@ -4,7 +4,10 @@
 // Per definition: a YELT header row (using count 0), a YELT_H_D row per reserved item, a
 // YELT_DDF row per field and a YELT_KEY row per key set. Raw description and reserved bytes
 // longer than their field are stored cut to it, and their length column holds the count
-// stored. A type code that Col_Type cannot hold is stored as 0, which is no type.
+// stored. A type code that Col_Type cannot hold is stored as 0, which is no type. The
+// catalogue holds a class ID padded with blanks and a reserved item by its tag, each once: a
+// definition whose class ID differs from an earlier one's in trailing blanks alone, and a
+// reserved item of a tag its definition has already, are left out.
 #pragma once
 
 #include <functional>

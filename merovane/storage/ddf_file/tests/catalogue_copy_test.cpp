@@ -219,6 +219,57 @@ TEST(CatalogueCopy, UpdateAddsOnlyWhatIsLacking) {
   EXPECT_EQ(columns[2].at(cf::kRecordID), u"C2");
 }
 
+// Rows that the catalogue holds once, by their key: a class ID twinned by trailing blanks, or
+// two reserved items of one tag. The first stays, as with a twin class ID in the file itself,
+// and the copy does not stop half-way with some tables replaced and others not.
+TEST(CatalogueCopy, RowsOfOneKeyKeepTheFirst) {
+  const struct {
+    const char* what;
+    void (*write)(ByteWriter*);
+  } cases[] = {
+      {"a class ID twinned by a trailing blank",
+       [](ByteWriter* out) {
+         Definition(out, "X", {{"A", kModeText, 2, ""}}, "first");
+         Definition(out, "X ", {{"A", kModeText, 5, ""}, {"B", kModeText, 3, ""}}, "second");
+       }},
+      {"two reserved items of one tag",
+       [](ByteWriter* out) {
+         Definition(out, "X", {{"A", kModeText, 2, ""}}, "first");
+         Item(out, 15, "second");
+       }},
+  };
+  const auto check = [](void (*write)(ByteWriter*), bool update) {
+    TestDir engine;
+    ByteWriter old;
+    Definition(&old, "OLD", {{"A", kModeText, 2, ""}, {"B", kModeText, 2, ""}}, "old");
+    Finish(&old);
+    WriteFile(engine / "OLD.DDF", &old);
+    ASSERT_TRUE(Import(engine, engine / "OLD.DDF", false));
+    ByteWriter out;
+    write(&out);
+    Finish(&out);
+    WriteFile(engine / "TWIN.DDF", &out);
+    EXPECT_TRUE(Import(engine, engine / "TWIN.DDF", update));
+    const size_t old_rows = update ? 1 : 0;
+    const auto header = Rows(engine, CatalogueTable::kYelt);
+    ASSERT_EQ(header.size(), old_rows + 1);
+    EXPECT_EQ(header.back().at(cf::kRecordID), u"X");
+    const auto reserved = Rows(engine, CatalogueTable::kYeltHeaderDetail);
+    ASSERT_EQ(reserved.size(), old_rows + 1);
+    EXPECT_EQ(reserved.back().at(cf::kValueLen), u"+0000000005");  // "first"
+    const auto columns = Rows(engine, CatalogueTable::kYeltDdf);
+    ASSERT_EQ(columns.size(), 2 * old_rows + 1);
+    EXPECT_EQ(columns.back().at(cf::kActualLen), u"+0000000002");
+    EXPECT_EQ(Rows(engine, CatalogueTable::kYeltKey).size(), old_rows);
+  };
+  for (const auto& c : cases) {
+    for (const bool update : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (update ? ", update" : ", import"));
+      check(c.write, update);
+    }
+  }
+}
+
 TEST(CatalogueCopy, LengthsTellWhatIsStoredAndWideTypesNameNoType) {
   TestDir engine;
   ByteWriter out;
