@@ -35,6 +35,7 @@ ContentEnd ReadDDFContent(std::span<const std::byte> stream, DDFFmt* ddf, Conten
       case kTagTableID: ddf->SetTabID(DDFStreamText(item.value).c_str()); break;
       case kTagVersion: ApplyDDFVersion(ddf, item.value); break;
       case kTagColumnID:
+        SettleDDFField(ddf, field);
         field = ddf->CreateField();
         ddf->SetFieldColID(field, DDFStreamText(item.value).c_str());
         ddf->SetDataDesp(field, reinterpret_cast<const uint8_t*>(description.data()),
@@ -42,13 +43,18 @@ ContentEnd ReadDDFContent(std::span<const std::byte> stream, DDFFmt* ddf, Conten
         description = {};
         break;
       case kTagFieldAttributes: ApplyDDFAttributes(ddf, field, item.value); break;
-      case kTagKeySet: key_set = ddf->CreateKeySet(); break;
+      case kTagKeySet:
+        SettleDDFField(ddf, field);
+        key_set = ddf->CreateKeySet();
+        break;
       case kTagKeyEntries:
+        SettleDDFField(ddf, field);
         key_entries.Add(key_set, item);
         end = ContentEnd::kKeyEntries;
         break;
       case kTagEndSign:
         if (keep) settle();
+        SettleDDFField(ddf, field);
         key_entries.ApplyTo(ddf);
         ddf->SortKeyInfoArray();
         return ContentEnd::kEndSign;
@@ -63,6 +69,7 @@ ContentEnd ReadDDFContent(std::span<const std::byte> stream, DDFFmt* ddf, Conten
     }
   }
   if (keep) settle();
+  SettleDDFField(ddf, field);
   key_entries.ApplyTo(ddf);
   ddf->SortKeyInfoArray();
   return items.damaged() ? ContentEnd::kNone : end;

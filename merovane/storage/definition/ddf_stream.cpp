@@ -175,6 +175,13 @@ void ApplyDDFAttributes(DDFFmt* ddf, uint32_t field, std::span<const std::byte> 
   ddf->SetFieldAttribute(field, a[0], a[1], a[2], a[3], a[4]);
 }
 
+void SettleDDFField(DDFFmt* ddf, uint32_t field) {
+  const DDFFIELD* current = ddf->GetDDFField(field);
+  if (current == nullptr) return;
+  if (current->ColID == nullptr) ddf->SetFieldColID(field, u"");
+  if (current->StartPos == 0) ddf->SetFieldAttribute(field, 0, 0, 0, 0, 0);
+}
+
 void ApplyDDFKeyEntries(DDFFmt* ddf, uint32_t key_set, const DDFStreamItem& item) {
   ddf->SetKeyColNum(key_set, item.length);
   ByteReader entries(item.value);
@@ -201,14 +208,8 @@ DDFStreamResult ReadDDFStream(std::span<const std::byte> image, QzMem* pool, DDF
   DDFFmt* ddf = nullptr;
   uint32_t field = 0;
   uint32_t key_set = 0;
-  // A field left without a column ID or attributes is written back with an empty name and
-  // zero attributes: it is given them when the reader leaves it, so that it stands in the
-  // definition as it will in every later reading of it.
   const auto settle = [&] {
-    const DDFFIELD* current = ddf == nullptr ? nullptr : ddf->GetDDFField(field);
-    if (current == nullptr) return;
-    if (current->ColID == nullptr) ddf->SetFieldColID(field, u"");
-    if (current->StartPos == 0) ddf->SetFieldAttribute(field, 0, 0, 0, 0, 0);
+    if (ddf != nullptr) SettleDDFField(ddf, field);
   };
   PendingKeyEntries key_entries;
   const auto finish = [&] {

@@ -97,6 +97,10 @@ void ApplyDDFVersion(DDFFmt* ddf, std::span<const std::byte> value);
 // Five u32 for SetFieldAttribute; words missing from a short value read as 0, bytes after the
 // twentieth are ignored.
 void ApplyDDFAttributes(DDFFmt* ddf, uint32_t field, std::span<const std::byte> value);
+// A field that a reader leaves without a column ID or attributes is given an empty name and
+// zero attributes, as its writing gives it, so that it stands in the definition (and a key
+// entry over it takes its place) as it will in every later reading.
+void SettleDDFField(DDFFmt* ddf, uint32_t field);
 // SetKeyColNum and one SetKeyInfo per entry. An entry naming a field takes the field's own
 // place and length, whatever the stream says (a field of no length included); one naming no
 // field keeps the start and length it carries.

@@ -324,6 +324,42 @@ TEST(DDFStream, UnfinishedFieldsStandAsTheyWillWhenReadAgain) {
       EXPECT_EQ(Pack(*second.definitions[0]), written);
     }
   }
+  // The reader of a single definition opens a field at its column ID; one left without
+  // attributes stands as a reading of its written stream puts it, and so does a key entry
+  // over it.
+  const Bytes singles[] = {
+      StreamBuilder().Item(1, "C").Item(9, "A").Words(11, 4, {1}).Words(12, 1, {1, 3, 3}).bytes(),
+      StreamBuilder()
+          .Item(1, "C")
+          .Item(9, "A")
+          .Item(9, "B")
+          .Words(10, 20, {kModeText, 4, 4, 4, 0})
+          .Words(11, 4, {1})
+          .Words(12, 2, {1, 1, 1, 2, 1, 4})
+          .bytes(),
+  };
+  for (const ContentOthers others : {ContentOthers::kKeepAsReserved, ContentOthers::kPassOver}) {
+    for (Bytes stream : singles) {
+      stream.resize(stream.size() + 8);
+      WriteEndSign(reinterpret_cast<uint8_t*>(stream.data() + stream.size() - 8));
+      QzMem pool(4096, u"Test");
+      DDFFmt first(&pool);
+      ASSERT_EQ(ReadDDFContent(stream, &first, others), ContentEnd::kEndSign);
+      EXPECT_EQ(first.GetDDFField(1)->StartPos, 1u);
+      EXPECT_EQ(first.GetDDFKeySet(1)->pKeyInfo[0].ulStorStart, 1u);
+      Bytes written = Pack(first);
+      written.resize(written.size() + 8);
+      WriteEndSign(reinterpret_cast<uint8_t*>(written.data() + written.size() - 8));
+      DDFFmt second(&pool);
+      ASSERT_EQ(ReadDDFContent(written, &second, others), ContentEnd::kEndSign);
+      EXPECT_EQ(second.GetDDFKeySet(1)->pKeyInfo[0].ulStorStart, 1u);
+      // Kept as reserved items, the header texts come back as more of them.
+      written.resize(written.size() - 8);
+      if (others == ContentOthers::kPassOver) {
+        EXPECT_EQ(Pack(second), written);
+      }
+    }
+  }
 }
 
 TEST(DDFStream, TextsGivenAgainDoNotGrowThePool) {
