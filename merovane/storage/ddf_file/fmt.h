@@ -106,7 +106,9 @@ class FMT {
                             bool bIsUnicode, bool bFlush);
   DDFFmt* ModifyDDFFmt_FileEx(const char16_t* pClsID, const uint8_t* pBuf, uint32_t ulLen,
                               bool bIsUnicode, bool bFlush);
-  // Without bFlush the definition leaves the tree and becomes the caller's.
+  // Without bTranLocked the remover first takes the definition in a transaction of its own; a
+  // definition that another client holds in one is not removed (false). Without bFlush the
+  // definition leaves the tree and becomes the caller's.
   bool DeleteDDFFmt_File(const char16_t* pClsID, bool bIsUnicode, bool bFlush, bool bTranLocked);
   // Appends one definition stream after the last definition of the file, keeping the rest of
   // the file; the tree is not touched.

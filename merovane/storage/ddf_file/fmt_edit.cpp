@@ -192,8 +192,10 @@ bool FMT::DeleteDDFFmt_File(const char16_t* pClsID, bool bIsUnicode, bool bFlush
                             bool bTranLocked) {
   DDFFmt* ddf = Search_DDF(pClsID);
   if (ddf == nullptr) return false;
-  // The remover holds the definition in a transaction, once its current users have left.
+  // The remover holds the definition in a transaction, once its current users have left; one
+  // that another client holds in a transaction, or is closing to take one, stays.
   const uint32_t right = bTranLocked ? 0 : ddf->GetAccessRight(1, 1, 1, true);
+  if (!bTranLocked && right == 0) return false;
   Leave(pClsID);
   --count_;
   if (!bFlush) return true;  // the definition is the caller's now

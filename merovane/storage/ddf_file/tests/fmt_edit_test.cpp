@@ -313,6 +313,15 @@ TEST(DDFFileEdits, StreamsInsertReplaceAndRemove) {
     EXPECT_EQ(std::u16string(loaded.Search_DDF(u"K")->GetTabID()), u"NEW");
   }
   EXPECT_FALSE(fmt.DeleteDDFFmt_File(u"NONE", false, true, false));
+  // Held in another client's transaction, the definition is not removed from under it.
+  DDFFmt* held = fmt.Search_DDF(u"K");
+  const uint32_t right = held->GetAccessRight(2, 2, 1, true);
+  ASSERT_EQ(right, 2u);
+  EXPECT_FALSE(fmt.DeleteDDFFmt_File(u"K", false, true, false));
+  ASSERT_EQ(fmt.Search_DDF(u"K"), held);
+  EXPECT_EQ(fmt.GetCount(), 1u);
+  EXPECT_TRUE(held->TranUnlock(2, 2));
+  held->FreeAccessRight(right);
   EXPECT_TRUE(fmt.DeleteDDFFmt_File(u"K", false, true, false));
   EXPECT_EQ(fmt.Search_DDF(u"K"), nullptr);
   FMT loaded(Wide(path).c_str(), false, nullptr);
