@@ -96,7 +96,10 @@ uint32_t DDFFmt::GetQueryClass(uint8_t* pBuf, uint32_t ulBufSize, bool bIsUnicod
     const uint32_t name_at = out.used();
     out.U8(0);
     uint32_t name_length = 0;
-    if (!out.Text(field->ColID, bIsUnicode, &name_length) || name_length > 255) return 0;
+    // A name byte that did not fit has no place to be patched in.
+    if (!out.Text(field->ColID, bIsUnicode, &name_length) || !out.ok() || name_length > 255) {
+      return 0;
+    }
     pBuf[name_at] = static_cast<uint8_t>(name_length);
     const uint32_t mode = field->ModeType;
     if (mode == kModeText || mode == kModeBinary) {

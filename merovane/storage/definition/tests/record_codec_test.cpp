@@ -47,6 +47,14 @@ TEST(QueryClass, SectionLengthsTellWhatWasWritten) {
                           2, 0, 1, 1};
   EXPECT_EQ(packet, expected);
   EXPECT_EQ(ddf.GetHeaderFieldInfoLen(), 3 + 3 + 1);  // name A, a text, a period
+
+  // Fields with neither name nor type take a name byte each that the length does not count:
+  // a buffer of that length is refused, and nothing is written past it.
+  DDFFmt bare;
+  for (int i = 0; i < 3; ++i) bare.CreateField();
+  Bytes small(bare.GetQueryLength() + 1, 0xA5);
+  EXPECT_EQ(bare.GetQueryClass(small.data(), bare.GetQueryLength(), true), 0u);
+  EXPECT_EQ(small.back(), 0xA5);
 }
 
 TEST(QueryClass, LookupsAndBackup) {
