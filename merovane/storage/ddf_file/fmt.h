@@ -111,7 +111,9 @@ class FMT {
   // definition leaves the tree and becomes the caller's.
   bool DeleteDDFFmt_File(const char16_t* pClsID, bool bIsUnicode, bool bFlush, bool bTranLocked);
   // Appends one definition stream after the last definition of the file, keeping the rest of
-  // the file; the tree is not touched.
+  // the file; the tree is not touched. False when the file's readers would not find it: its
+  // class ID is in the file already, or the file's first end sign is not the one its trailer
+  // points after.
   bool WriteOneDDFtoFile(const char16_t* pClsID, const uint8_t* pBuf, uint32_t ulLen);
 
  private:

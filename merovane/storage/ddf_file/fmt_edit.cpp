@@ -230,10 +230,24 @@ bool FMT::WriteOneDDFtoFile(const char16_t* pClsID, const uint8_t* pBuf, uint32_
       end != stream.size() || parsed.held.size() != 1) {
     return false;
   }
+  const std::u16string class_id(parsed.held[0]->GetRecID());
   parsed.held.clear();
   std::lock_guard<std::mutex> guard(write_lock_);
   std::vector<std::byte> image;
   if (platform::os::ReadWholeFile(native_name_, &image) != platform::os::kOk) return false;
+  // Readers take the definitions up to the first end sign, and the first of twin class IDs:
+  // the new one goes where that end sign is, the one the trailer points after, and only under
+  // a class ID the file does not hold yet, or no reader would find it.
+  Count held;
+  if (ReadDDFStream(image, &scratch, &held, &end) != DDFStreamResult::kEndSign ||
+      image.size() < kDDFTrailerSize ||
+      platform::os::LoadU32(image.data() + image.size() - kDDFTrailerSize) != end) {
+    return false;
+  }
+  for (const auto& ddf : held.held) {
+    if (class_id == ddf->GetRecID()) return false;
+  }
+  held.held.clear();
   const auto appended = AppendToDDFImage(image, pClsID, stream);
   return appended.has_value() && ReplaceDDFFile(native_name_, *appended);
 }

@@ -355,6 +355,31 @@ TEST(DDFFileEdits, AppendsOneStreamInPlace) {
   FMT loaded(Wide(path).c_str(), false, nullptr);
   EXPECT_TRUE(loaded.LoadComplete());
   EXPECT_NE(loaded.Search_DDF(u"Z"), nullptr);
+
+  // A definition that the file's readers would not find is refused, the file left as it was:
+  // one whose class ID the file holds already (readers keep the first), and one that would
+  // go after an end sign that the trailer does not point at (readers stop at the first).
+  DDFFmt again;
+  again.SetRecID(u"Z");
+  again.SetTabID(u"OTHER");
+  const Bytes twin = Stream(again);
+  EXPECT_FALSE(loaded.WriteOneDDFtoFile(u"Z", twin.data(), twin.size()));
+  std::vector<std::byte> after;
+  ASSERT_EQ(platform::os::ReadWholeFile(path, &after), 0);
+  EXPECT_EQ(after, image);
+  ByteWriter early;
+  for (int i = 0; i < 2; ++i) {
+    early.U32(13);
+    early.U32(0);
+  }
+  early.U32(16);
+  early.Text(std::string(96, ' '));
+  const std::string early_path = dir / "EARLY.DDF";
+  ASSERT_EQ(platform::os::ReplaceFile(early_path, early.Take()), 0);
+  FMT foreign(Wide(early_path).c_str(), false, nullptr);
+  const Bytes stream = Stream(again);
+  EXPECT_FALSE(foreign.WriteOneDDFtoFile(u"Z", stream.data(), stream.size()));
+  EXPECT_EQ(FMT(Wide(early_path).c_str(), false, nullptr).Search_DDF(u"Z"), nullptr);
 }
 
 TEST(DDFFileEdits, AFailedAppendReportsFalseAndKeepsTheOldFile) {
