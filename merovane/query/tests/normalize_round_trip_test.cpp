@@ -148,6 +148,41 @@ TEST_F(RoundTrip, ValuesEndingInABackslashBeforeTheQuoteAreNotWritten) {
   }
 }
 
+// Under a mask of two-digit years, two digits read back as 1951 to 2050 only: a year outside
+// that window, or a masked year that two digits would narrow or move, keeps its four digits.
+class TwoDigitYears : public RoundTrip {
+ protected:
+  void SetUp() override { Start(kColumns, std::size(kColumns), DATEFORMAT{'/', 1, 0, 1, 1, 0, 0}); }
+};
+
+TEST_F(TwoDigitYears, AYearKeepsItsCenturyWhenTwoDigitsWouldChangeIt) {
+  const struct {
+    const char *query, *normalized;
+  } cases[] = {
+      {"DAY(05/03/2020)", "DAY(05/03/20)"},
+      {"DAY(05/03/1920)", "DAY(05/03/1920)"},
+      {"DAY(05/03/2050)", "DAY(05/03/50)"},
+      {"DAY(05/03/2051)", "DAY(05/03/2051)"},
+      {"DAY(05/03/1951)", "DAY(05/03/51)"},
+      {"DAY(1920)", "DAY(1920..1920)"},
+      {"DAY(03/1920..05/2020)", "DAY(03/1920..05/20)"},
+      {"DAY(:?\?/03/20?\?)", "DAY(:?\?/03/?\?)"},
+      {"DAY(:?\?/03/19?\?)", "DAY(:?\?/03/19?\?)"},
+      {"DAY(:?\?/03/2??\?)", "DAY(:?\?/03/2??\?)"},
+      {"DAY(:?\?/03/195?)", "DAY(:?\?/03/5?)"},
+      {"DAY(:?\?/03/205?)", "DAY(:?\?/03/205?)"},
+  };
+  for (const auto& c : cases) {
+    int16_t result = 0;
+    const std::string first = Parse(c.query, &result);
+    ASSERT_EQ(result, 1) << c.query;
+    const std::string normalized = Normalize(c.query, &result);
+    ASSERT_EQ(result, 1) << c.query;
+    EXPECT_EQ(normalized, c.normalized) << c.query;
+    EXPECT_EQ(Parse(normalized, &result), first) << c.query << " -> " << normalized;
+  }
+}
+
 TEST_F(RoundTrip, FailedParsesLeaveThePoolEmpty) {
   for (const char* query : {"NAME(", "NOSUCH(1)", "AMT(1E5)", "AMT(123456)", "NAME(a?)", ""}) {
     char* out = Name("untouched");

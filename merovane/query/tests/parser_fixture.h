@@ -87,9 +87,9 @@ inline std::string Render(const QRYSTMT* chain) {
 // own; every block it takes must be back when the test ends.
 class OwnColumnsParser : public ::testing::Test {
  protected:
-  void Start(const MPCOLINFO* columns, uint16_t count) {
+  void Start(const MPCOLINFO* columns, uint16_t count,
+             const DATEFORMAT& mask = DATEFORMAT{'/', 1, 1, 1, 1, 0, 0}) {
     ASSERT_EQ(MemCreate(&pool_, 4096), 1);
-    const DATEFORMAT mask{'/', 1, 1, 1, 1, 0, 0};
     parser_ = new CZeplParser(columns, count, 0, nullptr, &mask, &pool_);
     ASSERT_FALSE(parser_->failed());
     baseline_ = pool_.lUsage;
