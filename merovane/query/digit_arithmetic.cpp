@@ -3,6 +3,7 @@
 // An operand is re-laid to the result's digit counts (or, for a product, the product is re-laid
 // afterwards), read as a scaled integer, combined, range-checked against the caller's bounds
 // and printed back with an explicit sign.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -49,18 +50,26 @@ void PrintSigned(int64_t v, unsigned digits, char* res) {
   res[1 + n] = '\0';
 }
 
-// Copies s into work (kWork bytes) re-laid from (lF, lB) to (F, B) when they differ, and reads
-// it. False when it does not fit the digits or 64 bits.
+// Writable room for a signed digit string s re-laid to `digits` digits: its sign, the longer of
+// its digits and the new ones, and the terminator.
+std::string RelayRoom(const char* s, size_t digits) {
+  std::string work(s);
+  work.resize(std::max(work.size(), 1 + digits) + 1, '\0');
+  return work;
+}
+
+// Copies s re-laid from (lF, lB) to (F, B) when they differ, and reads it. False when it does
+// not fit the digits or 64 bits. A divisor's fraction digits widen a dividend's layout beyond
+// any fixed room, so the copy is made as wide as the layout.
 bool ReadRelaid(const char* s, uint16_t left_front, uint16_t left_back, uint16_t front,
                 uint16_t back, int64_t* out) {
-  char work[kWork];
   if (std::strlen(s) + 1 > 100) return false;
-  std::strcpy(work, s);
+  std::string work = RelayRoom(s, static_cast<size_t>(front) + back);
   if ((left_front != front || left_back != back) &&
-      !NormalizeNumber(work, left_front, left_back, front, back)) {
+      !NormalizeNumber(work.data(), left_front, left_back, front, back)) {
     return false;
   }
-  return ParseSigned(work, out);
+  return ParseSigned(work.c_str(), out);
 }
 
 bool Within(int64_t v, int64_t upper, int64_t lower) { return v < upper && v > lower; }
@@ -119,17 +128,18 @@ int16_t Multiple(const char* left, uint16_t left_front, uint16_t left_back, cons
 
   // The raw product carries lB + rB fraction digits; the bounds hold for the result's own
   // layout, so it is re-laid before they are applied.
-  char work[kWork];
-  PrintSigned(r, 0, work);
+  char printed[kWork];
+  PrintSigned(r, 0, printed);
+  std::string work = RelayRoom(printed, static_cast<size_t>(front) + back);
   const uint32_t fraction = static_cast<uint32_t>(left_back) + right_back;
-  const int64_t integer = static_cast<int64_t>(std::strlen(work)) - 1 - fraction;
-  if (!NormalizeNumber(work, integer > 0 ? static_cast<uint32_t>(integer) : 0, fraction, front,
-                       back)) {
+  const int64_t integer = static_cast<int64_t>(std::strlen(printed)) - 1 - fraction;
+  if (!NormalizeNumber(work.data(), integer > 0 ? static_cast<uint32_t>(integer) : 0, fraction,
+                       front, back)) {
     return kNumberOutOfRange;
   }
   int64_t laid = 0;
-  if (!ParseSigned(work, &laid) || !Within(laid, upper, lower)) return kNumberOutOfRange;
-  std::strcpy(res, work);
+  if (!ParseSigned(work.c_str(), &laid) || !Within(laid, upper, lower)) return kNumberOutOfRange;
+  std::strcpy(res, work.c_str());
   return kNumberDone;
 }
 

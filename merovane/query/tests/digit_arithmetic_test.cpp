@@ -89,5 +89,28 @@ TEST(DigitArithmetic, ReportsOverflowOfSixtyFourBits) {
   EXPECT_EQ(Divide("+999", 3, 0, "+1", 0, 3, res, 3, 0), kNumberOutOfRange);  // 999 / 0.001
 }
 
+// A divisor of many fraction digits widens the dividend's layout past any fixed work room: the
+// dividend is re-laid in room of its own layout's size.
+TEST(DigitArithmetic, ADivisorOfManyFractionDigitsIsMetWithoutOverrun) {
+  const struct {
+    const char* left;
+    uint16_t divisor_back;
+    int16_t result;
+    const char* value;
+  } cases[] = {
+      {"+0", 120, 1, "+000000000000000000"},  // 0 / 1e-120
+      {"-0", 300, 1, "+000000000000000000"},
+      {"+1", 120, kNumberOverflow, ""},  // 1e120 does not fit 64 bits
+  };
+  for (const auto& c : cases) {
+    char res[100] = "untouched";
+    EXPECT_EQ(Calculate(c.left, 1, 0, "+1", 1, c.divisor_back, res, 9, 9, '/'), c.result)
+        << c.left << " / 1e-" << c.divisor_back;
+    if (c.result == 1) {
+      EXPECT_STREQ(res, c.value) << c.left << " / 1e-" << c.divisor_back;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace merovane
