@@ -44,6 +44,25 @@ int CompareEnds(const char* from, const char* to, uint32_t digits) {
   return CompareNumber(ends[0], ends[1], digits);
 }
 
+// The byte order of two character values as written: the marks that stand for quoted blanks,
+// '*' and '?' until the range is stored compare as those characters.
+int CompareWritten(const char* from, const char* to) {
+  const auto written = [](char c) {
+    switch (c) {
+      case kMarkQuotedBlank:
+      case kMarkQuotedEmpty: return ' ';
+      case kMarkQuotedStar: return '*';
+      case kMarkQuotedQuestion: return '?';
+      default: return c;
+    }
+  };
+  for (;; ++from, ++to) {
+    const auto a = static_cast<unsigned char>(written(*from));
+    const auto b = static_cast<unsigned char>(written(*to));
+    if (a != b || a == '\0') return a - b;
+  }
+}
+
 // Copies a work field into a range text; an empty field leaves none.
 bool CopyField(LPMEM* pool, const char* field, char** text, uint32_t* length) {
   if (Empty(field)) return true;
@@ -123,7 +142,7 @@ int16_t CZeplParser::ffpPackQRYINFO(ItemWork* work, const MPCOLINFO* column, boo
     }
     const uint32_t digits = static_cast<uint32_t>(column->front_digits) + column->back_digits;
     if (!Empty(from) && !Empty(to) && CompareEnds(from, to, digits) > 0) return kParseFailed;
-  } else if (!Empty(from) && !Empty(to) && std::strcmp(from, to) > 0) {
+  } else if (!Empty(from) && !Empty(to) && CompareWritten(from, to) > 0) {
     return kParseFailed;
   }
   if (IsDateOrPeriod(column->type) && !Empty(from) && !Empty(to) && std::strcmp(from, to) != 0)

@@ -80,6 +80,20 @@ TEST_F(ParseValues, QuotedValuesAreData) {
   });
 }
 
+// The two ends of a range are ordered by the characters written, a quoted '*' or '?' as well.
+TEST_F(ParseValues, QuotedWildcardsOrderAsTheirCharacters) {
+  Expect({
+      {"A(a..a*)", 1, "A(2:a    :a*   ::)"},
+      {"A('a'..'a*')", 1, "A(2:a    :a*   ::)"},
+      {"A(a1..'a?')", 1, "A(2:a1   :a?   ::)"},
+      {"A('a*'..'a+')", 1, "A(2:a*   :a+   ::)"},
+      {"A(' a'..a)", 1, "A(2: a   :a    ::)"},
+      {"A('a*'..a)", -40, ""},
+      {"A('a*'..'a!')", -40, ""},
+      {"A('a?'..a5)", -40, ""},
+  });
+}
+
 TEST_F(ParseValues, DoubleByteCharactersAreWholeCharacters) {
   // Each of these ends in a byte that is '\', '\', '|', '|' or '@' on its own.
   const std::string xu = platform::os::cp950::ToNarrow(u"許");
