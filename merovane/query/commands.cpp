@@ -4,6 +4,7 @@
 // KEYWORD '(' argument (',' argument)* ')': each argument is one command; the item is read
 // again for every argument after the first. TOP and BOTTOM take one argument, a count, a comma
 // and a column or expression, up to the matching ')'.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -101,7 +102,10 @@ bool FFP_AnalyTopCmdContent(LPMEM* pool, const char* content, char* expression, 
     std::memcpy(number, content, length);
     number[length] = '\0';
     Trim(number);
-    *count = IsNumeric(number) != 0 ? std::atoi(number) : -1;
+    // The count is read as atoi reads it (the leading digits), but a count beyond 32 bits is
+    // refused rather than wrapped: TOP(4294967297, x) is no list of one.
+    const long long value = IsNumeric(number) != 0 ? std::strtoll(number, nullptr, 10) : -1;
+    *count = value < 0 || value > INT32_MAX ? -1 : static_cast<int32_t>(value);
   }
   if (std::strlen(argument) >= size) return false;
   std::memmove(expression, argument, std::strlen(argument) + 1);

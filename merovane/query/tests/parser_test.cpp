@@ -92,6 +92,11 @@ TEST_F(Parse, CommandsTakeColumnsAndExpressions) {
       {"AVG(qty * price)", -40, ""},
       {"TOP(x, qty)", -40, ""},
       {"TOP(-1, qty)", -40, ""},
+      {"TOP(2147483647, qty)", 1, "#11/0/qty/2147483647"},
+      {"TOP(2147483648, qty)", -40, ""},  // a count beyond 32 bits does not wrap
+      {"TOP(4294967297, qty)", -40, ""},
+      {"TOP(-4294967295, qty)", -40, ""},
+      {"BOTTOM(99999999999999999999, qty)", -40, ""},
       {"COUNT(a)", -40, ""},
       {"A(1) COUNT(qty)", -40, ""},
       {"SUM(qty) MAX(price)", -40, ""},
