@@ -80,6 +80,9 @@ int16_t FormatDate(std::string_view field, const FFCOLINFO* column, const DATEFO
 int16_t FormatNumber(std::string_view field, const FFCOLINFO* column, char* buffer, uint32_t size,
                      uint32_t* used) {
   if (size <= column->display_length) return -7;
+  // The digits are read in place of the stored text: a width that cannot hold them holds no
+  // number, and reading it would run past the field.
+  if (field.size() < static_cast<size_t>(column->front_digits) + column->back_digits) return -1;
   std::string text(field);
   text.resize(field.size() + 3, '\0');
   ExtractNumberString(text.data(), column->front_digits, column->back_digits, true);

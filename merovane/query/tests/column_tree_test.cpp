@@ -172,6 +172,15 @@ TEST(RecordCells, FormatsOneField) {
   binary.type = kTypeBinary;
   binary.width = 2;
   EXPECT_EQ(FormatRecordCell("ab", &binary, &mask, small, sizeof small, nullptr, true), -108);
+  // A numeric column whose stored width cannot hold its digits has no number to read.
+  FFCOLINFO narrow = number;
+  narrow.front_digits = 20;
+  narrow.back_digits = 10;
+  narrow.width = 4;
+  char buffer[64] = {};
+  EXPECT_EQ(FormatRecordCell("0012", &narrow, &mask, buffer, sizeof buffer, nullptr, true), -1);
+  EXPECT_EQ(FormatRecordCell("0012", &narrow, &mask, buffer, sizeof buffer, nullptr, false), 1);
+  EXPECT_STREQ(buffer, "0012");
 }
 
 TEST(RecordCells, OrdersFieldsByKind) {
