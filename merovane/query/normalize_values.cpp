@@ -44,21 +44,13 @@ bool WritePart(std::string_view part, uint8_t form, PartWriter writer, std::stri
   return !out->empty();
 }
 
-// The century a reader gives two year characters: digits 00 to 50 are 2000 to 2050 and 51 to 99
-// are 1951 to 1999; with '?', a first character '?' or 0 to 4 is in the 2000s, 5 to 9 in the
-// 1900s.
-std::string_view CenturyOfTwoDigits(std::string_view two) {
-  if (HasWildcard(two)) return two[0] == '?' || two[0] <= '4' ? "20" : "19";
-  return two <= "50" ? "20" : "19";
-}
-
 bool WriteYear(std::string_view year, uint8_t form, std::string* out) {
   if (form == YearForm::kTwoDigits) {
     // Two characters only where they read back as this year: 1920 written 20 would read as
     // 2020, and 19?? written ?? as 20??. Any other year keeps its four characters, which the
     // reader takes whatever the mask's year form.
     const std::string_view two = year.substr(2);
-    *out = std::string(year.substr(0, 2) == CenturyOfTwoDigits(two) ? two : year);
+    *out = std::string(year.substr(0, 2) == CenturyOfTwoYearDigits(two) ? two : year);
     return true;
   }
   if (HasWildcard(year)) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "foundation/format/date_format.h"
 
@@ -27,6 +28,11 @@ bool MaskDateConverter(const char* text, char* output, int32_t output_size, int3
 int32_t MaskGetToken(char* text, char* token, int32_t token_size, char separator);
 
 bool MaskCheckYear(const char* token, char* output, uint8_t year_form, bool* has_wildcard);
+
+// The century, "19" or "20", that two year characters are read in: digits 00 to 50 are 2000
+// to 2050 and 51 to 99 are 1951 to 1999; with '?', a first character '?' or 0 to 4 is in the
+// 2000s, 5 to 9 in the 1900s.
+std::string_view CenturyOfTwoYearDigits(std::string_view two);
 // Lowers `token` in place when the month form is a name.
 bool MaskCheckMonth(char* token, char* output, uint8_t month_form, bool* has_wildcard);
 bool MaskCheckDay(const char* token, char* output, uint8_t day_form, bool* has_wildcard);

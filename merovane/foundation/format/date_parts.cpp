@@ -62,6 +62,11 @@ bool PutNumberPart(std::string_view t, bool wild, bool two_digits, char first_ma
 
 }  // namespace
 
+std::string_view CenturyOfTwoYearDigits(std::string_view two) {
+  if (two.find('?') != std::string_view::npos) return two[0] == '?' || two[0] <= '4' ? "20" : "19";
+  return *DigitValue(two) <= 50 ? "20" : "19";
+}
+
 bool MaskCheckYear(const char* token, char* output, uint8_t year_form, bool* has_wildcard) {
   bool wild = false;
   if (!ReadToken(token, output, has_wildcard, &wild)) return false;
@@ -69,8 +74,7 @@ bool MaskCheckYear(const char* token, char* output, uint8_t year_form, bool* has
   switch (year_form) {
     case YearForm::kTwoDigits: {
       if (t.size() != 2) return false;
-      const bool this_century = wild ? t[0] == '?' || t[0] <= '4' : *DigitValue(t) <= 50;
-      Put(output, this_century ? "20" : "19");
+      Put(output, CenturyOfTwoYearDigits(t));
       Put(output + 2, t);
       return true;
     }
