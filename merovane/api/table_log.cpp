@@ -47,8 +47,12 @@ void WriteLine(Writer& writer, std::string_view text) {
   // The whole-file lock keeps lines of other processes whole too.
   if (writer.file.LockWhole() != platform::os::kOk) return;
   uint64_t size = 0;
-  if (writer.file.Size(&size) == platform::os::kOk) {
-    writer.file.WriteAt(size, std::as_bytes(std::span(line.data(), line.size())));
+  if (writer.file.Size(&size) == platform::os::kOk &&
+      writer.file.WriteAt(size, std::as_bytes(std::span(line.data(), line.size()))) !=
+          platform::os::kOk) {
+    // What a full disk or a size limit let through is no line: taken back, under the lock, so
+    // that the next line does not run on from its broken head.
+    writer.file.Truncate(size);
   }
   writer.file.UnlockWhole();
 }

@@ -2,7 +2,13 @@
 // open, so this file's tests share one log folder.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -135,6 +141,40 @@ TEST_F(TableLogTest, LinesFromSeveralThreadsStayWhole) {
   for (size_t i = before; i < lines.size(); ++i) {
     EXPECT_TRUE(std::regex_match(lines[i], form)) << lines[i];
   }
+}
+
+// A line that the file takes only in part (a full disk, a size limit) is taken back whole: the
+// next line starts on a line of its own instead of being glued to the broken one.
+TEST_F(TableLogTest, ALineTheFileTakesOnlyInPartIsTakenBack) {
+  {
+    DataTable t(connection_.get());  // opens the shared writer
+  }
+  const size_t before = Lines().size();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const off_t size =
+        static_cast<off_t>(std::filesystem::file_size(*log_dir_ / "D_Datatable.txt"));
+    struct rlimit limit = {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlim_t hard = limit.rlim_max;
+    limit.rlim_cur = static_cast<rlim_t>(size) + 40;  // the head of a line, not its end
+    setrlimit(RLIMIT_FSIZE, &limit);
+    table_log::DebugLog("a line that the file cuts short, long enough to pass the limit");
+    limit.rlim_cur = hard;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    table_log::DebugLog("the line after it");
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::vector<std::string> lines = Lines();
+  ASSERT_EQ(lines.size(), before + 1);
+  EXPECT_TRUE(std::regex_match(
+      lines.back(), std::regex(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d--\d+--\d+--the line after it\r)")))
+      << lines.back();
 }
 
 TEST(TableLogSetUp, ALogPathThatIsNoTextIsRefusedAndNoneLogsNothing) {
