@@ -165,7 +165,9 @@ void UseTableObject(DataTable::State& s, const std::u16string& path) {
 
 // The class's definition from the connection's catalogue, counting one use of it.
 void LoadDefinition(DataTable::State& s) {
-  if (!s.catalogue) s.catalogue = s.connection->CodeBaseDBHandle();
+  // The catalogue that the connection holds now: one met at an earlier open is gone once the
+  // connection has closed and opened again. A use counted there was counted in the same files.
+  if (!s.LiveCatalogue()) s.catalogue = s.connection->CodeBaseDBHandle();
   if (s.ddf && (s.counted_class != s.class_id || !s.LiveCatalogue())) s.ReleaseDefinition();
   if (s.ddf) return;
   if (CodeBaseDB* db = s.LiveCatalogue()) {

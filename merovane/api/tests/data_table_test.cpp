@@ -418,6 +418,29 @@ TEST_F(LedgerTest, ACursorOutlivingItsConnectionFailsCleanly) {
   EXPECT_EQ(t->CloseTable(), QzAccess::Success);
 }
 
+// A cursor closed with its definition kept, or whose open failed, opens on the catalogue that its
+// connection holds when it opens again, not on the one it met before a reconnect.
+TEST_F(LedgerTest, ACursorOpensAgainAfterItsConnectionReconnects) {
+  DataTable kept(connection_.get(), u"books", u"LEDGER", u"LEDGER");
+  ASSERT_EQ(kept.OpenTable({}), QzAccess::Success);
+  ASSERT_EQ(kept.CloseTable(false), QzAccess::Success);  // keeps the definition and its use
+  DataTable failed(connection_.get(), u"books", u"LEDGER", u"MISSING");
+  ASSERT_EQ(failed.OpenTable({}), QzAccess::OpenFailed);
+  connection_->Close();
+  // Another connection takes the memory of the catalogue just closed, so that the reopened
+  // catalogue lies elsewhere.
+  QzZWConnector other(testing::Wide(dir_.path()));
+  ASSERT_EQ(other.Open(), QzAccess::Success);
+  ASSERT_EQ(connection_->Open(), QzAccess::Success);
+  EXPECT_EQ(kept.OpenTable({}), QzAccess::Success);
+  failed.SetClassID(u"LEDGER");
+  EXPECT_EQ(failed.OpenTable({}), QzAccess::Success);
+  EXPECT_EQ(UsingCount(u"LEDGER"), 2);
+  kept.CloseTable();
+  failed.CloseTable();
+  EXPECT_EQ(UsingCount(u"LEDGER"), 0);
+}
+
 TEST_F(LedgerTest, LockedRecordsAreNotChangedByOthers) {
   auto a = Open();
   auto b = Open();
