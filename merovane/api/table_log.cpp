@@ -1,10 +1,12 @@
 #include "api/table_log.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <span>
 #include <stdexcept>
+#include <string>
 
 #include "platform/os/clock.h"
 #include "platform/os/file.h"
@@ -22,6 +24,8 @@ constexpr std::string_view kValue = "Log Path";
 struct Writer {
   std::mutex lock;
   platform::os::File file;
+  std::string path;    // of the file, to open it again in a forked process
+  uint32_t owner = 0;  // the process that opened `file`
 };
 
 // Whether the writer's file is open. Every call of a cursor asks, so the flag stands apart
@@ -44,6 +48,17 @@ void WriteLine(Writer& writer, std::string_view text) {
   line.append("\r\n");
   std::lock_guard<std::mutex> guard(writer.lock);
   if (!g_open.load()) return;
+  // A forked process shares its parent's open file, and so the whole-file lock, which would
+  // then keep neither from writing over the other's lines: it writes through a file of its own.
+  if (writer.owner != platform::os::ProcessId()) {
+    platform::os::File own;
+    if (platform::os::File::Open(writer.path, platform::os::OpenMode::kOpenOrCreate, &own) !=
+        platform::os::kOk) {
+      return;
+    }
+    writer.file = std::move(own);
+    writer.owner = platform::os::ProcessId();
+  }
   // The whole-file lock keeps lines of other processes whole too.
   if (writer.file.LockWhole() != platform::os::kOk) return;
   uint64_t size = 0;
@@ -64,6 +79,8 @@ void OpenWriter(const std::string& file) {
   if (g_open.load()) return;
   if (platform::os::File::Open(file, platform::os::OpenMode::kOpenOrCreate, &writer.file) ==
       platform::os::kOk) {
+    writer.path = file;
+    writer.owner = platform::os::ProcessId();
     g_open.store(true);
   }
 }

@@ -143,6 +143,42 @@ TEST_F(TableLogTest, LinesFromSeveralThreadsStayWhole) {
   }
 }
 
+// Processes forked after the log was opened share its open file with their parent, and with it
+// the whole-file lock: each still writes every line whole, after the others'.
+TEST_F(TableLogTest, ProcessesForkedWithTheLogOpenKeepEveryLine) {
+  {
+    DataTable t(connection_.get());  // opens the shared writer
+  }
+  const size_t before = Lines().size();
+  constexpr int kLines = 400;
+  const auto write = [](const char* who) {
+    for (int n = 0; n < kLines; ++n)
+      table_log::DebugLog(std::string(who) + " " + std::to_string(n));
+  };
+  std::vector<pid_t> children;
+  for (const char* who : {"first", "second"}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      write(who);
+      _exit(0);
+    }
+    children.push_back(child);
+  }
+  write("parent");
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::vector<std::string> lines = Lines();
+  ASSERT_EQ(lines.size(), before + 3 * kLines);
+  const std::regex form(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d--\d+--\d+--(first|second|parent) \d+\r)");
+  for (size_t i = before; i < lines.size(); ++i) {
+    EXPECT_TRUE(std::regex_match(lines[i], form)) << lines[i];
+  }
+}
+
 // A line that the file takes only in part (a full disk, a size limit) is taken back whole: the
 // next line starts on a line of its own instead of being glued to the broken one.
 TEST_F(TableLogTest, ALineTheFileTakesOnlyInPartIsTakenBack) {
