@@ -1,5 +1,6 @@
 #include "api/table_match.h"
 
+#include "api/record_codec.h"
 #include "platform/xbase/engine.h"
 #include "storage/definition/mode_type.h"
 
@@ -28,7 +29,10 @@ bool MatchesDefinition(CodeBaseTB& tb, const DDFFmt& ddf) {
         width = f->ActLen;
         kind = 'N';
     }
-    if (platform::xbase::f4len(field) != width || platform::xbase::f4type(field) != kind) {
+    // The row form is what the cursor reads and writes: a field that does not take it whole
+    // (a period of fewer than six digits) would shift every field after it.
+    if (platform::xbase::f4len(field) != width || platform::xbase::f4type(field) != kind ||
+        width != record::StoredWidth(*f)) {
       return false;
     }
     length += width;

@@ -405,6 +405,26 @@ TEST_F(LedgerTest, OpensCountsAndCloses) {
   }
 }
 
+// A definition read from elsewhere may give a period fewer than its six digits: a table made
+// from it could not hold the rows the cursor writes, whose later columns would land in the
+// wrong places. It does not open.
+TEST_F(LedgerTest, ADefinitionWhoseRowsTheTableCannotHoldDoesNotOpen) {
+  {
+    DataTable fields(connection_.get());
+    ASSERT_EQ(fields.OpenSystemTable(5), QzAccess::Success);  // YELT_DDF
+    fields.InitializeBuffer();
+    fields.Set(u"Record_ID", u"LEDGER");
+    fields.Set(u"Field_No", 2);  // PERIOD
+    ASSERT_EQ(fields.Read(), QzAccess::Success);
+    fields.Set(u"Store_Len", 4);
+    ASSERT_EQ(fields.Rewrite(), QzAccess::Success);
+  }
+  DataTable t(connection_.get(), u"books", u"NARROW", u"LEDGER");
+  EXPECT_EQ(t.OpenTable({}), QzAccess::OpenFailed);
+  EXPECT_EQ(Post(t, u"A", 1, 1, "12.34", u"memo"), QzAccess::Failed);
+  EXPECT_EQ(UsingCount(u"LEDGER"), 0);
+}
+
 TEST_F(LedgerTest, ACursorOutlivingItsConnectionFailsCleanly) {
   auto t = Open();
   ASSERT_EQ(Post(*t, u"1", 1, 1, "1"), QzAccess::Success);
