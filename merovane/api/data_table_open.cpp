@@ -256,24 +256,31 @@ static QzAccess OpenUserTable(DataTable& table, DataTable::State& s, const DataT
   // The input form leaves the extension to storage.
   UseTableObject(s, api::TablePath(engine, s.db_name, s.table_name, create ? u".dbf" : u""));
   LoadDefinition(s);
-  if (s.ddf) {
-    BuildLists(s, table);
-    CodeBaseDB* db = s.LiveCatalogue();
-    if (create) {
-      std::string folder = platform::os::NativePath(engine + u"/" + s.db_name);
-      if (!platform::os::IsDirectory(folder)) platform::os::MakeDirectories(folder);
-      // A folder made by other means is registered too; a listed database stays as it is.
-      if (db) db->SetSysDatabase(1, s.db_name.c_str());
+  // An error raised from here on reaches the host, but the use counted above is given back
+  // first: the cursor stays closed, and no close would give it back.
+  try {
+    if (s.ddf) {
+      BuildLists(s, table);
+      CodeBaseDB* db = s.LiveCatalogue();
+      if (create) {
+        std::string folder = platform::os::NativePath(engine + u"/" + s.db_name);
+        if (!platform::os::IsDirectory(folder)) platform::os::MakeDirectories(folder);
+        // A folder made by other means is registered too; a listed database stays as it is.
+        if (db) db->SetSysDatabase(1, s.db_name.c_str());
+      }
+      const int result = OpenMatching(s, create ? s.ddf.get() : nullptr);
+      if (result != 0) {
+        if (LogOn()) Log(u"codebaseTB Open Fail. The error code is " + cursor::Number(result));
+      } else if (db &&
+                 (create || db->CheckSysClassID(s.db_name.c_str(), s.table_name.c_str()) != 0)) {
+        db->SetSysClassID(1, s.db_name.c_str(), s.table_name.c_str(), s.class_id.c_str());
+      }
+    } else if (LogOn()) {
+      Log(u"Init codebaseTB or Get DDF  Fail");
     }
-    const int result = OpenMatching(s, create ? s.ddf.get() : nullptr);
-    if (result != 0) {
-      if (LogOn()) Log(u"codebaseTB Open Fail. The error code is " + cursor::Number(result));
-    } else if (db &&
-               (create || db->CheckSysClassID(s.db_name.c_str(), s.table_name.c_str()) != 0)) {
-      db->SetSysClassID(1, s.db_name.c_str(), s.table_name.c_str(), s.class_id.c_str());
-    }
-  } else if (LogOn()) {
-    Log(u"Init codebaseTB or Get DDF  Fail");
+  } catch (...) {
+    if (s.closed) s.ReleaseDefinition();  // an open table gives it back when it closes
+    throw;
   }
   if (s.ddf && s.status != QzAccess::Success) s.ReleaseDefinition();
   return finish();

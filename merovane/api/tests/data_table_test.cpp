@@ -425,6 +425,24 @@ TEST_F(LedgerTest, ADefinitionWhoseRowsTheTableCannotHoldDoesNotOpen) {
   EXPECT_EQ(UsingCount(u"LEDGER"), 0);
 }
 
+// An open that raises an error half-way gives back the use of the class that it counted.
+TEST_F(LedgerTest, AnOpenThatRaisesGivesBackTheUseItCounted) {
+  {
+    DataTable fields(connection_.get());
+    ASSERT_EQ(fields.OpenSystemTable(5), QzAccess::Success);  // YELT_DDF
+    fields.InitializeBuffer();
+    fields.Set(u"Record_ID", u"LEDGER");
+    fields.Set(u"Field_No", 5);  // MEMO
+    ASSERT_EQ(fields.Read(), QzAccess::Success);
+    fields.Set(u"Col_Name", u"ACCT");
+    ASSERT_EQ(fields.Rewrite(), QzAccess::Success);
+  }
+  DataTable t(connection_.get(), u"books", u"LEDGER", u"LEDGER");
+  EXPECT_THROW(t.OpenTable({}), std::invalid_argument);  // a column name twice
+  EXPECT_EQ(UsingCount(u"LEDGER"), 0);
+  EXPECT_EQ(t.CloseTable(), QzAccess::AlreadyClosed);
+}
+
 TEST_F(LedgerTest, ACursorOutlivingItsConnectionFailsCleanly) {
   auto t = Open();
   ASSERT_EQ(Post(*t, u"1", 1, 1, "1"), QzAccess::Success);
