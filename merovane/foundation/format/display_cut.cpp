@@ -39,6 +39,14 @@ bool ValidTarget(const char* source, char* buffer, int32_t buffer_size) {
   return source && buffer && buffer_size > 0;
 }
 
+// A part of a date or time in its two places: a number typed with one digit gets its leading
+// zero, so that the parts after it keep their places in the stored form. Anything else stays as
+// it was written.
+std::string TwoPlaces(std::string part) {
+  if (part.size() == 1 && IsDigit(part[0])) part.insert(0, 1, '0');
+  return part;
+}
+
 // An era year written as digits, as the year.
 bool FromEra(std::string& year) {
   const std::optional<int32_t> era = DigitValue(year);
@@ -52,14 +60,14 @@ bool FromEra(std::string& year) {
 bool FormatDateOutput(const char* day, const char* month, const char* year, char* buffer,
                       int32_t buffer_size, int32_t display_form) {
   if (!day || !month || !year) return false;
-  std::string month_text(month);
+  std::string month_text = TwoPlaces(month);
   if (NamesMonth(display_form)) {
     // A name that is not one of the month names would leave the date without its month.
     const int32_t number = MonthOfShortName(month_text, MonthCase::kExact);
     if (number == 0) return false;
     month_text = Padded(number, 2);
   }
-  return Store(buffer, buffer_size, std::string(year) + month_text + day);
+  return Store(buffer, buffer_size, std::string(year) + month_text + TwoPlaces(day));
 }
 
 bool CutDate(const char* source, char* buffer, int32_t buffer_size, int32_t display_form,
@@ -107,7 +115,7 @@ bool CutDate(const char* source, char* buffer, int32_t buffer_size, int32_t disp
 bool FormatTimeOutput(const char* hour, const char* minute, const char* second,
                       const char* meridiem, char* buffer, int32_t buffer_size, int32_t time_form) {
   if (!hour || !minute || !second) return false;
-  std::string hours(hour);
+  std::string hours = TwoPlaces(hour);
   if (time_form == 1 || time_form == 3) {
     // A 12-hour time without AM or PM has no known hour.
     std::string mark(meridiem ? meridiem : "");
@@ -120,7 +128,7 @@ bool FormatTimeOutput(const char* hour, const char* minute, const char* second,
       hours = Padded(*value + 12, 2);
     }
   }
-  return Store(buffer, buffer_size, hours + minute + second);
+  return Store(buffer, buffer_size, hours + TwoPlaces(minute) + TwoPlaces(second));
 }
 
 bool CutTime(const char* source, char* buffer, int32_t buffer_size, int32_t time_form) {

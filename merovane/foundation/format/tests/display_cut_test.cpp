@@ -80,6 +80,42 @@ TEST(CutDate, ReadsBackWhatTranDateShows) {
   }
 }
 
+// A day, month, hour, minute or second typed with one digit is the same number as with two:
+// it must not shift the parts after it, as "16/1/2007" would, stored as 2007116 and read back
+// as 6 November.
+TEST(CutDateAndTime, OneDigitPartsReadBackAsTheSameValue) {
+  const struct {
+    const char* shown;
+    int32_t form, type;
+    const char* stored;
+  } dates[] = {
+      {"16/1/2007", 1, 1, "20070116"}, {"6/11/2007", 1, 1, "20071106"},
+      {"1/6/2007", 3, 2, "20070106"},  {"2007/6/1", 15, 1, "20070106"},
+      {"2007-1-6", 17, 2, "20070106"}, {"6/Nov/2007", 2, 1, "20071106"},
+      {"96/1/6", 7, 3, "20070106"},    {"96/6/1", 8, 4, "20070106"},
+      {"29/2/2024", 1, 1, "20240229"}, {"31/12/1999", 1, 1, "19991231"},
+  };
+  for (const auto& c : dates) {
+    char buffer[16];
+    const bool ok = CutDate(c.shown, buffer, sizeof buffer, c.form, c.type);
+    EXPECT_EQ(ok ? std::string(buffer) : kRefused, c.stored)
+        << c.shown << " form " << c.form << " type " << c.type;
+  }
+  const struct {
+    const char* shown;
+    int32_t form;
+    const char* stored;
+  } times[] = {
+      {"2:05 AM", 3, "020500"}, {"2:05:07 AM", 1, "020507"}, {"2:05 PM", 3, "140500"},
+      {"9:5", 4, "090500"},     {"14:5:7", 2, "140507"},     {"0:00:00", 2, "000000"},
+  };
+  for (const auto& c : times) {
+    char buffer[16];
+    const bool ok = CutTime(c.shown, buffer, sizeof buffer, c.form);
+    EXPECT_EQ(ok ? std::string(buffer) : kRefused, c.stored) << c.shown << " form " << c.form;
+  }
+}
+
 TEST(CutTime, NeedsTheMeridiemOfATwelveHourTime) {
   const struct {
     const char* shown;
