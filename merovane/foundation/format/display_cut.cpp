@@ -172,7 +172,8 @@ bool CutPeriod(const char* source, char* buffer, int32_t buffer_size, int32_t da
   if (t.empty() || slash == std::string_view::npos) return false;
   std::string year(t.substr(slash + 1, 4));
   if ((date_type == 3 || date_type == 4) && !FromEra(year)) return false;
-  return Store(buffer, buffer_size, std::string(t.substr(0, std::min<size_t>(2, slash))) + year);
+  return Store(buffer, buffer_size,
+               TwoPlaces(std::string(t.substr(0, std::min<size_t>(2, slash)))) + year);
 }
 
 bool CutOnlyYear(const char* source, char* buffer, int32_t buffer_size, int32_t year_form) {

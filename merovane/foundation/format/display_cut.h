@@ -1,9 +1,9 @@
 // Display text back to stored form: the reverse of the display converters, one per field mode.
 // Each takes a text in the layout its display converter writes and writes the stored form as
-// a terminated text; a day, month, hour, minute or second typed with one digit counts as the
-// same number written with two. They check no more of the value than each says; false comes
-// from a null pointer, a size, display form or date type of 0 or less, or a result that does
-// not fit.
+// a terminated text; a day, month, period, hour, minute or second typed with one digit counts
+// as the same number written with two. They check no more of the value than each says; false
+// comes from a null pointer, a size, display form or date type of 0 or less, or a result that
+// does not fit.
 #pragma once
 
 #include <cstdint>

@@ -159,6 +159,9 @@ TEST(CutOthers, ReadDateTimesPeriodsYearsAndNumbers) {
   EXPECT_EQ(cut(CutPeriod("01/96", buffer, size, 3)), "012007");
   EXPECT_EQ(cut(CutPeriod("012007", buffer, size, 1)), kRefused);
   EXPECT_EQ(cut(CutPeriod("01/x", buffer, size, 4)), kRefused);
+  // A period typed with one digit is the same period: the year keeps its place.
+  EXPECT_EQ(cut(CutPeriod("1/2007", buffer, size, 1)), "012007");
+  EXPECT_EQ(cut(CutPeriod("9/96", buffer, size, 3)), "092007");
 
   EXPECT_EQ(cut(CutOnlyYear("96", buffer, size, 2)), "2007");
   EXPECT_EQ(cut(CutOnlyYear("189", buffer, size, 2)), kRefused);
