@@ -151,9 +151,34 @@ bool CutTime(const char* source, char* buffer, int32_t buffer_size, int32_t time
                           buffer_size, time_form);
 }
 
+// A date-time as the display writes it, YYYY/MM/DD[ HH:MM[:SS[.fff]]], with every part that was
+// typed shorter given its full width: "2007/1/6 9:05" is "2007/01/06 09:05" and a fraction ".1"
+// is ".100". A text of any other shape is kept as it is.
+std::string FullWidthDateTime(std::string_view text) {
+  const size_t blank = text.find(' ');
+  const std::vector<std::string> date = Tokens(text.substr(0, blank), "/");
+  if (date.size() != 3 || date[0].size() != 4) return std::string(text);
+  std::string full = date[0] + "/" + TwoPlaces(date[1]) + "/" + TwoPlaces(date[2]);
+  if (blank == std::string_view::npos) return full;
+  const std::string_view time = text.substr(blank + 1);
+  const size_t point = time.find('.');
+  const std::vector<std::string> clock = Tokens(time.substr(0, point), ":");
+  if (clock.size() < 2 || clock.size() > 3) return std::string(text);
+  full += " " + TwoPlaces(clock[0]) + ":" + TwoPlaces(clock[1]);
+  if (clock.size() == 3) full += ":" + TwoPlaces(clock[2]);
+  if (point != std::string_view::npos) {
+    std::string fraction(time.substr(point + 1));
+    if (clock.size() != 3 || fraction.empty() || fraction.size() > 3) return std::string(text);
+    fraction.resize(3, '0');
+    full += "." + fraction;
+  }
+  return full;
+}
+
 bool CutDateTime(const char* source, char* buffer, int32_t buffer_size) {
   if (!ValidTarget(source, buffer, buffer_size)) return false;
-  const std::string_view t(source);
+  const std::string full = FullWidthDateTime(source);
+  const std::string_view t(full);
   if (t.size() < 10) return false;  // YYYY/MM/DD at the least
   std::string text =
       std::string(t.substr(0, 4)) + std::string(t.substr(5, 2)) + std::string(t.substr(8, 2));

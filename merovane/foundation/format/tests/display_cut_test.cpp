@@ -153,6 +153,12 @@ TEST(CutOthers, ReadDateTimesPeriodsYearsAndNumbers) {
   EXPECT_EQ(cut(CutDateTime("2007/11/06 14:05:30.123", buffer, size)), "20071106140530123");
   EXPECT_EQ(cut(CutDateTime("2007/11/06", buffer, size)), "20071106");
   EXPECT_EQ(cut(CutDateTime("2007/11", buffer, size)), kRefused);
+  // Parts typed with fewer digits are the same date and time, not cut at the wrong places.
+  EXPECT_EQ(cut(CutDateTime("2007/11/6 14:05", buffer, size)), "200711061405");
+  EXPECT_EQ(cut(CutDateTime("2007/1/6", buffer, size)), "20070106");
+  EXPECT_EQ(cut(CutDateTime("2007/11/06 9:05", buffer, size)), "200711060905");
+  EXPECT_EQ(cut(CutDateTime("2007/11/06 9:5:7", buffer, size)), "20071106090507");
+  EXPECT_EQ(cut(CutDateTime("2007/11/06 14:05:30.1", buffer, size)), "20071106140530100");
   EXPECT_EQ(cut(CutDateTime("", buffer, size)), kRefused);
 
   EXPECT_EQ(cut(CutPeriod("01/2007", buffer, size, 1)), "012007");
