@@ -37,6 +37,7 @@ void dlDelAllItem(LPMEM* lpMem, DLHEADER* header) {
   }
   header->pFirst = header->pCursor = header->pLast = nullptr;
   header->ulCount = 0;
+  header->bBeforeFirst = false;
 }
 
 void* DataOf(DLITEM* item) { return item != nullptr ? item->pData : nullptr; }
@@ -87,12 +88,19 @@ void* dlGetFirst(void* hDL) {
   if (hDL == nullptr) return nullptr;
   DLHEADER* header = Header(hDL);
   header->pCursor = header->pFirst;
+  header->bBeforeFirst = false;
   return DataOf(header->pCursor);
 }
 
 void* dlGetNext(void* hDL) {
-  if (hDL == nullptr || Header(hDL)->pCursor == nullptr) return nullptr;
+  if (hDL == nullptr) return nullptr;
   DLHEADER* header = Header(hDL);
+  if (header->bBeforeFirst) {
+    header->bBeforeFirst = false;
+    header->pCursor = header->pFirst;
+    return DataOf(header->pCursor);
+  }
+  if (header->pCursor == nullptr) return nullptr;
   header->pCursor = header->pCursor->pNext;
   return DataOf(header->pCursor);
 }
@@ -101,12 +109,14 @@ void* dlGetLast(void* hDL) {
   if (hDL == nullptr) return nullptr;
   DLHEADER* header = Header(hDL);
   header->pCursor = header->pLast;
+  header->bBeforeFirst = false;
   return DataOf(header->pCursor);
 }
 
 void* dlGetPrev(void* hDL) {
   if (hDL == nullptr) return nullptr;
   DLHEADER* header = Header(hDL);
+  header->bBeforeFirst = false;
   if (header->pCursor == nullptr) header->pCursor = header->pLast;
   if (header->pCursor == nullptr || header->pCursor == header->pFirst) return nullptr;
   DLITEM* before = header->pFirst;
@@ -118,6 +128,7 @@ void* dlGetPrev(void* hDL) {
 bool dlReset(void* hDL) {
   if (hDL == nullptr) return false;
   Header(hDL)->pCursor = nullptr;
+  Header(hDL)->bBeforeFirst = false;
   return true;
 }
 
@@ -149,7 +160,10 @@ bool dlDelItem(LPMEM* lpMem, void* hDL, const char* pKey) {
     header->pFirst = item->pNext;
   }
   if (header->pLast == item) header->pLast = before;
-  if (header->pCursor == item) header->pCursor = before;
+  if (header->pCursor == item) {
+    header->pCursor = before;
+    header->bBeforeFirst = before == nullptr;
+  }
   --header->ulCount;
   FreeDLITEM(lpMem, item);
   return true;

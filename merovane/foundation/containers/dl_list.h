@@ -9,7 +9,8 @@
 //
 // A cursor walks the list: dlGetFirst and dlGetLast put it on an end, dlGetNext and dlGetPrev
 // move it one item. Removing the item under the cursor moves the cursor back to the item
-// before it (or clears it), so that dlGetNext goes on with the item that followed.
+// before it (before the first item when there is none), so that dlGetNext goes on with the
+// item that followed.
 //
 // The list can be saved to a file and loaded into an empty list (dl_file.cpp). Paths are
 // code page 950 text.
@@ -35,6 +36,9 @@ struct DLHEADER {
   DLITEM* pLast;
   bool bInsensitive;  // dlGetItem ignores case
   uint32_t ulCount;
+  // The first item was removed from under the cursor: the cursor stands before the new first
+  // item, and dlGetNext gives that one. Every other move of the cursor clears it.
+  bool bBeforeFirst;
 };
 
 // A new empty list in lpMem, or null for a null pool or when memory runs out. Keys compare

@@ -118,6 +118,27 @@ TEST_F(DlList, RemovingTheItemUnderTheCursorStepsItBack) {
   EXPECT_EQ(ValueOf(dlGetFirst(list_)), 4);
 }
 
+// A walk that removes each item it reaches goes on with the next one, the first item
+// included.
+TEST_F(DlList, AWalkThatRemovesWhatItReachesSeesEveryItem) {
+  const char* const keys[] = {"", "a", "b", "c"};
+  for (int value = 1; value <= 3; ++value) Add(list_, keys[value], value);
+  std::vector<int> seen;
+  for (void* data = dlGetFirst(list_); data != nullptr; data = dlGetNext(list_)) {
+    seen.push_back(ValueOf(data));
+    EXPECT_TRUE(dlDelItem(&pool_, list_, keys[ValueOf(data)]));
+  }
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(dlGetCnt(list_), 0);
+  // A cursor cleared by dlReset still gives nothing, whatever was removed before.
+  Add(list_, "a", 1);
+  Add(list_, "b", 2);
+  dlGetFirst(list_);
+  EXPECT_TRUE(dlDelItem(&pool_, list_, "a"));
+  dlReset(list_);
+  EXPECT_EQ(dlGetNext(list_), nullptr);
+}
+
 class DlFile : public DlList {
  protected:
   std::vector<std::byte> Image() {
