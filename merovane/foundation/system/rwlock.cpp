@@ -95,6 +95,17 @@ int32_t PrepareToReleaseReader(RWLOCK* lock) {
   return count;
 }
 
+// A writer has stopped waiting while readers hold the lock: the readers that queued behind it
+// have nothing left to wait for and join the holders, a batch of at most kBatch. Called under
+// the section; the count to wake the reader semaphore by.
+int32_t ReleaseQueuedReaders(RWLOCK* lock) {
+  if (lock->waiting_writers.load() > 0 || lock->active.load() <= 0) return 0;
+  const int32_t count = std::min(lock->waiting_readers.load(), kBatch);
+  lock->active += count;
+  lock->waiting_readers -= count;
+  return count;
+}
+
 // One holder leaves; when the lock comes free it goes to the next waiters: after readers to a
 // writer first, after a writer to readers first. 1, or -1 when nothing held the lock or the
 // waking failed.
@@ -145,12 +156,19 @@ int WaitOn(RWLOCK* lock, bool read, uint32_t milliseconds) {
   int result = woken == WaitResult::kTimedOut ? kTimedOut : kRefused;
   if (woken != WaitResult::kSignalled) {
     if (auto* seam = timeout_seam.load(std::memory_order_relaxed)) seam();
+    bool counted_out = false;
+    int32_t readers = 0;  // let in beside the holders once this writer is gone
     {
       const std::lock_guard guard(lock->section);
       if (waiting.load() > 0) {
         waiting -= 1;
-        return result;
+        counted_out = true;
+        if (!read) readers = ReleaseQueuedReaders(lock);
       }
+    }
+    if (counted_out) {
+      Wake(lock->reader, readers);
+      return result;
     }
     // Counted into a grant or a dismissal already: its wake-up is owed to us.
     woken = semaphore.Wait(platform::os::kWaitForever);

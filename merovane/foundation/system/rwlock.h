@@ -1,8 +1,9 @@
 // A reader/writer lock with time-limited waits, built from two named semaphores, a named event
 // and a critical section, and handed around as an untyped handle.
 //
-// Readers share the lock, a writer holds it alone. A reader never overtakes a waiting writer;
-// a finishing group of readers hands the lock to one waiting writer, and a finishing writer
+// Readers share the lock, a writer holds it alone. A reader never overtakes a waiting writer,
+// and readers queued behind a writer whose wait ends unanswered join the readers that hold the
+// lock; a finishing group of readers hands the lock to one waiting writer, and a finishing writer
 // hands it to the waiting readers, at most 20 at a time, so writers and batches of readers
 // take turns. A thread can also take the resource lock, which shuts every other thread out.
 //

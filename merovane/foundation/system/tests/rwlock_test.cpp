@@ -94,6 +94,30 @@ TEST_F(RwLockTest, ReadersShareAndQueueBehindAWaitingWriter) {
   EXPECT_EQ(DestroyLock(&pool_, lock), 1);
 }
 
+// Readers that queued behind a waiting writer join the readers holding the lock once that
+// writer gives up: nothing is left for them to wait for.
+TEST_F(RwLockTest, ReadersQueuedBehindAWriterThatGivesUpJoinTheHolders) {
+  void* lock = Make("gaveup");
+  ASSERT_EQ(GetLock(lock, kReadLock, 0), 1);
+  std::atomic<int> writer{0};
+  std::thread waiting_writer([&] { writer = GetLock(lock, kWrite, 100); });
+  ASSERT_TRUE(AwaitCounts(lock, [](RwLockCounts c) { return c.waiting_writers == 1; }));
+  std::atomic<int> reader{0};
+  std::thread queued_reader([&] { reader = GetLock(lock, kReadLock, 0); });
+  ASSERT_TRUE(AwaitCounts(lock, [](RwLockCounts c) { return c.waiting_readers == 1; }));
+  waiting_writer.join();
+  EXPECT_EQ(writer.load(), -1);
+  // The first reader still holds the lock; the queued one is let in beside it.
+  for (int i = 0; i < 2000 && reader.load() == 0; ++i) SleepMs(1);
+  EXPECT_EQ(reader.load(), 1);
+  EXPECT_EQ(ReleaseLock(lock, kReadLock, 0), 1);
+  queued_reader.join();
+  EXPECT_EQ(reader.load(), 1);
+  EXPECT_EQ(ReleaseLock(lock, kReadLock, 0), 1);
+  EXPECT_EQ(ReleaseLock(lock, kReadLock, 0), -1);  // nothing held
+  EXPECT_EQ(DestroyLock(&pool_, lock), 1);
+}
+
 TEST_F(RwLockTest, AWriterHandsOverToTwentyReadersAtATime) {
   void* lock = Make("batch");
   ASSERT_EQ(GetLock(lock, kWrite, 0), 1);
