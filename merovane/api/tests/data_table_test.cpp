@@ -409,16 +409,7 @@ TEST_F(LedgerTest, OpensCountsAndCloses) {
 // from it could not hold the rows the cursor writes, whose later columns would land in the
 // wrong places. It does not open.
 TEST_F(LedgerTest, ADefinitionWhoseRowsTheTableCannotHoldDoesNotOpen) {
-  {
-    DataTable fields(connection_.get());
-    ASSERT_EQ(fields.OpenSystemTable(5), QzAccess::Success);  // YELT_DDF
-    fields.InitializeBuffer();
-    fields.Set(u"Record_ID", u"LEDGER");
-    fields.Set(u"Field_No", 2);  // PERIOD
-    ASSERT_EQ(fields.Read(), QzAccess::Success);
-    fields.Set(u"Store_Len", 4);
-    ASSERT_EQ(fields.Rewrite(), QzAccess::Success);
-  }
+  RewriteColumnRow(2, u"Store_Len", 4);  // PERIOD narrower than its six digits
   DataTable t(connection_.get(), u"books", u"NARROW", u"LEDGER");
   EXPECT_EQ(t.OpenTable({}), QzAccess::OpenFailed);
   EXPECT_EQ(Post(t, u"A", 1, 1, "12.34", u"memo"), QzAccess::Failed);
@@ -427,16 +418,7 @@ TEST_F(LedgerTest, ADefinitionWhoseRowsTheTableCannotHoldDoesNotOpen) {
 
 // An open that raises an error half-way gives back the use of the class that it counted.
 TEST_F(LedgerTest, AnOpenThatRaisesGivesBackTheUseItCounted) {
-  {
-    DataTable fields(connection_.get());
-    ASSERT_EQ(fields.OpenSystemTable(5), QzAccess::Success);  // YELT_DDF
-    fields.InitializeBuffer();
-    fields.Set(u"Record_ID", u"LEDGER");
-    fields.Set(u"Field_No", 5);  // MEMO
-    ASSERT_EQ(fields.Read(), QzAccess::Success);
-    fields.Set(u"Col_Name", u"ACCT");
-    ASSERT_EQ(fields.Rewrite(), QzAccess::Success);
-  }
+  RewriteColumnRow(5, u"Col_Name", u"ACCT");  // MEMO renamed as ACCT
   DataTable t(connection_.get(), u"books", u"LEDGER", u"LEDGER");
   EXPECT_THROW(t.OpenTable({}), std::invalid_argument);  // a column name twice
   EXPECT_EQ(UsingCount(u"LEDGER"), 0);

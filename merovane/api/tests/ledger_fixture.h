@@ -74,6 +74,20 @@ class LedgerTest : public ::testing::Test {
     return count;
   }
 
+  // Rewrites one attribute of one column row of the ledger's definition, in the catalogue's own
+  // table of columns, as a definition made elsewhere might hold it.
+  template <typename Value>
+  void RewriteColumnRow(int32_t field_no, const char16_t* column, Value value) {
+    DataTable fields(connection_.get());
+    ASSERT_EQ(fields.OpenSystemTable(5), QzAccess::Success);  // YELT_DDF
+    fields.InitializeBuffer();
+    fields.Set(u"Record_ID", u"LEDGER");
+    fields.Set(u"Field_No", field_no);
+    ASSERT_EQ(fields.Read(), QzAccess::Success);
+    fields.Set(column, value);
+    ASSERT_EQ(fields.Rewrite(), QzAccess::Success);
+  }
+
   TestDir dir_;
   std::unique_ptr<QzZWConnector> connection_;
 };

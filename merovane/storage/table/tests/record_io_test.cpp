@@ -122,14 +122,7 @@ TEST_F(LedgerTest, AnAppendThatCannotStartChangesNoRow) {
     EXPECT_EQ(appended, kTbDuplicate);
     ASSERT_EQ(table_.FindLast(), kTbOk);  // a move, which writes what the buffer holds
     EXPECT_EQ(d4recCount(table_.GetDATA4()), 2u);
-    std::string rows;
-    char back[65];
-    char* out = back;
-    for (int r = table_.FindFirst(); r == kTbOk; r = table_.FindNext()) {
-      ASSERT_EQ(table_.ReadRec(&out), kTbOk);
-      rows.append(back, 65);
-    }
-    EXPECT_EQ(rows, a + b);
+    EXPECT_EQ(RowsInKeyOrder(), a + b);
     EXPECT_EQ(table_.ValidateIndex(), 0);
   }
 }
@@ -261,14 +254,7 @@ TEST_F(LedgerTest, ARowFoundAndRekeyedHereIsStillTheCurrentRow) {
   const std::string z7 = LedgerRecord(u"Z", "202401", "20240101000000", "+0000007.00");
   EXPECT_EQ(table_.WriteRec(z7.data(), 65, false), kTbOk);
   EXPECT_EQ(table_.DeleteCurrentRec(), kTbOk);
-  std::string rows;
-  char back[65];
-  char* out = back;
-  for (int r = table_.FindFirst(); r == kTbOk; r = table_.FindNext()) {
-    ASSERT_EQ(table_.ReadRec(&out), kTbOk);
-    rows.append(back, 65);
-  }
-  EXPECT_EQ(rows, b);
+  EXPECT_EQ(RowsInKeyOrder(), b);
 }
 
 }  // namespace

@@ -97,6 +97,21 @@ class LedgerTest : public ::testing::Test {
     return acct;
   }
 
+  // Every row's raw record, in key 1 order, one after another.
+  std::string RowsInKeyOrder() {
+    std::string rows;
+    char back[65];
+    char* out = back;
+    for (int r = table_.FindFirst(); r == kTbOk; r = table_.FindNext()) {
+      if (table_.ReadRec(&out) != kTbOk) {
+        ADD_FAILURE() << "a row in key order could not be read";
+        break;
+      }
+      rows.append(back, 65);
+    }
+    return rows;
+  }
+
   TestDir dir_;
   Context code_;
   std::unique_ptr<DDFFmt> ddf_;
