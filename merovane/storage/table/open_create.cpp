@@ -98,6 +98,12 @@ int32_t CodeBaseTB::OpenFile(bool create_allowed, DDFFmt* pDDF) {
     const int error_code = code_->errorCode;
     delete create_;
     create_ = nullptr;
+    if (data == nullptr && error_code == r4noCreate) {
+      // Another user made the table after the open above found none: open the one it made. A
+      // table that still does not open (another holds it alone) keeps the refusal.
+      error4set(code_, 0);
+      data = d4open(code_, name_);
+    }
     if (data == nullptr) {
       FreeMem();
       return error_code != 0 ? error_code : kTbFail;

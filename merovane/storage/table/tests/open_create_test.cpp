@@ -3,7 +3,9 @@
 #include <fstream>
 
 #include "foundation/memory/lpmem.h"
+#include "platform/os/child_process.h"
 #include "platform/os/codepage.h"
+#include "platform/os/faults.h"
 #include "table_fixture.h"
 
 namespace merovane::testing {
@@ -179,6 +181,45 @@ TEST(CodeBaseTBOpen, ATableHeldAloneElsewhereIsNeitherOpenedNorReplaced) {
   ASSERT_EQ(holder.Close(false), kTbOk);
   EXPECT_EQ(other.Open(ddf.get()), kTbOk);
   EXPECT_EQ(other.FindFirst(), kTbOk);
+}
+
+// Two users that both find the table missing both set out to create it: the one that comes
+// second finds it made, and opens it with the rows the first has written since.
+TEST(CodeBaseTBOpen, ASecondCreatorOpensTheTableTheFirstMade) {
+  TestDir dir;
+  const auto ddf = LedgerDefinition();
+  const std::u16string path = Wide(dir / "ledger.dbf");
+  const std::string raw = LedgerRecord(u"A1", "202401", "20240105103000", "+0000012.50");
+  // The file calls of an open that finds no table; the next one begins the create.
+  uint64_t before_create = 0;
+  {
+    Context code;
+    CodeBaseTB probe(code.get(), path.c_str());
+    platform::os::faults::FailNthCall(UINT64_MAX);  // counts the calls, fails none
+    ASSERT_EQ(probe.OpenExisting(), kTbNoTable);
+    before_create = platform::os::faults::CallCount();
+    platform::os::faults::Disarm();
+  }
+  // Just as this user starts to create, another process makes the table and appends a row.
+  platform::os::faults::RunAtCall(before_create + 1, [&] {
+    platform::os::ChildProcess first = platform::os::ChildProcess::Fork([&]() -> int {
+      Context code;
+      CodeBaseTB table(code.get(), path.c_str());
+      if (table.Open(ddf.get()) != kTbOk) return 1;
+      if (table.WriteRec(raw.data(), static_cast<uint32_t>(raw.size()), true) != kTbOk) return 2;
+      return table.Close(false) == kTbOk ? 0 : 3;
+    });
+    EXPECT_TRUE(first.Wait().Succeeded());
+  });
+  Context code;
+  CodeBaseTB second(code.get(), path.c_str());
+  const int32_t opened = second.Open(ddf.get());
+  platform::os::faults::Disarm();
+  ASSERT_EQ(opened, kTbOk);
+  uint32_t count = 0;
+  EXPECT_EQ(second.GetRecordCount(&count), kTbOk);
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(second.ValidateIndex(), 0);
 }
 
 TEST_F(LedgerTest, ClosedOrDroppedTableIsNeverTouchedAgain) {
