@@ -126,8 +126,9 @@ void LoadMachines(const Reader& file) {
 
 void LoadCredentials() {
   std::vector<char> area(kAreaSize, '\0');
-  if (!ReadWriteUserFile(kCredentialsFile, area.data(), kReadUserFile))
-    std::fill(area.begin(), area.end(), '\0');
+  const bool read = ReadWriteUserFile(kCredentialsFile, area.data(), kReadUserFile);
+  if (!read) std::fill(area.begin(), area.end(), '\0');
+  TheEditor().credentialsUnread = !read && os::Exists(os::NativePath(kCredentialsFile));
   SetText("ed_user_nam", area.data());
   SetText("ed_pasword", area.data() + kAreaHalf);
 }
@@ -291,9 +292,14 @@ void LoadAgentConfig(const std::string& path) {
 bool WriteCredentials() {
   std::vector<char> area(kAreaSize, '\0');
   const std::string login = Text("ed_user_nam"), password = Text("ed_pasword");
+  // Empty boxes over a file that could not be read say nothing about the stored login: writing
+  // them would lose it.
+  if (TheEditor().credentialsUnread && login.empty() && password.empty()) return true;
   std::memcpy(area.data(), login.data(), std::min(login.size(), kAreaHalf - 1));
   std::memcpy(area.data() + kAreaHalf, password.data(), std::min(password.size(), kAreaHalf - 1));
-  return ReadWriteUserFile(kCredentialsFile, area.data(), kWriteUserFile);
+  if (!ReadWriteUserFile(kCredentialsFile, area.data(), kWriteUserFile)) return false;
+  TheEditor().credentialsUnread = false;
+  return true;
 }
 
 bool SaveConfig() {

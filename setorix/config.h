@@ -18,7 +18,9 @@ void LoadAgentConfig(const std::string& path);
 // been shown and that file is as it was.
 bool SaveConfig();
 
-// Writes yelt.pwd in the current folder from the login name and password boxes.
+// Writes yelt.pwd in the current folder from the login name and password boxes. When the load
+// found the file but could not read it and both boxes are still empty, the file is kept as it
+// is and the result is true.
 bool WriteCredentials();
 
 }  // namespace setorix

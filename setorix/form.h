@@ -48,6 +48,9 @@ struct Editor {
 
   bool configSaved = false;   // set by a completed save; what the window returns
   bool singleMachine = true;  // machine type "ALL"
+  // yelt.pwd was there when the form was loaded but could not be read (its key file missing,
+  // say): the login boxes opened empty, and a save that leaves them so keeps the file.
+  bool credentialsUnread = false;
 
   // Where the form libraries are; "" for beside this library.
   std::string library_folder;

@@ -125,6 +125,31 @@ TEST_F(EditorTest, StoresTheLoginAndLoadsItBack) {
   EXPECT_EQ(Text("ed_pasword"), "\xA4\xA4 secret");
 }
 
+// A stored login that the load cannot read (its key file gone) is not replaced by the empty boxes;
+// one typed in replaces it.
+TEST_F(EditorTest, AStoredLoginThatCannotBeReadIsKeptUntilOneIsTyped) {
+  StartWithFixture("full.cfg");
+  SetText("ed_user_nam", "sa");
+  SetText("ed_pasword", "secret");
+  Press("save");
+  const std::string stored = ReadFile(dir_ / "yelt.pwd");
+  ASSERT_TRUE(Close());
+
+  setenv("SETORIX_KEYS", (dir_ / "elsewhere.ini").c_str(), 1);
+  Start(nullptr);
+  EXPECT_EQ(Text("ed_user_nam"), "");
+  Press("save");
+  EXPECT_TRUE(TheEditor().configSaved);
+  EXPECT_TRUE(ReadFile(dir_ / "yelt.pwd") == stored);  // compared whole, not printed
+
+  SetText("ed_user_nam", "admin");
+  Press("save");
+  char password[4096], login[4096];
+  ASSERT_EQ(GetUserInfo(platform::os::Utf8ToUtf16(dir_ / "yelt.pwd").c_str(), password, login), 1);
+  EXPECT_STREQ(login, "admin");
+  EXPECT_STREQ(password, "");
+}
+
 TEST_F(EditorTest, AConfigurationFileThatCannotBeWrittenIsReportedAndKept) {
   StartWithFixture("full.cfg");
   // A folder in the file's place cannot be replaced, whoever runs the test.
