@@ -1,7 +1,9 @@
 #include "setorix/config.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -46,7 +48,12 @@ std::string Upper(std::string text) {
 // The configuration file as the load reads it: a missing file or key reads as empty.
 class Reader {
  public:
-  explicit Reader(const std::string& path) { os::IniFile::Load(os::NativePath(path), &ini_); }
+  explicit Reader(const std::string& path) {
+    os::IniFile::Load(os::NativePath(path), &ini_);
+    const std::string text = ini_.Text();
+    lines_ = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) +
+             (text.empty() || text.back() == '\n' ? 0 : 1);
+  }
 
   std::string Value(const char* section, const char* key, size_t size = kLong) const {
     return Cut(ini_.Get(section, key).value_or(std::string()), size - 1);
@@ -54,18 +61,33 @@ class Reader {
   std::string Value(const Entry& entry) const {
     return Value(entry.section, entry.key, entry.size);
   }
-  // The largest key "N" of a numbered section, 0 when it has none: no key after it has a value.
-  long LastNumberedKey(const char* section) const {
+
+  // Keys "1" to "N" of a numbered section, a missing one as an empty item. N is the count that
+  // the file gives, but no more than the section's largest key, so that a wild count reads
+  // nothing more; and no more than the file's lines: every list the editor writes fits that,
+  // gaps in one written by hand do as well, and a load stays in proportion to the file.
+  std::vector<std::string> Numbered(const char* count_key, const char* section) const {
+    std::map<std::string, std::string, std::less<>> keys;
     long last = 0;
-    for (const std::string& key : ini_.KeyNames(section))
-      if (!key.empty() && key.size() < 10 &&
-          key.find_first_not_of("0123456789") == std::string::npos)
-        last = std::max(last, LeadingNumber(key));
-    return last;
+    for (auto& [key, value] : ini_.Entries(section)) {
+      if (key.empty() || key.size() >= 10 || key.find_first_not_of("0123456789") != key.npos)
+        continue;
+      last = std::max(last, LeadingNumber(key));
+      keys.emplace(std::move(key), std::move(value));  // the first of twins, as Get gives
+    }
+    const long count = std::min({LeadingNumber(Value(kMain, count_key)), last,
+                                 static_cast<long>(std::min<size_t>(lines_, LONG_MAX))});
+    std::vector<std::string> items;
+    for (long k = 1; k <= count; ++k) {
+      const auto found = keys.find(std::to_string(k));
+      items.push_back(found == keys.end() ? std::string() : Cut(found->second, kLong - 1));
+    }
+    return items;
   }
 
  private:
   os::IniFile ini_;
+  size_t lines_ = 0;
 };
 
 void LoadEntry(const Reader& file, std::string_view id) {
@@ -99,24 +121,14 @@ void LoadEntries(const Reader& file, std::initializer_list<const char*> ids) {
   for (const char* id : ids) LoadEntry(file, id);
 }
 
-// The number of keys "1" to "N" to read from a numbered section: the count that the file
-// gives, but none past the section's last key, so that a wild count reads nothing more.
-int NumberedCount(const Reader& file, const char* count_key, const char* section) {
-  const long count = LeadingNumber(file.Value(kMain, count_key));
-  return static_cast<int>(std::min(count, file.LastNumberedKey(section)));
-}
-
 void LoadNumbered(const Reader& file, const char* count_key, const char* section,
                   const char* list) {
-  const int count = NumberedCount(file, count_key, section);
-  for (int k = 1; k <= count; ++k) AppendItem(list, file.Value(section, std::to_string(k).c_str()));
+  for (const std::string& item : file.Numbered(count_key, section)) AppendItem(list, item);
 }
 
 void LoadMachines(const Reader& file) {
   const std::string ms = file.Value(ConfigEntry("M23")), mbs = file.Value(ConfigEntry("M24"));
-  const int count = NumberedCount(file, "Total Machine", "All Machine IP");
-  for (int k = 1; k <= count; ++k) {
-    const std::string machine = file.Value("All Machine IP", std::to_string(k).c_str());
+  for (const std::string& machine : file.Numbered("Total Machine", "All Machine IP")) {
     AppendItem("com_in_ip", machine);
     if (FindText("lst_bs", machine) < 0 && FindText("lst_ss", machine) < 0 && machine != ms &&
         machine != mbs)

@@ -202,6 +202,16 @@ std::vector<std::string> IniFile::KeyNames(std::string_view section) const {
   return names;
 }
 
+std::vector<std::pair<std::string, std::string>> IniFile::Entries(std::string_view section) const {
+  std::vector<std::pair<std::string, std::string>> entries;
+  size_t header = 0, end = 0;
+  if (!FindSection(section, &header, &end)) return entries;
+  for (size_t i = header + 1; i < end; ++i) {
+    if (const auto line = KeyOf(lines_[i])) entries.emplace_back(line->key, Unquote(line->value));
+  }
+  return entries;
+}
+
 bool IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
   if (!AcceptableSection(section) || !AcceptableKey(key) || HasLineBreak(value)) return false;
   const std::string line = std::string(key) + '=' + Quote(value);

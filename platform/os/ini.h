@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/os/file.h"
@@ -40,6 +41,9 @@ class IniFile {
   // Names as the file spells them, in file order, each once (ignoring case).
   std::vector<std::string> SectionNames() const;
   std::vector<std::string> KeyNames(std::string_view section) const;
+  // The keys of the section with their values, in file order and each time the file gives them:
+  // one pass over the section's lines, for a caller that reads many of its keys.
+  std::vector<std::pair<std::string, std::string>> Entries(std::string_view section) const;
 
   // Set changes the key's value in place, or adds the key at the end of its section, or the
   // section at the end of the file. False, changing nothing, for a name or value it refuses.

@@ -88,14 +88,19 @@ TEST_F(EditorTest, KeepsMachineListsAndSavesThemForSeveralMachines) {
 }
 
 // A numbered section with a gap keeps its later keys; a count far past its last key reads no
-// more than the section holds.
+// more than the section holds, and a last key far past the others no more items than the file
+// has lines (here 13).
 TEST_F(EditorTest, NumberedSectionsReadUpToTheirCountOrLastKey) {
   Start(
-      "[Main]\nTotal SS=3\nTotal BS=1000000000\n"
+      "[Main]\nTotal SS=3\nTotal BS=1000000000\nTotal Machine=1000000000\n"
       "[Internal SS IP]\n1=10.0.0.5\n3=10.0.0.7\n"
-      "[BS IP]\n1=10.0.0.6\n2=10.0.0.8\n");
+      "[BS IP]\n1=10.0.0.6\n2=10.0.0.8\n"
+      "[All Machine IP]\n1=10.0.0.1\n999999999=10.0.0.9\n");
   EXPECT_EQ(Items("lst_ss"), (std::vector<std::string>{"10.0.0.5", "", "10.0.0.7"}));
   EXPECT_EQ(Items("lst_bs"), (std::vector<std::string>{"10.0.0.6", "10.0.0.8"}));
+  std::vector<std::string> machines(13);
+  machines[0] = "10.0.0.1";
+  EXPECT_EQ(Items("com_in_ip"), machines);
 }
 
 TEST_F(EditorTest, OneMachineWritesNoMachineLists) {

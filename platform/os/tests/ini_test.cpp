@@ -32,6 +32,10 @@ TEST(IniFile, FindsSectionsAndKeysIgnoringCaseAndKeepsValueBytes) {
   for (const auto& c : cases) EXPECT_EQ(ini.Get(c.section, c.key), c.value) << c.key;
   EXPECT_EQ(ini.SectionNames(), (std::vector<std::string>{"Main", "Internal SS IP"}));
   EXPECT_EQ(ini.KeyNames("main"), (std::vector<std::string>{"Pipe Name", "Big5", "Quoted"}));
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(ini.Entries("MAIN"), (Entries{{"Pipe Name", "\\\\.\\pipe\\yelt"},
+                                          {"Big5", "\xA4\xA4\xA4\xE5"},
+                                          {"Quoted", "  padded  "}}));
 }
 
 TEST(IniFile, EditsInPlaceKeepingEverythingElse) {
