@@ -57,7 +57,9 @@ bool ReadAllDefinitions(CodeBaseDB* db, std::vector<std::unique_ptr<DDFFmt>>* ou
     std::unique_ptr<DDFFmt> ddf(db->GetDDFFmt(classId.c_str(), false, false));
     if (!ddf) return false;
     out->push_back(std::move(ddf));
-    next = db->GetNextClassID(classId.c_str());
+    // From the last class ID read rather than from its row, which another connection may have
+    // deleted meanwhile: the walk would end there and leave out every class after it.
+    next = db->GetClassIDAfter(classId.c_str());
   }
   return true;
 }

@@ -31,7 +31,7 @@ const char16_t* CurrentClassID(DATA4* yelt) {
 
 }  // namespace
 
-const char16_t* CodeBaseDB::Walk(const char16_t* pFrom, int32_t step, const char* enter,
+const char16_t* CodeBaseDB::Walk(const char16_t* pFrom, int32_t step, bool exact, const char* enter,
                                  const char* leave) {
   DATA4* yelt = Table(CatalogueTable::kYelt);
   if (yelt == nullptr) return nullptr;
@@ -44,24 +44,33 @@ const char16_t* CodeBaseDB::Walk(const char16_t* pFrom, int32_t step, const char
     moved = step > 0 ? d4top(yelt) : d4bottom(yelt);
   } else {
     moved = catalogue::Seek(yelt, catalogue::ClassKey(kKeyYelt, from));
-    if (moved == 0) moved = d4skip(yelt, step);
+    if (moved == 0) {
+      moved = d4skip(yelt, step);
+    } else if (moved == r4after && step > 0 && !exact) {
+      moved = 0;  // pFrom is gone: the seek stopped on the row after it
+    }
   }
   return moved == 0 && !d4eof(yelt) ? CurrentClassID(yelt) : nullptr;
 }
 
 const char16_t* CodeBaseDB::GetFirstClassID() {
-  return Walk(nullptr, 1, "GetFirstClassID--Enter\n", "GetFirstClassID--Leave\n");
+  return Walk(nullptr, 1, true, "GetFirstClassID--Enter\n", "GetFirstClassID--Leave\n");
 }
 const char16_t* CodeBaseDB::GetLastClassID() {
-  return Walk(nullptr, -1, "GetLastClassID--Enter\n", "GetLastClassID--Leave\n");
+  return Walk(nullptr, -1, true, "GetLastClassID--Enter\n", "GetLastClassID--Leave\n");
 }
 const char16_t* CodeBaseDB::GetNextClassID(const char16_t* pClassID) {
   if (pClassID == nullptr) return nullptr;
-  return Walk(pClassID, 1, "GetNextClassID--Enter\n", "GetNextClassID--Leave\n");
+  return Walk(pClassID, 1, true, "GetNextClassID--Enter\n", "GetNextClassID--Leave\n");
 }
 const char16_t* CodeBaseDB::GetPrevClassID(const char16_t* pClassID) {
   if (pClassID == nullptr) return nullptr;
-  return Walk(pClassID, -1, "GetPrevClassID--Enter\n", "GetPrevClassID--Leave\n");
+  return Walk(pClassID, -1, true, "GetPrevClassID--Enter\n", "GetPrevClassID--Leave\n");
+}
+
+const char16_t* CodeBaseDB::GetClassIDAfter(const char16_t* pClassID) {
+  if (pClassID == nullptr) return nullptr;
+  return Walk(pClassID, 1, false, "GetClassIDAfter--Enter\n", "GetClassIDAfter--Leave\n");
 }
 
 int32_t CodeBaseDB::GetUsingCount(const char16_t* pClassID, int32_t* plValue) {

@@ -159,6 +159,10 @@ class CodeBaseDB {
   const char16_t* GetLastClassID();
   const char16_t* GetNextClassID(const char16_t* pClassID);
   const char16_t* GetPrevClassID(const char16_t* pClassID);
+  // The first class ID after this one in key order, whether or not this one is still there:
+  // a walk that goes on from the last class ID it read loses nothing when another connection
+  // deletes that one meanwhile. Null at the end.
+  const char16_t* GetClassIDAfter(const char16_t* pClassID);
 
   // kDbOk and the count, read without a lock; kDbFail and -1 without the header row.
   int32_t GetUsingCount(const char16_t* pClassID, int32_t* plValue);
@@ -246,9 +250,10 @@ class CodeBaseDB {
   DDFFmt* ReadUnderHeaderLock(std::u16string_view class_id, bool add, bool light, bool* pending);
   DDFFmt* ReadDefinition(std::u16string_view class_id, bool light);
   int32_t ChangeUsingCount(std::u16string_view class_id, bool decrement, int32_t lValue);
-  // Top (bottom) without pFrom, else the row after (before) pFrom; the trace texts are the
-  // calling operation's.
-  const char16_t* Walk(const char16_t* pFrom, int32_t step, const char* enter, const char* leave);
+  // Top (bottom) without pFrom, else the row after (before) pFrom; with `exact` only when pFrom
+  // is there. The trace texts are the calling operation's.
+  const char16_t* Walk(const char16_t* pFrom, int32_t step, bool exact, const char* enter,
+                       const char* leave);
   // The record buffer blanked and filled with a raw row (WriteDDFRec's form).
   void FillRecord(DATA4* data, const char* pRec, uint32_t ulLen);
   int32_t AppendRow(DATA4* data, const char* pRec, uint32_t ulLen, bool unlock);

@@ -153,8 +153,16 @@ TEST_F(CatalogueTest, ClassIDsAreWalkedInKeyOrder) {
   EXPECT_EQ(db().GetPrevClassID(u"A"), nullptr);
   EXPECT_EQ(db().GetNextClassID(u"AA"), nullptr);  // not a class ID, though B follows it
   EXPECT_EQ(db().GetNextClassID(nullptr), nullptr);
+  EXPECT_EQ(Text(db().GetClassIDAfter(u"A")), u"B");
+  EXPECT_EQ(Text(db().GetClassIDAfter(u"AA")), u"B");
   ASSERT_EQ(db().DeleteDDF(u"B", true, true), kDbOk);
   EXPECT_EQ(Text(db().GetNextClassID(u"A")), u"C");
+  // A walk that goes on after a class ID deleted since it was read reaches the rest.
+  EXPECT_EQ(db().GetNextClassID(u"B"), nullptr);
+  EXPECT_EQ(Text(db().GetClassIDAfter(u"B")), u"C");
+  EXPECT_EQ(db().GetClassIDAfter(u"C"), nullptr);
+  EXPECT_EQ(db().GetClassIDAfter(u"D"), nullptr);
+  EXPECT_EQ(db().GetClassIDAfter(nullptr), nullptr);
 }
 
 }  // namespace
