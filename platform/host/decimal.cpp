@@ -390,7 +390,8 @@ Decimal FromWide(Wide value, int scale, bool negative, Decimal (*make)(Mantissa,
     --scale;
   }
   if (last > 5 || (last == 5 && (sticky || (value.limb[0] & 1) != 0))) value.Increment();
-  if (!value.FitsMantissa()) throw std::overflow_error("Decimal overflow");
+  // Rounding up can reach the mantissa's limit; with decimals left, Make gives one of them up.
+  if (!value.FitsMantissa() && scale == 0) throw std::overflow_error("Decimal overflow");
   return make(value.Low(), scale, negative);
 }
 

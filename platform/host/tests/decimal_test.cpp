@@ -69,6 +69,13 @@ TEST(Decimal, ArithmeticIsExactAndRoundsOnlyPastTwentyEightDigits) {
              Decimal::Parse("0.00000000000000000000000000005"))
                 .ToString(),
             "10.000000000000000000000000000");
+  // A result that rounds up to the mantissa's limit gives up another decimal: its integer
+  // part fits.
+  EXPECT_EQ((Decimal::Parse("7922816251426433759354395033.5") + Decimal::Parse("0.09")).ToString(),
+            "7922816251426433759354395034");
+  EXPECT_EQ((Decimal::Parse("7.2025602285694852357767227578") * Decimal::Parse("1.1")).ToString(),
+            "7.922816251426433759354395034");
+  EXPECT_THROW(Decimal::MaxValue() + Decimal::Parse("0.5"), std::overflow_error);
   EXPECT_THROW(Decimal::MaxValue() + Decimal(1), std::overflow_error);
   EXPECT_THROW(Decimal::MaxValue() * Decimal(2), std::overflow_error);
 }
