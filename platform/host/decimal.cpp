@@ -121,7 +121,8 @@ bool Decimal::TryParse(std::string_view text, Decimal* value) {
     if (c < '0' || c > '9') return false;
     ++digits;
     const Mantissa next = mantissa * 10 + static_cast<unsigned>(c - '0');
-    if (next >= kLimit || (point && scale >= kMaxScale)) {
+    // Once one decimal has not fitted, none after it is taken either.
+    if (round_digit >= 0 || next >= kLimit || (point && scale >= kMaxScale)) {
       if (!point) return false;  // the integer part alone does not fit
       if (round_digit < 0)
         round_digit = c - '0';
@@ -134,7 +135,10 @@ bool Decimal::TryParse(std::string_view text, Decimal* value) {
   }
   if (digits == 0) return false;
   if (round_digit > 5 || (round_digit == 5 && (rounded_away || (mantissa & 1) != 0))) {
-    if (mantissa + 1 < kLimit) ++mantissa;
+    ++mantissa;
+    // Rounded up to the limit: with decimals left, Make gives one of them up; without, the
+    // integer part does not fit.
+    if (mantissa >= kLimit && scale == 0) return false;
   }
   *value = Make(mantissa, scale, negative);
   return true;
