@@ -120,6 +120,22 @@ timespec DeadlineAfter(uint32_t milliseconds) {
   return now;
 }
 
+// Empties the file and writes the block's bytes as zeros. Writing them, rather than growing the
+// file over a hole, makes a full file system an error here, not a SIGBUS when InitBlock touches
+// the mapping.
+Error MakeBlockRoom(int fd) {
+  if (ftruncate(fd, 0) != 0) return errno;
+  const Block zeros = {};
+  const auto* bytes = reinterpret_cast<const char*>(&zeros);
+  for (size_t done = 0; done < sizeof zeros;) {
+    const ssize_t n = pwrite(fd, bytes + done, sizeof zeros - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    done += static_cast<size_t>(n);
+  }
+  return kOk;
+}
+
 // Takes one count of the block, waiting for it; `consume` is false for a manual-reset event.
 WaitResult Take(Block* block, uint32_t milliseconds, bool consume) {
   if (block == nullptr) return WaitResult::kFailed;
@@ -171,7 +187,9 @@ Error NamedObject::Attach(std::string_view name, Kind kind, int32_t count, int32
     return error;
   const int fd = entry.fd();
   const bool alone = entry.alone();
-  if (alone && (ftruncate(fd, 0) != 0 || ftruncate(fd, sizeof(Block)) != 0)) return errno;
+  if (alone) {
+    if (const Error error = MakeBlockRoom(fd)) return error;
+  }
   if (!alone && static_cast<size_t>(entry.status().st_size) < sizeof(Block)) return EINVAL;
   void* memory = mmap(nullptr, sizeof(Block), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (memory == MAP_FAILED) return errno;

@@ -1,6 +1,9 @@
 #include "platform/os/named.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <string>
@@ -10,6 +13,7 @@
 #include "platform/os/child_process.h"
 #include "platform/os/clock.h"
 #include "platform/os/process.h"
+#include "platform/os/shared_memory.h"
 
 namespace platform::os {
 namespace {
@@ -109,6 +113,51 @@ TEST(NamedEvent, ReachesAnotherProcessAndOutlivesNoDeadHolder) {
   bool existed = true;
   ASSERT_EQ(NamedEvent::Create(name, true, false, &event, &existed), kOk);
   EXPECT_FALSE(existed);
+}
+
+// The shared-memory file system is often small (a container's is 64 MiB). When it is full, making
+// an object is an error code: a block grown over a hole would raise SIGBUS when first touched.
+// The file system is a tmpfs mounted over /dev/shm in a mount namespace of a child of its own.
+TEST(NamedObject, AFullSharedMemoryFileSystemIsAnErrorNotASignal) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  constexpr int kCannotMount = 77;
+  const struct {
+    const char* what;
+    Error (*make)(const std::string& name);
+  } cases[] = {
+      {"semaphore",
+       [](const std::string& name) {
+         NamedSemaphore semaphore;
+         return NamedSemaphore::Create(name, 0, 1, &semaphore);
+       }},
+      {"event",
+       [](const std::string& name) {
+         NamedEvent event;
+         return NamedEvent::Create(name, true, false, &event);
+       }},
+      {"cell",
+       [](const std::string& name) {
+         SharedCell cell;
+         return SharedCell::Open(std::u16string(name.begin(), name.end()),
+                                 CellOpening::kOpenOrCreate, &cell);
+       }},
+  };
+  for (const auto& c : cases) {
+    ChildProcess child = ChildProcess::Fork([&] {
+      if (unshare(CLONE_NEWNS) != 0 ||
+          mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount("tmpfs", "/dev/shm", "tmpfs", 0, "size=256k") != 0)
+        return kCannotMount;
+      if (FillFileSystem("/dev/shm/filler", 0) != kOk) return 2;
+      if (c.make(UniqueName(c.what)) != ENOSPC) return 3;
+      // Once there is room, the name makes a sound object: the failure left nothing behind.
+      if (Remove("/dev/shm/filler") != kOk) return 4;
+      return c.make(UniqueName(c.what)) == kOk ? 0 : 5;
+    });
+    const ExitStatus status = child.Wait();
+    if (status.code == kCannotMount) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_TRUE(status.Succeeded()) << c.what << ": " << status.Describe();
+  }
 }
 
 }  // namespace
