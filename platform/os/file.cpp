@@ -356,6 +356,10 @@ Error WriteBeside(const std::string& path, std::span<const std::byte> content, u
 
 Error ReplaceFile(const std::string& path, std::span<const std::byte> content,
                   unsigned permissions) {
+  // The new file takes the old one's place, not more rights than it had: a file kept private
+  // stays private whoever rewrites it.
+  struct stat existing = {};
+  if (stat(path.c_str(), &existing) == 0) permissions &= existing.st_mode & 07777;
   std::string temporary;
   Error error = WriteBeside(path, content, permissions, &temporary);
   if (error != kOk) return error;

@@ -133,7 +133,7 @@ Error WriteBeside(const std::string& path, std::span<const std::byte> content, u
                   std::string* temporary);
 // Writes beside the file, syncs, and renames over it: the old content or the new, never neither.
 // Writers that replace one file at the same time each write a file of their own: the last
-// rename wins, whole.
+// rename wins, whole. The new file has `permissions` less any that the file it replaces lacked.
 Error ReplaceFile(const std::string& path, std::span<const std::byte> content,
                   unsigned permissions = 0644);
 // Makes the new file `path` with `content` in one step, the same way: nobody sees it half

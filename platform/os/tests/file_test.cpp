@@ -1,6 +1,7 @@
 #include "platform/os/file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -151,6 +152,33 @@ TEST(ReplaceFile, KeepsTheOldContentWhenTheWriteFails) {
   ASSERT_EQ(ReplaceFile(path, Bytes("new")), kOk);
   ASSERT_EQ(ReadWholeFile(path, &content), kOk);
   EXPECT_EQ(content.size(), 3u);
+}
+
+// A replaced file is never left open to more people than it was, nor than the writer asks.
+TEST(ReplaceFile, OpensTheFileToNoMoreThanItWasNorThanAsked) {
+  TestDir dir;
+  const mode_t mask = umask(022);
+  const struct {
+    mode_t before;  // 0: no file yet
+    unsigned asked;
+    mode_t after;
+  } cases[] = {
+      {0, 0644, 0644},    {0, 0600, 0600},    {0600, 0644, 0600},
+      {0640, 0600, 0600}, {0644, 0644, 0644}, {0444, 0644, 0444},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir / "cfg";
+    ASSERT_TRUE(!Exists(path) || Remove(path) == kOk);
+    if (c.before != 0) {
+      ASSERT_EQ(ReplaceFile(path, Bytes("old")), kOk);
+      ASSERT_EQ(chmod(path.c_str(), c.before), 0);
+    }
+    ASSERT_EQ(ReplaceFile(path, Bytes("new"), c.asked), kOk);
+    struct stat status = {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, c.after) << std::oct << c.before << " " << c.asked;
+  }
+  umask(mask);
 }
 
 // Writers replacing one file at once: each succeeds, and a reader only ever sees one writer's
