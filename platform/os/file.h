@@ -151,8 +151,9 @@ struct FileTimes {
 };
 Error GetFileTimes(const std::string& path, FileTimes* times);
 
-// Copies a file's content. Without `overwrite`, an existing `to` gives EEXIST; with it, `to` is
-// replaced in one step (written beside, synced, renamed).
+// Copies a file's content; the copy has the source's permission bits, less the umask. Without
+// `overwrite`, an existing `to` gives EEXIST; with it, `to` is replaced in one step (written
+// beside, synced, renamed).
 Error CopyFile(const std::string& from, const std::string& to, bool overwrite);
 
 // For tests and tools on a full disk: writes the new file `path` until its file system has no

@@ -31,11 +31,17 @@ Error CopyFile(const std::string& from, const std::string& to, bool overwrite) {
   File source;
   if (const Error error = File::Open(from, OpenMode::kRead, &source); error != kOk) return error;
   if (!overwrite && Exists(to)) return EEXIST;
+  // The copy is open to whom the source is (less the umask, as for any new file), so that a
+  // private file's copy is not readable by everyone.
+  struct stat status = {};
+  if (stat(from.c_str(), &status) != 0) return errno;
   // Written beside the target under a name of its own, then renamed over it (or, without
   // overwrite, linked to it, which fails if someone made it meanwhile).
   std::string temporary;
   File target;
-  if (const Error error = CreateBeside(to, &target, &temporary); error != kOk) return error;
+  if (const Error error = CreateBeside(to, &target, &temporary, status.st_mode & 0777);
+      error != kOk)
+    return error;
   std::array<std::byte, 1 << 16> chunk;
   uint64_t offset = 0;
   Error error = kOk;

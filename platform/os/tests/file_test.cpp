@@ -252,6 +252,26 @@ TEST(CopyFile, CopiesAtOnceOverOneTargetEachLandWhole) {
   EXPECT_EQ(names.size(), kCopiers + 1u);
 }
 
+// A copy is open to whom its source is, not to everyone: a private file's copy stays private.
+TEST(CopyFile, TheCopyHasItsSourcesRights) {
+  TestDir dir;
+  const mode_t mask = umask(022);
+  for (const mode_t mode : {0600, 0640, 0755, 0644}) {
+    for (const bool overwrite : {false, true}) {
+      const std::string source = dir / "source", target = dir / "target";
+      ASSERT_EQ(ReplaceFile(source, Bytes("secret")), kOk);
+      ASSERT_EQ(chmod(source.c_str(), mode), 0);
+      ASSERT_TRUE(!Exists(target) || Remove(target) == kOk);
+      ASSERT_EQ(CopyFile(source, target, overwrite), kOk);
+      struct stat status = {};
+      ASSERT_EQ(stat(target.c_str(), &status), 0);
+      EXPECT_EQ(status.st_mode & 07777, mode) << std::oct << mode << " " << overwrite;
+      ASSERT_EQ(Remove(source), kOk);
+    }
+  }
+  umask(mask);
+}
+
 // A writer killed half-way leaves its file beside the target; the next writer of that target
 // removes it. A live writer's file stays, and so do names that only look alike.
 TEST(CreateBeside, RemovesWhatDeadWritersLeftAndNothingElse) {
