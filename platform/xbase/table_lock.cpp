@@ -230,13 +230,21 @@ int LockRecord(DATA4St* data, uint32_t recno, bool release_others) {
 
 int d4lock(DATA4* data, uint32_t recno) {
   if (data == nullptr || recno == 0) return e4parm;
+  const bool held_before = HoldsRecord(data, recno);
   const int result = LockRecord(data, recno, true);
   if (result < 0) return Fail(data->code, result);
   if (result != 0) return result;
   // The row as it is now that nobody else can change it.
-  if (recno == data->recno && !data->changed && !data->eof)
-    return ReadStable(data, [&](uint32_t) { return ReadRecord(data, recno, data->record.data()); });
-  return 0;
+  if (recno != data->recno || data->changed || data->eof) return 0;
+  const int read =
+      ReadStable(data, [&](uint32_t) { return ReadRecord(data, recno, data->record.data()); });
+  if (read == 0) return 0;
+  // A lock call that fails leaves nothing held: a lock taken for it goes back.
+  if (!held_before) {
+    data->locks.erase(recno);
+    Release(data, kRecordLocks + recno, 1);
+  }
+  return read < 0 ? Fail(data->code, read) : read;
 }
 
 int d4lockAll(DATA4* data) {

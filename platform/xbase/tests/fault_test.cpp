@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -95,6 +96,47 @@ TEST(Faults, EveryFailingFileCallIsAnsweredAndLeavesASoundTable) {
         if (HasFailure() || calls < n) break;
       }
     }
+  }
+}
+
+// A lock whose re-read of the row fails (here: the recovery that a writer which died asks of
+// it) answers with the error and leaves the row free, for itself and for everyone else.
+TEST(Faults, ALockThatFailsLeavesTheRowFree) {
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n));
+    TestDir dir;
+    const std::string path = dir / "t.dbf";
+    {
+      Context code;
+      ASSERT_TRUE(MakeLedger(code.get(), path, 3));
+    }
+    Context code, other_code;
+    DATA4* data = d4open(code.get(), path.c_str());
+    DATA4* other = d4open(other_code.get(), path.c_str());
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(d4go(data, 2), 0);
+    // The index's change counter odd, as a writer that died mid-change leaves it.
+    {
+      std::fstream cdx(dir / "t.cdx", std::ios::binary | std::ios::in | std::ios::out);
+      cdx.seekg(11);
+      const char low = static_cast<char>(cdx.get());
+      cdx.seekp(11);
+      cdx.put(static_cast<char>(low | 1));
+    }
+    faults::FailNthCall(n);
+    const int result = d4lock(data, 2);
+    const uint64_t calls = faults::CallCount();
+    faults::Disarm();
+    if (result != 0) {
+      EXPECT_EQ(d4lockTest(data, 2), 0) << "failed (" << result << ") yet held";
+      EXPECT_EQ(d4lock(other, 2), 0) << "failed (" << result << ") yet the row stays locked";
+    } else {
+      EXPECT_EQ(d4lockTest(data, 2), 1);
+    }
+    d4close(other);
+    d4close(data);
+    if (HasFailure() || calls < n) break;
   }
 }
 
