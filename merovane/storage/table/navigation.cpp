@@ -103,7 +103,11 @@ bool CodeBaseTB::LockedRowStillFound() {
   if (found_recno_ == 0 || found_recno_ != recno) return true;
   // The row is locked now, so what the seek finds stays so until the lock goes.
   const int sought = d4seekN(data_, found_key_.data(), static_cast<int16_t>(found_key_.size()));
-  return sought == r4found && d4recNoLow(data_) == recno;
+  if (sought == r4found && d4recNoLow(data_) == recno) return true;
+  // The seek moved the table to whatever the key now leads to, a row nobody chose. It goes back
+  // to the row found, which is refused again however often it is tried.
+  if (d4eof(data_) || d4recNoLow(data_) != recno) d4go(data_, recno);
+  return false;
 }
 
 int32_t CodeBaseTB::LockFoundRow(uint32_t recno) {

@@ -1,4 +1,6 @@
 // Records in and out, their stored forms, duplicates and locks.
+#include <functional>
+
 #include "table_fixture.h"
 
 namespace merovane::testing {
@@ -235,6 +237,49 @@ TEST_F(LedgerTest, ARowFoundThenDeletedOrReusedElsewhereIsNotTouched) {
   EXPECT_EQ(std::string(f4ptr(other.GetField(4)), 11), "+0000003.00");
   EXPECT_EQ(other.LockCurrentRecord(true), kTbOk);
   EXPECT_EQ(other.UnlockCurrentRecord(true), 0);
+}
+
+// A row found here whose slot another user then gives to a new row: the check that refuses the
+// change leaves this table on that slot, not on the row that the old key now leads to, so a
+// delete or change tried again is refused too and never reaches a row nobody here chose.
+TEST_F(LedgerTest, ARowFoundThenReusedElsewhereLeavesItsNeighbourAlone) {
+  for (const char* acct : {"A", "B", "D"})
+    Append(LedgerRecord(Wide(acct), "202401", "20240101000000", "+0000001.00"));
+  Context other_code;
+  CodeBaseTB other(other_code.get(), path_.c_str());
+  ASSERT_EQ(other.Open(nullptr), kTbOk);
+  const std::string b = Key1(u"B", "202401");
+  const auto b_length = static_cast<int32_t>(b.size());
+  ASSERT_EQ(table_.FindRec(b.data(), b_length), kTbOk);
+  ASSERT_EQ(other.FindRec(b.data(), b_length), kTbOk);
+  ASSERT_EQ(other.DeleteCurrentRec(), kTbOk);
+  const std::string e = LedgerRecord(u"E", "202401", "20240101000000", "+0000005.00");
+  ASSERT_EQ(other.WriteRec(e.data(), 65, true), kTbOk);
+  ASSERT_EQ(d4recNoLow(other.GetDATA4()), 2u);  // B's slot
+
+  const std::string change = LedgerRecord(u"B", "202401", "20240101000000", "+0000009.00");
+  const struct {
+    const char* what;
+    std::function<int32_t()> run;
+  } tries[] = {
+      {"delete", [&] { return table_.DeleteCurrentRec(); }},
+      {"change", [&] { return table_.WriteRec(change.data(), 65, false); }},
+      {"lock", [&] { return table_.LockCurrentRecord(true); }},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& attempt : tries) {
+      SCOPED_TRACE(std::string(attempt.what) + " in round " + std::to_string(round));
+      EXPECT_EQ(attempt.run(), kTbNotFound);
+      EXPECT_EQ(d4recNoLow(table_.GetDATA4()), 2u);
+      table_.UnlockCurrentRecord(true);
+    }
+  }
+  std::u16string accounts;
+  for (int r = table_.FindFirst(); r == kTbOk; r = table_.FindNext()) accounts += CurrentAcct();
+  EXPECT_EQ(accounts, u"ADE");
+  const std::string d = Key1(u"D", "202401");
+  ASSERT_EQ(table_.FindRec(d.data(), static_cast<int32_t>(d.size())), kTbOk);
+  EXPECT_EQ(std::string(f4ptr(table_.GetField(4)), 11), "+0000001.00");
 }
 
 // A row found by its key and then given another key here is still the row this table stands
