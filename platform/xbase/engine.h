@@ -140,6 +140,11 @@ int d4remove(DATA4* data);   // closes the table and deletes its files
 int d4flush(DATA4* data);    // writes a changed record and makes both files durable
 int d4reindex(DATA4* data);  // rebuilds every tag from the rows, sorted and bottom-up
 int d4check(DATA4* data);    // 0 when every tag holds exactly its rows' keys, in order
+// Marks the tags unfinished, before the table's files are changed outside the engine (as a
+// header repair changes the record count): the index's change counter is left odd, as a writer
+// that died leaves it, so that whoever takes the latch next, d4reindex included, rebuilds every
+// tag from the rows. 0, or an error; a table without an index has nothing to mark.
+int d4reindexDue(DATA4* data);
 
 int d4numFields(DATA4* data);
 FIELD4* d4fieldJ(DATA4* data, int number);  // 1-based

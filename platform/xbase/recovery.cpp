@@ -183,6 +183,18 @@ int d4reindex(DATA4* data) {
   return 0;
 }
 
+int d4reindexDue(DATA4* data) {
+  if (data == nullptr) return e4parm;
+  if (const int error = Flush(data)) return error;
+  if (data->cdx == nullptr) return 0;
+  Latch latch(data);
+  if (!latch.held()) return Fail(data->code, e4lock);
+  // An odd counter already has a recovery ahead of it, the noted row's included. A note left
+  // by an earlier change names a counter below the new one and is not taken for a row in flight.
+  if ((data->cdx->Counter() & 1) == 0) data->cdx->BeginChange();
+  return 0;
+}
+
 int d4check(DATA4* data) {
   if (data == nullptr) return e4parm;
   if (const int error = Flush(data)) return error;

@@ -55,20 +55,24 @@ int32_t CodeBaseTB::OpenFile(bool create_allowed, DDFFmt* pDDF) {
   if (corrupted) {
     // Mended only where nobody else has the table open, and the tags are rebuilt in the same
     // repair; users that come meanwhile wait for the repair's hold to end rather than find the
-    // table held. The count and the tags are two steps: a repairer killed between them leaves
-    // the count mended and the tags short of the mended rows, which ValidateIndex reports and
-    // RebuildIndex cures. A count that disagrees with the file comes only from a writer other
-    // than this engine, whose own unfinished changes recovery undoes: so the table is opened
-    // once first, which lets recovery take away the row that a writer killed before counting
-    // it left past the count, and only what then still disagrees is mended.
+    // table held. A count that disagrees with the file comes only from a writer other than this
+    // engine, whose own unfinished changes recovery undoes: so the table is opened once first,
+    // which lets recovery take away the row that a writer killed before counting it left past
+    // the count, and only what then still disagrees is mended. The count and the tags are two
+    // steps: the tags are marked unfinished before the count is written, so that a repairer
+    // killed between them leaves the next user's recovery to rebuild them.
     CODE4* alone = InitTBCode4(true, true, 0);
     FILE4St hold;
     if (file4repairHold(&hold, alone, name_) == 0) {
       error4set(alone, 0);
-      if (DATA4* data = d4open(alone, name_)) d4close(data);
+      bool marked = false;
+      if (DATA4* data = d4open(alone, name_)) {
+        marked = d4reindexDue(data) == 0;
+        d4close(data);
+      }
       bool changed = false;
       fixDbfHeader(alone, name_, &changed);
-      if (changed) {
+      if (changed || marked) {
         error4set(alone, 0);
         if (DATA4* data = d4open(alone, name_)) {
           d4reindex(data);

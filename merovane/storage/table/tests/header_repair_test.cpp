@@ -101,6 +101,51 @@ TEST_F(LedgerTest, AUserThatMeetsAHeaderRepairWaitsForItAndOpens) {
   EXPECT_EQ(count, 7u);
 }
 
+// A repairer killed before each of its file calls in turn: whatever it had done by then, the
+// next open finishes the repair, and every row is reached by its key.
+TEST_F(LedgerTest, AHeaderRepairKilledHalfWayIsFinishedByTheNextOpen) {
+  constexpr int kKilled = 3;
+  for (const char* acct : {"A", "B", "C", "D", "E", "F", "G"})
+    Append(LedgerRecord(Wide(acct), "202401", "20240105103000", "+0000001.00"));
+  ASSERT_EQ(table_.Close(false), kTbOk);
+  const std::string dbf = dir_ / "ledger.dbf";
+  const std::string cdx = dir_ / "ledger.cdx";
+  // A count short of the rows, and tags that hold only the counted ones, as a writer other than
+  // this engine leaves them.
+  WriteAt(dbf, 4, std::string{5, 0, 0, 0});
+  {
+    Context code;
+    DATA4* data = d4open(code.get(), dbf.c_str());
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(d4reindex(data), 0);
+    d4close(data);
+  }
+  const std::string damaged_dbf = FileBytes(dbf);
+  const std::string damaged_cdx = FileBytes(cdx);
+
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE("repairer killed at call " + std::to_string(n));
+    WriteBytes(dbf, damaged_dbf);
+    WriteBytes(cdx, damaged_cdx);
+    ChildProcess repairer = ChildProcess::Fork([&]() -> int {
+      Context code;
+      CodeBaseTB table(code.get(), path_.c_str());
+      faults::RunAtCall(n, [] { platform::os::ExitAtOnce(kKilled); });
+      return table.Open(ddf_.get()) == kTbOk ? 0 : 1;
+    });
+    const int left = repairer.Wait().code;
+    ASSERT_TRUE(left == 0 || left == kKilled) << left;
+    ASSERT_EQ(table_.Open(nullptr), kTbOk);
+    EXPECT_EQ(d4recCount(table_.GetDATA4()), 7u);
+    uint32_t count = 0;
+    EXPECT_EQ(table_.GetRecordCount(&count), kTbOk);
+    EXPECT_EQ(count, 7u) << "rows that the key does not reach";
+    EXPECT_EQ(table_.ValidateIndex(), 0);
+    ASSERT_EQ(table_.Close(false), kTbOk);
+    if (HasFailure() || left != kKilled) break;
+  }
+}
+
 // A writer killed after it wrote an appended row and before it counted it leaves the row past
 // the count and the index's change counter odd. The next user's recovery undoes the change,
 // whether that user is the engine alone or a table object, whose header check must not count
