@@ -375,10 +375,11 @@ int RowCommit::Accept() {
     if (change.new_in && !rebuild_ && tree.Insert(change.new_key.data(), recno_) != 0)
       rebuild_ = true;
   }
-  // A tag found unsound is made again from the rows, within the same change.
-  if (rebuild_) {
-    if (const int error = RebuildTags(data_)) return error;
-  }
+  // A tag found unsound is made again from the rows, within the same change. The row is in
+  // from the note on: a rebuild that fails (a full disk) leaves the counter odd, and the next
+  // user to take the latch makes the tags again, as after a writer that died, so the change is
+  // still done.
+  if (rebuild_ && RebuildTags(data_) != 0) return 0;
   cdx_->EndChange();
   return 0;
 }

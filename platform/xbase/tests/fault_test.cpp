@@ -13,6 +13,7 @@
 #include "platform/os/faults.h"
 #include "platform/os/file.h"
 #include "platform/os/process.h"
+#include "platform/xbase/table.h"
 
 namespace platform::xbase {
 namespace {
@@ -135,6 +136,61 @@ TEST(Faults, ALockThatFailsLeavesTheRowFree) {
       EXPECT_EQ(d4lockTest(data, 2), 1);
     }
     d4close(other);
+    d4close(data);
+    if (HasFailure() || calls < n) break;
+  }
+}
+
+// A change whose row is already written when a tag turns out unsound, and whose rebuild of the
+// tags then meets a full disk: the row is in, so the change is reported done, and the next user
+// finishes the tags.
+TEST(Faults, AChangeWhoseRebuildFailsAfterTheRowIsInIsReportedDone) {
+  const FIELD4INFO fields[] = {{"ACCT", 'C', 12, 0, 0}, {"AMOUNT", 'N', 11, 2, 0}, {}};
+  const TAG4INFO tags[] = {{"AMOUNTS", "AMOUNT", nullptr, 0, 0}, {}};  // duplicates allowed
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE("every call from " + std::to_string(n) + " fails");
+    TestDir dir;
+    const std::string path = dir / "t.dbf";
+    {
+      Context code;
+      DATA4* data = d4create(code.get(), path.c_str(), fields, tags);
+      ASSERT_NE(data, nullptr);
+      for (const char* amount : {"1.00", "2.00", "3.00"}) {
+        ASSERT_EQ(d4appendStart(data, 0), 0);
+        d4blank(data);
+        Assign(data, "AMOUNT", amount);
+        ASSERT_EQ(d4append(data), 0);
+      }
+      d4close(data);
+    }
+    int result = 0;
+    uint64_t calls = 0;
+    {
+      Context code;
+      DATA4* data = d4open(code.get(), path.c_str());
+      ASSERT_NE(data, nullptr);
+      ASSERT_EQ(d4go(data, 1), 0);
+      // Row 1's amount changed behind the tag's back: its old key is not where the tag has it.
+      const std::string five = Digits(5, 11);
+      std::memcpy(
+          data->dbf.data() + data->layout.RecordOffset(1) + d4field(data, "AMOUNT")->layout.offset,
+          five.data(), five.size());
+      Assign(data, "ACCT", "CHANGED");
+      faults::FailFromCall(n, ENOSPC);
+      result = d4skip(data, 0);
+      calls = faults::CallCount();
+      faults::Disarm();
+      d4close(data);
+    }
+    Context code;
+    DATA4* data = d4open(code.get(), path.c_str());
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(d4go(data, 1), 0);
+    const bool done = Value(data, "ACCT") == "CHANGED     ";
+    EXPECT_EQ(result == 0, done) << "result " << result;
+    if (done) {
+      EXPECT_EQ(d4check(data), 0);  // else the damage made above is still there
+    }
     d4close(data);
     if (HasFailure() || calls < n) break;
   }
