@@ -187,7 +187,9 @@ class KESTRION_EXPORT DataTable : public AbstractConnector::DBConnection::DBTabl
   QzAccess UnLock() override;
   // Deletes every record.
   QzAccess DeleteAllRecord() override;
-  // Checks the index against the records, and rebuilds it; Locked when the table is in use.
+  // Checks every tag against the records (Failed when one does not hold exactly its rows' keys),
+  // and rebuilds every tag from the records. Both take the table's short writers' latch, which
+  // waits, and run while other cursors have the table open and hold record locks.
   QzAccess ValidateIndex() override;
   QzAccess RebuildIndex() override;
 
