@@ -95,8 +95,9 @@ class KESTRION_EXPORT QGDataBase : public AbstractConnector::DBConnection::DBDat
   // Sets *tableId to classId itself (not the definition's table ID) when it can be read.
   QzAccess GetTableID(const std::u16string& classId, std::u16string* tableId) override;
   // Writes the buffer as a new definition. Failed, with nothing written, when the class ID
-  // exists, the buffer has no column or no key set, a key names no column, a column type is
-  // outside 1 to 5, or a text is too long for the catalogue.
+  // exists, the buffer has no column or no key set, a column name is empty, ends in a blank or
+  // a tab or is used twice, a key names no column, a column type is outside 1 to 5, a text or
+  // binary column is longer than 65,535, or a text is too long for the catalogue.
   QzAccess WriteDDF() override;
   // Replaces the definition of the buffer's class ID by the buffer and converts every table
   // registered with that class ID to it (restructure.cpp; docs/definition-files.md). Columns
