@@ -30,9 +30,9 @@ class KESTRION_EXPORT Decimal {
   Decimal(long long value) : Decimal(static_cast<int64_t>(value)) {}  // NOLINT
   Decimal(unsigned long long value) : Decimal(static_cast<uint64_t>(value)) {}  // NOLINT
 
-  // Reads [sign] digits [. digits], blanks around it allowed; no exponent. Decimals beyond what
-  // the mantissa holds are rounded away (half to even). False for anything else, or for a
-  // value that lies beyond MaxValue once rounded.
+  // Reads [sign] digits [. digits], blanks around it allowed; no exponent. Decimals beyond 28
+  // places, or beyond what the mantissa holds beside the integer part, are rounded half to even.
+  // False for anything else, or for a value that lies beyond MaxValue() once rounded.
   static bool TryParse(std::string_view text, Decimal* value);
   static bool TryParse(std::u16string_view text, Decimal* value);
   // Throws std::invalid_argument when TryParse fails.
