@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
+  std::filesystem::create_directories(dir);  // the registry file and the log are written there
   SwitchOnTheLog(dir);
   QzZWConnector connection(std::filesystem::path(dir).u16string());
   connection.Open();
