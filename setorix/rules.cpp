@@ -172,6 +172,9 @@ void FollowLogBoxes() {
   Enable("Con_File_Name", connection);
   Enable("Form1_Label19", step);
   Enable("Step_File_Name", step);
+  // The frame of the step log's port: the load sets it from the stored setting, and the box
+  // must be able to open it again.
+  Enable("Form1_Frame2", step);
 }
 
 bool CheckConfig() {

@@ -20,7 +20,8 @@ void ShowOracleOptions(bool shown);
 void ApplyCompressRecord(bool on);
 void ApplyTransactionLog(bool on);
 void ApplyDebugMode();
-// Enables the log frame and file names that the two log check boxes call for.
+// Enables the log frames, the step port and the file names that the two log check boxes call
+// for.
 void FollowLogBoxes();
 
 // Runs every check, showing a message for each fault, and then, when all passed, writes the

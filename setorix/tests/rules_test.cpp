@@ -184,12 +184,18 @@ TEST_F(EditorTest, DebugModeAndLogBoxesEnableTheLogControls) {
   EXPECT_TRUE(Enabled("Form1_Frame5"));
   EXPECT_TRUE(Enabled("Con_File_Name"));
   EXPECT_FALSE(Enabled("Step_File_Name"));
+  EXPECT_FALSE(Enabled("Log_Step_Port"));
   Press("Form1_CheckBox1");  // now both off
   EXPECT_FALSE(Enabled("Form1_Frame5"));
   Press("Form1_CheckBox2");
   EXPECT_TRUE(Enabled("Form1_Frame5"));
   EXPECT_TRUE(Enabled("Step_File_Name"));
   EXPECT_FALSE(Enabled("Con_File_Name"));
+  // The step log's port follows its box as its file name does.
+  EXPECT_TRUE(Enabled("Log_Step_Port"));
+  Press("Form1_CheckBox2");
+  EXPECT_FALSE(Enabled("Log_Step_Port"));
+  Press("Form1_CheckBox2");
   Press("run_debug_mode", 1);
   for (const char* control :
        {"Form1_CheckBox1", "Form1_CheckBox2", "Form1_Frame5", "Con_File_Name", "Step_File_Name"})
