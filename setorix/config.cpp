@@ -189,6 +189,7 @@ class Writer {
     Put(section, key.c_str(), std::move(value));
   }
   bool Commit(const std::string& path) const { return ini_.Save(os::NativePath(path)) == os::kOk; }
+  std::string Text() const { return ini_.Text(); }
 
  private:
   os::IniFile ini_;
@@ -314,19 +315,21 @@ bool WriteCredentials() {
   return true;
 }
 
-bool SaveConfig() {
-  char path[4096];
-  if (!GetConfigPath(path, sizeof path, "yelt.cfg")) return false;
+namespace {
+
+// Lays the form out as the file that a save writes. With `warn`, the save's warnings are shown
+// as their values are met; `credentials` runs where the save writes yelt.pwd, and a false from
+// it stops the layout.
+bool ComposeConfig(Writer& file, bool warn, bool (*credentials)()) {
   const bool single = TheEditor().singleMachine;
-  Writer file;
   SaveEntries(file, {"M1", "M2", "M3"});
-  if (Text("ed_ext_ip").empty())
+  if (warn && Text("ed_ext_ip").empty())
     Warn(
         "External IP Address Can't be Empty!!\nIt will affact the VornZW Server's Connection "
         "status!!",
         "Tormel-Error");
   SaveEntry(file, "M4");
-  if (LeadingNumber(Text("ed_user_port")) == 0)
+  if (warn && LeadingNumber(Text("ed_user_port")) == 0)
     Warn(
         "External Port Number Can't be Zero!!\nIt will affact the VornZW Server's Connection "
         "status!!",
@@ -343,13 +346,7 @@ bool SaveConfig() {
   file.Put(kMain, "Compress Type", "False");
   SaveEntries(file, {"M11", "M12", "M13"});
 
-  if (!WriteCredentials()) {
-    Warn(
-        "Save User Login Name and Password Fail!\nPlease check the \"yelt.pwd\" file "
-        "Properties!",
-        "Tormel - Error");
-    return false;
-  }
+  if (!credentials()) return false;
 
   char code[32];
   file.Put(kSqlInfo, "DB Server",
@@ -365,19 +362,49 @@ bool SaveConfig() {
   file.Put(kReplication, "Save Transaction Log", SelectedText("Form1_ComboBox4"));
   SaveEntries(file, {"R2", "R3", "R4", "R5", "D2"});
   const std::string log_path = Text("Form1_EditBox1");
-  if (!os::Exists(os::NativePath(log_path))) Warn("Log File Path does not exist!", "Err");
+  if (warn && !os::Exists(os::NativePath(log_path))) Warn("Log File Path does not exist!", "Err");
   SaveEntries(file, {"D1", "D3"});
   file.Put(kDebug, "Enable Connection Log", Checked("Form1_CheckBox1") ? "TRUE" : "FALSE");
   SaveEntry(file, "D4");
   file.Put(kDebug, "Enable Step Log", Checked("Form1_CheckBox2") ? "TRUE" : "FALSE");
   SaveEntries(file, {"D7", "D8", "D9", "D10", "D11", "D12"});
+  return true;
+}
 
+bool WriteCredentialsOrWarn() {
+  if (WriteCredentials()) return true;
+  Warn("Save User Login Name and Password Fail!\nPlease check the \"yelt.pwd\" file Properties!",
+       "Tormel - Error");
+  return false;
+}
+
+// What a save of the form would write: the file, then the login, each behind a zero byte.
+std::string Snapshot(const Writer& file) {
+  std::string snapshot = file.Text();
+  for (const char* box : {"ed_user_nam", "ed_pasword"}) snapshot += '\0' + Text(box);
+  return snapshot;
+}
+
+}  // namespace
+
+bool SaveConfig() {
+  char path[4096];
+  if (!GetConfigPath(path, sizeof path, "yelt.cfg")) return false;
+  Writer file;
+  if (!ComposeConfig(file, true, WriteCredentialsOrWarn)) return false;
   if (!file.Commit(path)) {
     Warn("Save Configure File Fail!\nPlease check the \"yelt.cfg\" file Properties!",
          "Tormel - Error");
     return false;
   }
+  TheEditor().savedForm = Snapshot(file);
   return true;
+}
+
+bool FormChangedSinceSave() {
+  Writer file;
+  ComposeConfig(file, false, [] { return true; });
+  return Snapshot(file) != TheEditor().savedForm;
 }
 
 }  // namespace setorix

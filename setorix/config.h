@@ -17,6 +17,8 @@ void LoadAgentConfig(const std::string& path);
 // yelt.pwd in the current folder. True when both were written; on a failure its message has
 // been shown and that file is as it was.
 bool SaveConfig();
+// True unless the form holds what the last completed save wrote.
+bool FormChangedSinceSave();
 
 // Writes yelt.pwd in the current folder from the login name and password boxes. When the load
 // found the file but could not read it and both boxes are still empty, the file is kept as it

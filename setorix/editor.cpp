@@ -184,7 +184,8 @@ void OnCommand(const ZkMessage& message) {
   } else if (Is(c, "Form1_ComboBox3")) {
     ApplyCompressRecord(SelectedIndex("Form1_ComboBox3") > 0);
   } else if (Is(c, "exit")) {
-    if (editor.configSaved) {
+    // A save made before the last changes does not cover them.
+    if (editor.configSaved && !FormChangedSinceSave()) {
       DestroyMainWindow();
       return;
     }

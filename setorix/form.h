@@ -46,7 +46,10 @@ struct Editor {
   ZkWindow host = 0;
   std::unordered_map<std::string, int> controls;  // looked up once at start
 
-  bool configSaved = false;   // set by a completed save; what the window returns
+  bool configSaved = false;  // set by a completed save; what the window returns
+  // What the last completed save wrote (the file and the login), so that leaving can tell
+  // whether the form was changed since.
+  std::string savedForm;
   bool singleMachine = true;  // machine type "ALL"
   // yelt.pwd was there when the form was loaded but could not be read (its key file missing,
   // say): the login boxes opened empty, and a save that leaves them so keeps the file.

@@ -113,6 +113,33 @@ TEST_F(EditorTest, AMachineButtonAfterASaveMakesExitAsk) {
   EXPECT_FALSE(Close());
 }
 
+// A save made earlier does not cover what was changed after it.
+TEST_F(EditorTest, ExitAfterASaveAsksWhenTheFormChangedSince) {
+  const struct {
+    const char* box;
+    int answer;
+    const char* saved;  // in yelt.cfg afterwards
+  } cases[] = {
+      {"ed_ser_nam", forms::kAnswerYes, "ServerName=edited\n"},
+      {"ed_ser_nam", forms::kAnswerNo, "ServerName=S\n"},
+      {"Form1_EditBox1", forms::kAnswerYes, "Log File Save Path=edited\n"},
+  };
+  for (const auto& c : cases) {
+    Start(kValid);
+    Press("save");
+    SetText(c.box, "edited");
+    boxes_.clear();
+    answers_ = {c.answer};
+    Press("exit");
+    ASSERT_FALSE(boxes_.empty()) << c.saved;
+    EXPECT_EQ(boxes_[0].text, "Save changes for existing window?");
+    EXPECT_TRUE(WindowClosed());
+    EXPECT_NE(ReadFile(dir_ / "yelt.cfg").find(c.saved), std::string::npos) << c.saved;
+    EXPECT_TRUE(Close());  // a save was made either way
+    boxes_.clear();
+  }
+}
+
 TEST_F(EditorTest, ExitWithYesSavesOrStaysOpen) {
   Start(kValid);
   SetText("ed_ser_nam", "");
