@@ -178,6 +178,9 @@ QzAccess QGDataBase::DeleteTable(const std::u16string& dbName, const std::u16str
   CodeBaseDB* db = Catalogue();
   if (!db) return QzAccess::NotConnected;
   if (!IsDatabaseName(dbName) || !IsTableName(tbName)) return QzAccess::Failed;
+  // A restructure that stopped with its intent written is finished first: finished later, it
+  // would move its copy of the table back into place.
+  db->RecoverPendingChanges();
   if (db->CheckSysClassID(dbName.c_str(), tbName.c_str()) != kDbOk) return QzAccess::Failed;
   KitTable kit(true, api::TablePath(connector_->EngineDirectory(), dbName, tbName, u".dbf"));
   if (kit.tb->Open(nullptr) != 0) return QzAccess::Failed;  // open elsewhere, or missing
@@ -192,6 +195,9 @@ QzAccess QGDataBase::DeleteDataBase(const std::u16string& dbName) {
     CodeBaseDB* db = Catalogue();
     if (!db) return QzAccess::NotConnected;
     if (!IsDatabaseName(dbName) || dbName == u"master") return QzAccess::Failed;
+    // A restructure that stopped with its intent written is finished first: with the folder
+    // gone its copies could not be moved, and the class would stay unreadable.
+    db->RecoverPendingChanges();
     std::string folder = platform::os::NativePath(connector_->EngineDirectory() + u"/" + dbName);
     if (!platform::os::IsDirectory(folder)) return QzAccess::Failed;
     // Every table of the folder is held exclusively while the folder goes, so that none is

@@ -305,6 +305,79 @@ TEST_F(RestructureTest, TwoChangesInOneEngineDirectoryDoNotMix) {
   EXPECT_EQ(read.GetCurrentDDF().ColumnList.size(), 8u);
 }
 
+// A change whose process stopped once its intent was written, and then a table of the class
+// deleted through a connection opened before the stop: the change is finished first, so the
+// deleted table stays deleted, the class ends new and a later change of it succeeds.
+TEST_F(RestructureTest, AStoppedChangeIsFinishedBeforeATableOfItsClassIsDeleted) {
+  const struct {
+    const char* what;
+    std::function<QzAccess(QGDataBase&)> remove;
+    std::string gone;                  // what the deletion removes
+    std::vector<std::u16string> kept;  // the tables of books left
+  } cases[] = {
+      {"database",
+       [](QGDataBase& c) { return c.DeleteDataBase(u"arch"); },
+       "arch",
+       {u"CASH", u"LEDGER"}},
+      {"table",
+       [](QGDataBase& c) { return c.DeleteTable(u"books", u"CASH", u"LEDGER"); },
+       "books/CASH.dbf",
+       {u"LEDGER"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartAgain();
+    const std::string engine = dir_.path();
+    const auto intentWritten = [&engine] {
+      const std::filesystem::path root = std::filesystem::path(engine) / "_DDFTEMP";
+      if (!std::filesystem::exists(root)) return false;
+      for (const auto& entry : std::filesystem::directory_iterator(root)) {
+        if (std::filesystem::exists(entry.path() / "intent")) return true;
+      }
+      return false;
+    };
+    // The change is stopped at each file operation in turn until one finds its intent written.
+    // Each stop before that leaves a change without intent, which the next open discards.
+    bool stopped = false;
+    for (uint64_t n = 1; !stopped && n < 5000; ++n) {
+      ChildProcess child = ChildProcess::Fork([&]() -> int {
+        QzZWConnector mine(Wide(engine));
+        if (mine.Open() != QzAccess::Success) return 3;
+        QGDataBase change(&mine);
+        testing::WidenLedger(&change);
+        platform::os::faults::RunAtCall(n,
+                                        [&] { platform::os::ExitAtOnce(intentWritten() ? 9 : 8); });
+        change.RewriteDDF();
+        return 4;  // not stopped
+      });
+      const platform::os::ExitStatus status = child.Wait();
+      ASSERT_TRUE(status.exited) << status.Describe();
+      ASSERT_TRUE(status.code == 8 || status.code == 9) << n << ": " << status.code;
+      stopped = status.code == 9;
+    }
+    ASSERT_TRUE(stopped);
+
+    QGDataBase catalogue(connection_.get());
+    EXPECT_EQ(c.remove(catalogue), QzAccess::Success);
+    ASSERT_EQ(catalogue.ReadDDF(u"LEDGER"), QzAccess::Success);
+    EXPECT_EQ(catalogue.GetCurrentDDF().ColumnList.size(), 8u);
+    EXPECT_FALSE(intentWritten());
+    EXPECT_FALSE(std::filesystem::exists(dir_ / c.gone));
+    std::vector<std::u16string> tables;
+    ASSERT_EQ(catalogue.GetAllTable(u"books", &tables), QzAccess::Success);
+    EXPECT_EQ(tables, c.kept);
+    for (const std::u16string& table : c.kept) {
+      DataTable t(connection_.get(), u"books", table, u"LEDGER");
+      ASSERT_EQ(t.OpenTable({}), QzAccess::Success);
+      EXPECT_EQ(t.RecordCount(), testing::kRows);
+      t.CloseTable();
+    }
+    ASSERT_EQ(catalogue.ReadDDF(u"LEDGER"), QzAccess::Success);
+    ASSERT_EQ(catalogue.AddColumn(u"MORE", ColumnType::String, 4), QzAccess::Success);
+    EXPECT_EQ(catalogue.RewriteDDF(), QzAccess::Success);
+  }
+}
+
 TEST_F(RestructureTest, NothingIsDoneWithoutAnOpenConnection) {
   QGDataBase catalogue(connection_.get());
   testing::WidenLedger(&catalogue);
