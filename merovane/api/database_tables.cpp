@@ -182,8 +182,24 @@ QzAccess QGDataBase::DeleteTable(const std::u16string& dbName, const std::u16str
   // would move its copy of the table back into place.
   db->RecoverPendingChanges();
   if (db->CheckSysClassID(dbName.c_str(), tbName.c_str()) != kDbOk) return QzAccess::Failed;
-  KitTable kit(true, api::TablePath(connector_->EngineDirectory(), dbName, tbName, u".dbf"));
-  if (kit.tb->Open(nullptr) != 0) return QzAccess::Failed;  // open elsewhere, or missing
+  const std::u16string& engine = connector_->EngineDirectory();
+  KitTable kit(true, api::TablePath(engine, dbName, tbName, u".dbf"));
+  if (kit.tb->Open(nullptr) != 0) {
+    // A deletion that stopped after removing the table, before its index or its registration,
+    // is finished: kept, the registration would make every restructure of the class fail.
+    const std::string table =
+        platform::os::NativePath(api::TablePath(engine, dbName, tbName, u".dbf"));
+    if (platform::os::Exists(table)) return QzAccess::Failed;  // open elsewhere
+    const std::string index =
+        platform::os::NativePath(api::TablePath(engine, dbName, tbName, u".cdx"));
+    if (platform::os::Exists(index) && platform::os::Remove(index) != platform::os::kOk) {
+      return QzAccess::Failed;
+    }
+    return db->SetSysClassID(kRegisterRemove, dbName.c_str(), tbName.c_str(), classId.c_str()) ==
+                   kDbOk
+               ? QzAccess::Success
+               : QzAccess::Failed;
+  }
   // The registration goes only with the files.
   if (kit.tb->Drop() != 0) return QzAccess::Failed;
   db->SetSysClassID(kRegisterRemove, dbName.c_str(), tbName.c_str(), classId.c_str());

@@ -378,6 +378,42 @@ TEST_F(RestructureTest, AStoppedChangeIsFinishedBeforeATableOfItsClassIsDeleted)
   }
 }
 
+// A deletion of a table whose process stops at any of its file operations can be made again,
+// and the class's tables can be changed afterwards: no registration is left without its table.
+TEST_F(RestructureTest, ATableDeletionStoppedAtAnyFileOperationCanBeMadeAgain) {
+  connection_->Close();
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    TestDir run;
+    std::filesystem::copy(dir_.path(), run.path(), std::filesystem::copy_options::recursive);
+    ChildProcess child = ChildProcess::Fork([&] {
+      QzZWConnector mine(Wide(run.path()));
+      if (mine.Open() != QzAccess::Success) return 3;
+      QGDataBase catalogue(&mine);
+      platform::os::faults::FailFromCall(n);
+      catalogue.DeleteTable(u"books", u"CASH", u"LEDGER");
+      platform::os::ExitAtOnce(platform::os::faults::CallCount() < n ? 4 : 0);  // without a word
+    });
+    const platform::os::ExitStatus status = child.Wait();
+    ASSERT_TRUE(status.exited) << status.Describe();
+    ASSERT_NE(status.code, 3);
+
+    QzZWConnector again(Wide(run.path()));
+    ASSERT_EQ(again.Open(), QzAccess::Success);
+    QGDataBase catalogue(&again);
+    std::optional<std::u16string> id;
+    if (catalogue.GetClassID(u"books", u"CASH", &id) == QzAccess::Success) {
+      EXPECT_EQ(catalogue.DeleteTable(u"books", u"CASH", u"LEDGER"), QzAccess::Success);
+    }
+    EXPECT_EQ(catalogue.GetClassID(u"books", u"CASH", &id), QzAccess::NotFound);
+    EXPECT_FALSE(std::filesystem::exists(run / "books/CASH.dbf"));
+    EXPECT_FALSE(std::filesystem::exists(run / "books/CASH.cdx"));
+    testing::WidenLedger(&catalogue);
+    EXPECT_EQ(catalogue.RewriteDDF(), QzAccess::Success);
+    if (status.code == 4 || HasFailure()) break;
+  }
+}
+
 TEST_F(RestructureTest, NothingIsDoneWithoutAnOpenConnection) {
   QGDataBase catalogue(connection_.get());
   testing::WidenLedger(&catalogue);
