@@ -127,7 +127,7 @@ int TagStep(DATA4St* data, TAG4St* tag, bool forward, const KeyScreen* screen) {
     from_recno = data->recno;
   }
   bool first = true;
-  return ReadStable(data, [&](uint32_t counter) {
+  const int stepped = ReadStable(data, [&](uint32_t counter) {
     TagTree tree = tag->Tree();
     int result = 0;
     if (first && was_valid && was_counter == counter) {
@@ -153,6 +153,11 @@ int TagStep(DATA4St* data, TAG4St* tag, bool forward, const KeyScreen* screen) {
     if (result != 0) return result;
     return TakeEntry(data, tag, counter, ascending, screen);
   });
+  // A step back off the beginning leaves the table on its row, but the position past it: at
+  // the far end of the last leaf in a tag read backwards, or on an entry that a screen passed
+  // over. The next step starts again from the row.
+  if (stepped == r4bof) tag->position_valid = false;
+  return stepped;
 }
 
 int RecordStep(DATA4St* data, bool forward) {

@@ -676,5 +676,43 @@ TEST(Table, AnInsertWhoseLeafHasNoTwoWaySplitStillGoesIn) {
   d4close(data);
 }
 
+// A step back that finds no row before the first leaves the table on that row, and the next
+// step on goes to the row after it: in a tag read backwards, and after a screened step that
+// passed over the rows before the table's own.
+TEST(Table, AStepOnAfterTheBeginningGoesToTheNextRow) {
+  TestDir dir;
+  Context code;
+  const FIELD4INFO fields[] = {{"K", 'C', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+  const TAG4INFO tags[] = {
+      {"DOWN", "K", nullptr, 0, 1}, {"UP", "K", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+  DATA4* data = d4create(code.get(), (dir / "t.dbf").c_str(), fields, tags);
+  ASSERT_NE(data, nullptr);
+  for (const char* key : {"A", "B", "C", "D", "E", "F"}) {
+    d4appendStart(data, 0);
+    d4blank(data);
+    Assign(data, "K", key);
+    ASSERT_EQ(d4append(data), 0);
+    ASSERT_EQ(d4unlockRecord(data, d4recNoLow(data)), 0);
+  }
+  const KeyScreen refuse_all{[](const void*, const uint8_t*) { return false; }, nullptr};
+  struct Case {
+    const char* tag;
+    const char* from;  // the row the table stands on
+    const KeyScreen* screen;
+    const char* next;  // the row the step on reaches
+  };
+  const Case cases[] = {{"DOWN", "F", nullptr, "E"}, {"UP", "D", &refuse_all, "E"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    d4tagSelect(data, Tag(data, c.tag));
+    ASSERT_EQ(d4seekN(data, c.from, 1), 0);
+    ASSERT_EQ(d4skipScreened(data, -1, c.screen), r4bof);
+    EXPECT_EQ(Value(data, "K"), std::string(c.from) + "   ");
+    ASSERT_EQ(d4skip(data, 1), 0);
+    EXPECT_EQ(Value(data, "K"), std::string(c.next) + "   ");
+  }
+  ASSERT_EQ(d4close(data), 0);
+}
+
 }  // namespace
 }  // namespace platform::xbase
