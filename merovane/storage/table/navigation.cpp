@@ -48,8 +48,13 @@ int32_t CodeBaseTB::FindStep(int direction) {
   if (!open_) return kTbNotOpen;
   found_recno_ = 0;
   error4set(code_, 0);
-  const int result = Step(direction);
-  return result != 0 ? OffTheOrder(result) : Walk(direction);
+  const uint32_t from = d4recNoLow(data_);
+  int result = Step(direction);
+  while (result == 0 && !Passes()) result = Step(direction);
+  // Off the start a view stays on the row it stood on, as a plain table stays on its first row:
+  // left on a row it passed over, its next step on would give the row it stood on again.
+  if (result == r4bof && d4recNoLow(data_) != from) d4go(data_, from);
+  return OffTheOrder(result);
 }
 
 int32_t CodeBaseTB::FindFirst() { return FindEnd(false); }

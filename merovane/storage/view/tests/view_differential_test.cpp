@@ -402,8 +402,9 @@ class ViewDifferential : public ::testing::Test {
         EXPECT_EQ(Id(view, found), expected.rec) << "FindRec";
         if (found != 0) continue;
         // From the row found, steps either way, off either end too. Off the end the next
-        // step back starts from the last entry; off the start the table stands on the first
-        // entry, as a plain table does, and the next step on starts from there.
+        // step back starts from the last entry; off the start the view stays on the row it
+        // stood on, as a plain table stays on its first row, and the next step on starts from
+        // there.
         const int size = static_cast<int>(order.size());
         int place = 0;  // an entry of the order, or size when off the end
         while (order[static_cast<size_t>(place)].id != expected.rec) ++place;
@@ -417,9 +418,10 @@ class ViewDifferential : public ::testing::Test {
           } else {
             int j = place - 1;
             while (j >= 0 && !order[static_cast<size_t>(j)].passes) --j;
-            place = std::max(j, 0);
-            if (j < 0) place = 0;
-            if (j >= 0) want = order[static_cast<size_t>(j)].id;
+            if (j >= 0) {
+              place = j;
+              want = order[static_cast<size_t>(j)].id;
+            }
           }
           if (forward && place < size) want = order[static_cast<size_t>(place)].id;
           const int32_t rc = forward ? view.FindNext() : view.FindPrev();
