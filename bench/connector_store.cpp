@@ -98,16 +98,26 @@ class ConnectorStore final : public LedgerStore {
 
   // The query view tests every row as the walk in key 1 order reaches it.
   int64_t Filter(const LedgerFilter& filter) override {
-    const std::string above = FormatDigits(filter.amount_above, 11, 2);
-    const std::u16string query = u"ACCT(<'" + Wide(filter.acct_below) + u"') AMOUNT(>" +
-                                 Wide(above.substr(above.find_first_not_of(' '))) + u")";
-    Check("set the query", table_->SetQuery(query, false));
+    Check("set the query", table_->SetQuery(Query(filter), false));
     int64_t count = 0;
     QzAccess step = table_->ReadFirst(1);
     for (; step == QzAccess::Success; step = table_->ReadNext(1)) ++count;
     Check("clear the query", table_->ClearQuery());
     if (step != QzAccess::NotFound) Check("filter", step);
     return count;
+  }
+
+  void WalkMatching(const LedgerFilter& filter,
+                    const std::function<void(const LedgerRow&)>& visit) override {
+    Check("set the query", table_->SetQuery(Query(filter), false));
+    LedgerRow row;
+    QzAccess step = table_->ReadFirst(1);
+    for (; step == QzAccess::Success; step = table_->ReadNext(1)) {
+      Columns(&row);
+      visit(row);
+    }
+    Check("clear the query", table_->ClearQuery());
+    if (step != QzAccess::NotFound) Check("walk the query", step);
   }
 
   bool Update(const std::string& acct, int64_t seq, int64_t amount) override {
@@ -133,6 +143,13 @@ class ConnectorStore final : public LedgerStore {
 
  private:
   void Connect() { Check("open the connection", connection_.Open()); }
+
+  // The filter in the query language: ACCT(<'…') AMOUNT(>…).
+  static std::u16string Query(const LedgerFilter& filter) {
+    const std::string above = FormatDigits(filter.amount_above, 11, 2);
+    return u"ACCT(<'" + Wide(filter.acct_below) + u"') AMOUNT(>" +
+           Wide(above.substr(above.find_first_not_of(' '))) + u")";
+  }
 
   void OpenTable() {
     table_ = std::make_unique<merovane::DataTable>(&connection_, kDatabase, kTable, kClass);

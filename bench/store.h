@@ -29,6 +29,14 @@ class LedgerStore {
     return sum;
   }
   virtual int64_t Filter(const LedgerFilter& filter) = 0;  // walks every row in key 1 order
+  // The rows that `filter` matches, in key 1 order, given to `visit`. A store with a query
+  // language of its own selects them with it; the others test every row of a walk.
+  virtual void WalkMatching(const LedgerFilter& filter,
+                            const std::function<void(const LedgerRow&)>& visit) {
+    Walk([&](const LedgerRow& row) {
+      if (filter.Matches(row)) visit(row);
+    });
+  }
   virtual bool Update(const std::string& acct, int64_t seq, int64_t amount) = 0;
   virtual bool Delete(const std::string& acct, int64_t seq) = 0;
   virtual void RebuildIndex() = 0;

@@ -5,7 +5,7 @@
 // wait is drawn at random up to it, at least a thirtieth of it.
 // --tables puts the table on another file system than the journals; --full fills that file
 // system up to its last KB kilobytes first, and lets changes be refused there.
-// Several processes append, rewrite, delete, read, walk and reopen one ledger table through
+// Several processes append, rewrite, delete, read, walk, query and reopen one ledger table through
 // Merovane while the parent kills one of them at random, again and again. Each worker owns the
 // rows whose SEQ it chose and checks every read against what the store had acknowledged to it;
 // at the end the parent checks the whole table against every worker's journal.
@@ -98,16 +98,21 @@ bool Settle(bench::LedgerStore& store, const bench::LedgerGenerator& rows, const
   Fail("row " + std::to_string(intent.seq) + " is neither before nor after a killed change");
 }
 
-// Walks key 1: keys strictly rising, and every row of this worker exactly as acknowledged.
+// Walks key 1, or the rows that `query` selects from it: keys strictly rising, every row one
+// that the query matches, and the rows of this worker exactly those of its own that the query
+// matches, as acknowledged.
 void Walk(bench::LedgerStore& store, const bench::LedgerGenerator& rows, const Options& options,
-          int worker, const Model& model) {
+          int worker, const Model& model, const std::optional<bench::LedgerFilter>& query) {
   bench::LedgerRow last;
   size_t own = 0;
-  store.Walk([&](const bench::LedgerRow& row) {
+  const auto check = [&](const bench::LedgerRow& row) {
     if (!last.acct.empty() &&
         (row.acct < last.acct || (row.acct == last.acct && row.seq <= last.seq))) {
       Fail("a walk of key 1 goes back from " + std::to_string(last.seq) + " to " +
            std::to_string(row.seq));
+    }
+    if (query && !query->Matches(row)) {
+      Fail("a query gives row " + std::to_string(row.seq) + ", which it does not match");
     }
     last = row;
     if ((row.seq - 1) % options.workers != worker) return;
@@ -116,10 +121,19 @@ void Walk(bench::LedgerStore& store, const bench::LedgerGenerator& rows, const O
       Fail("a walk finds row " + std::to_string(row.seq) + " not as acknowledged");
     }
     ++own;
-  });
-  if (own != model.live().size()) {
-    Fail("a walk finds " + std::to_string(own) + " of the worker's " +
-         std::to_string(model.live().size()) + " rows");
+  };
+  size_t expected = model.live().size();
+  if (query) {
+    store.WalkMatching(*query, check);
+    expected = 0;
+    for (const auto& [seq, amount] : model.live())
+      if (query->Matches(Expected(rows, seq, amount))) ++expected;
+  } else {
+    store.Walk(check);
+  }
+  if (own != expected) {
+    Fail("a walk" + std::string(query ? " under a query" : "") + " finds " + std::to_string(own) +
+         " of the worker's " + std::to_string(expected) + " rows");
   }
 }
 
@@ -187,13 +201,18 @@ int RunWorker(const Options& options, int worker) {
     } else if (dice < 75) {
       const Intent intent{Op::kDelete, pick_live(), 0};
       change(intent, [&] { return store->Delete(rows.Account(intent.seq), intent.seq); });
-    } else if (dice < 97) {
+    } else if (dice < 95) {
       const int64_t seq = OwnSeq(options, worker, static_cast<int64_t>(random() % (next + 1)));
       const auto it = model.live().find(seq);
       Expect(*store, rows, seq,
              it == model.live().end() ? std::nullopt : std::optional<int64_t>(it->second), "read");
+    } else if (dice < 97) {
+      const bench::LedgerFilter query{
+          bench::LedgerGenerator::AccountName(static_cast<int32_t>(random() % bench::kAccounts)),
+          amount};
+      Walk(*store, rows, options, worker, model, query);
     } else if (dice < 99) {
-      Walk(*store, rows, options, worker, model);
+      Walk(*store, rows, options, worker, model, std::nullopt);
     } else {
       store->Close();
       store->Open();
