@@ -1,9 +1,12 @@
 // Definition files through their manager and the direct reader: whatever the file holds, the
 // load ends, and a file that loaded whole can be searched, walked both ways, rewritten and
 // appended to. The rewritten file loads to the same definitions, each packing to the same
-// stream, and an appended definition is found after a reload.
+// stream, and an appended definition is found after a reload. The file is also imported into
+// the definition tables of a catalogue: an import that fails leaves those tables as they were.
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -12,6 +15,8 @@
 #include "check.h"
 #include "foundation/memory/qzmem.h"
 #include "merovane/direct_read_yelt.h"
+#include "platform/os/file.h"
+#include "storage/ddf_file/catalogue_copy.h"
 #include "storage/ddf_file/fmt.h"
 #include "storage/definition/ddf_fmt.h"
 #include "temp_folder.h"
@@ -87,6 +92,32 @@ void WalkBackward(const FMT& fmt, const std::vector<std::u16string>& forward) {
   FUZZ_CHECK(at == 0);
 }
 
+// The name and bytes of every file of the catalogue's definition tables.
+std::map<std::string, std::vector<std::byte>> CatalogueImage(const std::string& master) {
+  std::map<std::string, std::vector<std::byte>> files;
+  for (const auto& entry : std::filesystem::directory_iterator(master)) {
+    const std::string path = entry.path().string();
+    FUZZ_CHECK(platform::os::ReadWholeFile(path, &files[path]) == platform::os::kOk);
+  }
+  return files;
+}
+
+// An import of the file into a catalogue's definition tables, replacing what they hold or
+// adding to it: one that fails writes nothing.
+void Import(bool update_only) {
+  static const std::u16string engine = [] {
+    const std::string narrow = fuzz::TempFolder() + "/engine";
+    std::u16string wide(narrow.begin(), narrow.end());
+    FUZZ_CHECK(CopyToCatalogue(wide.c_str(), {}, false));  // the tables, empty
+    return wide;
+  }();
+  const std::string master = std::string(engine.begin(), engine.end()) + "/master";
+  const auto before = CatalogueImage(master);
+  QzMem pool(4096, u"Fuzz");
+  FMT fmt(engine.c_str(), FileName().c_str(), update_only, &pool);
+  if (!fmt.LoadComplete()) FUZZ_CHECK(CatalogueImage(master) == before);
+}
+
 // The direct reader walks the same class IDs both ways.
 void ReadDirectly(const std::vector<std::u16string>& ids) {
   DirectReadYelt reader(FileName());
@@ -123,6 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QzMem pool(4096, u"Fuzz");
     FMT fmt(FileName().c_str(), false, &pool);
     if (!fmt.LoadComplete()) return 0;
+    // The file's last byte, in the blanks after its index offset, chooses the kind of import.
+    Import(size > 0 && (data[size - 1] & 1) != 0);
     ids = WalkForward(fmt);
     FUZZ_CHECK(ids.size() == fmt.GetCount());
     WalkBackward(fmt, ids);
