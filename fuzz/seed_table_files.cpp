@@ -1,5 +1,6 @@
 // Writes seeds for the table files target into the folder given: small tables with and without
-// an index, in both index block sizes, empty, with rows, with deleted rows and long names.
+// an index, in both index block sizes, empty, with rows, with deleted rows and long names, and
+// each table with rows once more with a record count past them.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -83,6 +84,12 @@ bool Write(const std::string& folder, const std::string& out, const Seed& seed) 
   const std::string joined =
       fuzz::JoinTableFiles(ReadFile(dbf), seed.tags ? ReadFile(cdx) : std::string());
   std::ofstream(out + "/seed-" + seed.name, std::ios::binary) << joined;
+  if (seed.rows > 0) {
+    // The same table with a record count past its rows, which an open mends.
+    std::string past = joined;
+    past[4 + 4] = static_cast<char>(past[4 + 4] + 5);
+    std::ofstream(out + "/seed-" + seed.name + "-count-past", std::ios::binary) << past;
+  }
   return true;
 }
 

@@ -1,7 +1,8 @@
 // A table's .dbf and .cdx through the engine: the bytes become the two files of a table in a
-// private folder, which is opened, walked in record order and in every tag (forward and back,
-// with a seek), checked, given one appended row, and closed. The engine answers damage with
-// its codes: it must not crash, hang or read outside what the files hold.
+// private folder, which is opened as the connector opens a table (its header checked and, when
+// the count disagrees with the file, mended), walked in record order and in every tag (forward
+// and back, with a seek), checked, given one appended row, and closed. The engine answers
+// damage with its codes: it must not crash, hang or read outside what the files hold.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "platform/xbase/context_setup.h"
 #include "platform/xbase/engine.h"
+#include "storage/table/codebase_tb.h"
 #include "table_files.h"
 #include "temp_folder.h"
 
@@ -62,8 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   }
 
   CODE4* code = InitTBCode4(false, true, 0);
-  DATA4* data = d4open(code, dbf.c_str());
-  if (data != nullptr) {
+  const std::u16string name(dbf.begin(), dbf.end());
+  merovane::CodeBaseTB table(code, name.c_str());
+  if (table.OpenExisting() == merovane::kTbOk) {
+    DATA4* data = table.GetDATA4();
     (void)d4recCount(data);
     d4tagSelect(data, nullptr);
     Walk(data);
@@ -86,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
       if (d4append(data) == 0) d4unlockRecord(data, d4recNoLow(data));
     }
     (void)d4check(data);
-    d4close(data);
+    table.Close(false);
   }
   UnInitCode4(code);
   return 0;
