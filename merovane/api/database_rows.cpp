@@ -8,6 +8,8 @@ using AbstractConnector::DBConnection::DataTableColumn;
 using AbstractConnector::DBConnection::DDFStruct;
 namespace cf = catalogue_field;
 
+constexpr int32_t kMaxNumberWidth = 20;
+
 int32_t ColumnPlace(const DDFStruct& ddf, const std::u16string& name) {
   for (size_t i = 0; i < ddf.ColumnList.size(); ++i) {
     if (ddf.ColumnList[i].columnName == name) return static_cast<int32_t>(i + 1);
@@ -64,7 +66,9 @@ bool ColumnRowOf(const DataTableColumn& c, ColumnRow* row) {
               length,
               back,
               length + back};
-      return length > 0 && back >= 0 && row->actual_len < 95;
+      // The table keeps a number, with its sign and point, in a field of at most 20
+      // characters: a wider column would be written and no table of it ever made.
+      return length > 0 && back >= 0 && row->actual_len <= kMaxNumberWidth;
     case ColumnType::Date:
       *row = {16, 8 + back, 8 + back, 8, back, 8 + back};
       return back >= 0 && back <= 9;

@@ -224,6 +224,17 @@ TEST_F(LedgerTest, WriteDDFChecksBeforeWritingAnything) {
          LedgerTest::DefineLedger(&d, u"K");
          d.AddColumn(u"LONG", ColumnType::Binary, 70000);
        }},
+      // What no table could be made of: a table keeps a number in at most 20 characters.
+      {"a number of 12 digits and 7 decimals",
+       [](QGDataBase& d) {
+         LedgerTest::DefineLedger(&d, u"K");
+         d.AddColumn(u"WIDE", ColumnType::Numeric, 12, 7);
+       }},
+      {"a number of 20 digits",
+       [](QGDataBase& d) {
+         LedgerTest::DefineLedger(&d, u"K");
+         d.AddColumn(u"WIDE", ColumnType::Numeric, 20, 0);
+       }},
   };
   for (const auto& c : cases) {
     c.edit(db);

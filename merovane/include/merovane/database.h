@@ -97,7 +97,9 @@ class KESTRION_EXPORT QGDataBase : public AbstractConnector::DBConnection::DBDat
   // Writes the buffer as a new definition. Failed, with nothing written, when the class ID
   // exists, the buffer has no column or no key set, a column name is empty, ends in a blank or
   // a tab or is used twice, a key names no column, a column type is outside 1 to 5, a text or
-  // binary column is longer than 65,535, or a text is too long for the catalogue.
+  // binary column is longer than 65,535, a number column needs more than 20 characters with
+  // its sign and point (digits + 1, and decimals + 1 when there are decimals: 12 digits with 6
+  // decimals, or 19 without), or a text is too long for the catalogue.
   QzAccess WriteDDF() override;
   // Replaces the definition of the buffer's class ID by the buffer and converts every table
   // registered with that class ID to it (restructure.cpp; docs/definition-files.md). Columns
