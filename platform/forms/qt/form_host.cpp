@@ -210,9 +210,15 @@ FormHost::FormHost(ZkWindow handle, QWidget* parent) : QWidget(parent), handle_(
 
 FormHost::~FormHost() { qApp->removeEventFilter(this); }
 
+// A form that fails to open leaves the one shown before in place; one that opens replaces it.
 bool FormHost::Load(std::string_view source, std::string_view form, QString* error) {
-  source_ = OpenFormSource(source, form, error);
-  if (source_ == nullptr) return false;
+  std::unique_ptr<UiForm> opened = OpenFormSource(source, form, error);
+  if (opened == nullptr) return false;
+  if (form_ != nullptr && form_->root() != nullptr) {
+    form_->root()->hide();
+    form_->root()->deleteLater();  // Its widgets may be inside one of their own handlers.
+  }
+  source_ = std::move(opened);
   form_ = BuiltForm::Build(*source_, this);
   layout()->addWidget(form_->root());
   Connect();

@@ -202,6 +202,26 @@ TEST_F(FormLibraryTest, RegistersItsOwnControlClassesWithTheirProcedures) {
   EXPECT_EQ(host_procedure(host, kLoadForm, P("Missing"), P("Main")), 0);
 }
 
+TEST_F(FormLibraryTest, AFailedLoadKeepsTheFormThatWasLoaded) {
+  const auto send = forms_.Bind<ZkSendMessageFn>("ZkSendMessage");
+  EXPECT_EQ(send(host_, kLoadForm, P("Missing"), P("Main")), 0);
+  ZkWindow window = 0;
+  EXPECT_EQ(Data("name", kControlWindow, P(&window), 2, P("name"), 4), 1);
+  EXPECT_NE(window, 0);
+  Data("name", kInsertText, P("kept"), 4);
+  EXPECT_EQ(Text("name"), "kept");
+
+  // Loading again replaces the form: its controls are there once.
+  ASSERT_EQ(send(host_, kLoadForm, P("Sample"), P("Main")), 1);
+  ZkMessage message{};
+  while (forms_.Bind<ZkPeekMessageFn>("ZkPeekMessage")(&message) != 0) {
+  }
+  int named = 0;
+  for (QWidget* widget : QApplication::allWidgets()) named += widget->objectName() == "name";
+  EXPECT_EQ(named, 1);
+  EXPECT_EQ(Text("name"), "");
+}
+
 TEST_F(FormLibraryTest, AnswersBoxesThroughTheHook) {
   static std::string seen;
   const auto hook = [](void*, ZkWindow, const char* text, const char*, uint32_t) {
