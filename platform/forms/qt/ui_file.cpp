@@ -12,6 +12,10 @@
 namespace platform::forms {
 namespace {
 
+// Widgets and layouts are read recursively: a form nested deeper than any that a person lays out
+// is refused before it can exhaust the stack.
+constexpr int kMaxDepth = 200;
+
 // Reads one <property> or <attribute>: the reader stands on its start element.
 UiProperty ReadValue(QXmlStreamReader& xml) {
   UiProperty value;
@@ -34,10 +38,10 @@ UiProperty ReadValue(QXmlStreamReader& xml) {
   return value;
 }
 
-std::unique_ptr<UiNode> ReadNode(QXmlStreamReader& xml, UiNode::Kind kind);
+std::unique_ptr<UiNode> ReadNode(QXmlStreamReader& xml, UiNode::Kind kind, int depth);
 
 // Reads a layout's <item>s into it.
-void ReadItem(QXmlStreamReader& xml, UiNode* layout) {
+void ReadItem(QXmlStreamReader& xml, UiNode* layout, int depth) {
   const auto attributes = xml.attributes();
   const auto number = [&](const char* name, int fallback) {
     return attributes.hasAttribute(name) ? attributes.value(name).toInt() : fallback;
@@ -45,11 +49,11 @@ void ReadItem(QXmlStreamReader& xml, UiNode* layout) {
   while (xml.readNextStartElement()) {
     std::unique_ptr<UiNode> child;
     if (xml.name() == u"widget")
-      child = ReadNode(xml, UiNode::kWidget);
+      child = ReadNode(xml, UiNode::kWidget, depth + 1);
     else if (xml.name() == u"layout")
-      child = ReadNode(xml, UiNode::kLayout);
+      child = ReadNode(xml, UiNode::kLayout, depth + 1);
     else if (xml.name() == u"spacer")
-      child = ReadNode(xml, UiNode::kSpacer);
+      child = ReadNode(xml, UiNode::kSpacer, depth + 1);
     else
       xml.skipCurrentElement();
     if (child == nullptr) continue;
@@ -62,8 +66,12 @@ void ReadItem(QXmlStreamReader& xml, UiNode* layout) {
   }
 }
 
-std::unique_ptr<UiNode> ReadNode(QXmlStreamReader& xml, UiNode::Kind kind) {
+std::unique_ptr<UiNode> ReadNode(QXmlStreamReader& xml, UiNode::Kind kind, int depth) {
   auto node = std::make_unique<UiNode>();
+  if (depth > kMaxDepth) {
+    xml.raiseError("widgets and layouts nested too deep");
+    return node;
+  }
   node->kind = kind;
   const auto attributes = xml.attributes();
   node->class_name = attributes.value("class").toString();
@@ -78,11 +86,11 @@ std::unique_ptr<UiNode> ReadNode(QXmlStreamReader& xml, UiNode::Kind kind) {
     } else if (tag == u"attribute") {
       node->attributes.push_back(ReadValue(xml));
     } else if (tag == u"widget" && kind == UiNode::kWidget) {
-      node->children.push_back(ReadNode(xml, UiNode::kWidget));
+      node->children.push_back(ReadNode(xml, UiNode::kWidget, depth + 1));
     } else if (tag == u"layout" && kind == UiNode::kWidget) {
-      node->children.push_back(ReadNode(xml, UiNode::kLayout));
+      node->children.push_back(ReadNode(xml, UiNode::kLayout, depth + 1));
     } else if (tag == u"item" && kind == UiNode::kLayout) {
-      ReadItem(xml, node.get());
+      ReadItem(xml, node.get(), depth);
     } else {
       xml.skipCurrentElement();
     }
@@ -133,7 +141,7 @@ bool ReadUiFile(const QString& path, UiForm* form, QString* error) {
   if (xml.readNextStartElement() && xml.name() == u"ui") {
     while (xml.readNextStartElement()) {
       if (xml.name() == u"widget" && read.root == nullptr) {
-        read.root = ReadNode(xml, UiNode::kWidget);
+        read.root = ReadNode(xml, UiNode::kWidget, 0);
       } else if (xml.name() == u"tabstops") {
         while (xml.readNextStartElement()) read.tab_stops << xml.readElementText();
       } else {

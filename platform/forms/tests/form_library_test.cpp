@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QPushButton>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "platform/forms/form_library.h"
@@ -220,6 +222,48 @@ TEST_F(FormLibraryTest, AFailedLoadKeepsTheFormThatWasLoaded) {
   for (QWidget* widget : QApplication::allWidgets()) named += widget->objectName() == "name";
   EXPECT_EQ(named, 1);
   EXPECT_EQ(Text("name"), "");
+}
+
+// A damaged or hostile form source is refused; it neither crashes nor exhausts the loader.
+TEST_F(FormLibraryTest, RefusesDamagedFormSources) {
+  const auto nested = [](int depth) {
+    std::string text = "<ui><widget class=\"QWidget\" name=\"Bad\">";
+    for (int i = 0; i < depth; ++i) text += "<widget class=\"QWidget\">";
+    for (int i = 0; i < depth; ++i) text += "</widget>";
+    return text + "</widget></ui>";
+  };
+  const auto placed = [](const char* where) {
+    return std::string(
+               "<ui><widget class=\"QWidget\" name=\"Bad\"><layout class=\"QGridLayout\">"
+               "<item ") +
+           where + "><widget class=\"QLabel\" name=\"at\"/></item></layout></widget></ui>";
+  };
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"nested too deep", nested(200000)},
+      {"not closed", "<ui><widget class=\"QWidget\" name=\"Bad\">"},
+      {"no form", "<ui></ui>"},
+  };
+  char folder[] = "/tmp/forms-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/Bad.ui";
+  setenv("KESTRION_FORMS", folder, 1);
+  const auto open = sources_.Bind<OpenSourceFileFn>("OpenSourceFile");
+  const auto send = forms_.Bind<ZkSendMessageFn>("ZkSendMessage");
+  for (const auto& c : cases) {
+    std::ofstream(path, std::ios::trunc) << c.text;
+    EXPECT_EQ(open("Bad", 3, "Bad", 3), 0) << c.what;
+    EXPECT_EQ(send(host_, kLoadForm, P("Bad"), P("Bad")), 0) << c.what;
+  }
+  std::ofstream(path, std::ios::trunc) << placed("row=\"1\" column=\"2\"");
+  const intptr_t form = open("Bad", 3, "Bad", 3);
+  EXPECT_NE(form, 0);
+  sources_.Bind<CloseSourceFileFn>("CloseSourceFile")(form);
+  setenv("KESTRION_FORMS", KESTRION_TEST_DATA, 1);
+  std::remove(path.c_str());
+  rmdir(folder);
 }
 
 TEST_F(FormLibraryTest, AnswersBoxesThroughTheHook) {
