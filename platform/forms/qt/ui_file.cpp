@@ -15,6 +15,9 @@ namespace {
 // Widgets and layouts are read recursively: a form nested deeper than any that a person lays out
 // is refused before it can exhaust the stack.
 constexpr int kMaxDepth = 200;
+// A layout's rows and columns, and the cells an item spans: a grid is as large as its farthest
+// item, so a position far off would make the layout reserve cells past what memory holds.
+constexpr int kMaxCells = 1000;
 
 // Reads one <property> or <attribute>: the reader stands on its start element.
 UiProperty ReadValue(QXmlStreamReader& xml) {
@@ -61,6 +64,11 @@ void ReadItem(QXmlStreamReader& xml, UiNode* layout, int depth) {
     child->column = number("column", -1);
     child->row_span = number("rowspan", 1);
     child->column_span = number("colspan", 1);
+    if (child->row >= kMaxCells || child->column >= kMaxCells || child->row_span > kMaxCells ||
+        child->column_span > kMaxCells) {
+      xml.raiseError("a layout item lies too far off");
+      return;
+    }
     child->alignment = attributes.value("alignment").toString();
     layout->children.push_back(std::move(child));
   }

@@ -243,6 +243,9 @@ TEST_F(FormLibraryTest, RefusesDamagedFormSources) {
     std::string text;
   } cases[] = {
       {"nested too deep", nested(200000)},
+      {"row far away", placed("row=\"2000000000\" column=\"0\"")},
+      {"column far away", placed("row=\"0\" column=\"2147483647\"")},
+      {"span far away", placed("row=\"0\" column=\"0\" rowspan=\"2000000000\"")},
       {"not closed", "<ui><widget class=\"QWidget\" name=\"Bad\">"},
       {"no form", "<ui></ui>"},
   };
