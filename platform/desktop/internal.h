@@ -26,6 +26,7 @@ struct Window {
   std::string text;
   COLORREF background = kButtonFace;  // the class's
   Bitmap surface;                     // the client area
+  bool destroying = false;            // DestroyWindow has taken it and sends it WM_DESTROY
 };
 
 struct DeviceContext {

@@ -55,8 +55,11 @@ COLORREF BackgroundColour(Background background) {
   return kButtonFace;
 }
 
-// Unlinks the window and its subtree from the tree; the records are deleted by the caller.
+// Takes the window and its subtree for destroying, but for windows that an earlier
+// DestroyWindow still under way has taken; the records are deleted by the caller.
 void Collect(HWND window, std::vector<HWND>* doomed) {
+  if (window->destroying) return;
+  window->destroying = true;
   doomed->push_back(window);
   for (HWND child : window->children) Collect(child, doomed);
 }
@@ -156,19 +159,31 @@ HWND CreateWindowEx(uint32_t ex_style, std::string_view class_name, std::string_
   return window;
 }
 
+// A procedure may destroy windows while it gets WM_DESTROY, this one or its children among
+// them: those the call under way has taken are left to it, so each gets WM_DESTROY and is
+// freed once.
 bool DestroyWindow(HWND window) {
   std::vector<HWND> doomed;
   {
     const std::lock_guard lock(DesktopMutex());
     if (!IsLive(window) || window == &TheDesktop().root) return false;
+    if (window->destroying) return true;
     Collect(window, &doomed);
   }
   for (HWND w : doomed) SendMessage(w, WM_DESTROY, 0, 0);
   const std::lock_guard lock(DesktopMutex());
-  auto& siblings = window->parent->children;
-  siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
+  Desktop& desktop = TheDesktop();
+  // The parent may have gone meanwhile, when a procedure destroyed it.
+  if (IsLive(window->parent)) {
+    auto& siblings = window->parent->children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
+  }
+  for (HWND w : doomed) desktop.windows.erase(w);
   for (HWND w : doomed) {
-    TheDesktop().windows.erase(w);
+    // Children that this call did not take (an outer call's, or made while the window went)
+    // outlive it: they lose their parent rather than keep a freed one.
+    for (HWND child : w->children)
+      if (desktop.windows.count(child) != 0) child->parent = nullptr;
     delete w;
   }
   return true;

@@ -65,6 +65,34 @@ TEST(DesktopWindows, ClassesAndTheWindowTree) {
   EXPECT_FALSE(DestroyWindow(DesktopWindow()));
 }
 
+// A procedure that destroys its children, or the window itself, while it is being destroyed.
+HWND doomed_child = nullptr;
+LRESULT DestroysInDestroy(HWND window, UINT message, WPARAM, LPARAM) {
+  if (message == WM_DESTROY) {
+    events.push_back("destroy " + TextOf(window));
+    if (TextOf(window) == "parent") DestroyWindow(doomed_child);
+    if (TextOf(window) == "self") DestroyWindow(window);
+  }
+  return 0;
+}
+
+TEST(DesktopWindows, DestroyingAgainWhileDestroyedFreesEachWindowOnce) {
+  const HINSTANCE module = NewModule("nested");
+  ASSERT_TRUE(RegisterWindowClass({"Nest", module, 0, DestroysInDestroy}));
+  events.clear();
+  const HWND parent =
+      CreateWindowEx(0, "Nest", "parent", 0, {0, 0, 9, 9}, nullptr, module, nullptr);
+  doomed_child =
+      CreateWindowEx(0, "Nest", "child", WS_CHILD, {0, 0, 1, 1}, parent, module, nullptr);
+  const HWND self =
+      CreateWindowEx(0, "Nest", "self", WS_CHILD, {0, 0, 1, 1}, parent, module, nullptr);
+  ASSERT_NE(self, nullptr);
+  ASSERT_TRUE(DestroyWindow(parent));
+  EXPECT_FALSE(IsWindow(parent) || IsWindow(doomed_child) || IsWindow(self));
+  EXPECT_EQ(events, (std::vector<std::string>{"destroy parent", "destroy child", "destroy self"}));
+  EXPECT_TRUE(UnregisterWindowClass("Nest", module));
+}
+
 TEST(DesktopDrawing, LinesRectanglesAndRecordedText) {
   const HBITMAP bitmap = CreateBitmap(8, 8, RGB(255, 255, 255));
   const HDC screen = GetDC(nullptr);
