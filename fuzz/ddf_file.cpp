@@ -19,6 +19,7 @@
 #include "storage/ddf_file/catalogue_copy.h"
 #include "storage/ddf_file/fmt.h"
 #include "storage/definition/ddf_fmt.h"
+#include "storage/definition/ddf_stream.h"
 #include "temp_folder.h"
 
 namespace {
@@ -186,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Append a copy of the first definition under a class ID above every other one.
     std::unique_ptr<DDFFmt> copy(fmt.Search_DDF(ids[0].c_str())->GetBackup());
     const std::u16string appended = ids.back() + u"~";
-    if (appended.size() > 199) return 0;  // longer class IDs are cut when read
+    if (appended.size() > kStreamTextLimit) return 0;  // longer class IDs are cut when read
     FUZZ_CHECK(copy->SetRecID(appended.c_str()));
     const std::vector<uint8_t> stream = Pack(*copy);
     FUZZ_CHECK(fmt.WriteOneDDFtoFile(appended.c_str(), stream.data(),

@@ -100,11 +100,8 @@ void Build(QGDataBase* db, const DDFStruct& d) {
 }
 
 // Field by field; header texts come back without trailing blanks.
-// A definition file keeps texts of at most 199 characters (docs/definition-files.md).
-void ExpectSame(DDFStruct wrote, const DDFStruct& read, const std::string& where,
-                bool throughFile = false) {
+void ExpectSame(const DDFStruct& wrote, const DDFStruct& read, const std::string& where) {
   SCOPED_TRACE(where);
-  if (throughFile && wrote.FileDescription.size() > 199) wrote.FileDescription.resize(199);
   EXPECT_EQ(read.ClassID, wrote.ClassID);
   EXPECT_EQ(read.TableID, TrimEnd(wrote.TableID));
   EXPECT_EQ(read.Version, wrote.Version);
@@ -257,9 +254,9 @@ void RoundTrip(uint32_t seed, int definitions) {
     const DDFStruct& d = wrote[n];
     const std::string where =
         "seed " + std::to_string(seed) + " definition " + std::to_string(n) + ": " + Described(d);
-    ExpectSame(d, direct.ReadSchema(d.ClassID), "read from the file, " + where, true);
+    ExpectSame(d, direct.ReadSchema(d.ClassID), "read from the file, " + where);
     ASSERT_EQ(fresh.ReadDDF(d.ClassID), QzAccess::Success) << where;
-    ExpectSame(d, fresh.GetCurrentDDF(), "imported, " + where, true);
+    ExpectSame(d, fresh.GetCurrentDDF(), "imported, " + where);
 
     // A table with a few rows.
     const std::u16string table = u"T" + Wide(std::to_string(n));
@@ -327,7 +324,7 @@ void RoundTrip(uint32_t seed, int definitions) {
     ASSERT_EQ(fresh.ReadDDF(d.ClassID), QzAccess::Success);
     DDFStruct expectedLayout = widened;
     expectedLayout.ColumnList.push_back(added);
-    ExpectSame(expectedLayout, fresh.GetCurrentDDF(), "restructured, " + where, true);
+    ExpectSame(expectedLayout, fresh.GetCurrentDDF(), "restructured, " + where);
     for (auto& row : expected) row.push_back("");
     {
       DataTable t(&b, u"data", table, d.ClassID);

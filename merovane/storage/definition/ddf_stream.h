@@ -35,8 +35,10 @@ enum DDFStreamTag : uint32_t {
   // 8, 14 to 18 and every other tag: a reserved item, kept and written back unchanged.
 };
 
-// The longest text, in UTF-16 code units, that a definition read from a stream keeps.
-inline constexpr size_t kStreamTextLimit = 199;
+// The longest text, in UTF-16 code units, that a definition read from a stream keeps: the
+// longest the catalogue holds (a table's description), so that a definition exported and
+// imported again keeps its texts whole.
+inline constexpr size_t kStreamTextLimit = 200;
 
 // Told of each definition that a reader starts, and of its end.
 class DDFStreamSink {

@@ -196,8 +196,8 @@ TEST(DefinitionPacket, LongTextsStandAsTheFileWillGiveThem) {
   const Bytes bytes = packet.bytes();
   DDFFmt* ddf = nullptr;
   ASSERT_TRUE(fmt.UnStrSetQueryClass(bytes.data(), bytes.size(), &ddf, false));
-  EXPECT_EQ(std::u16string(ddf->GetRecID()), Wide(long_id.substr(0, 199)));
-  EXPECT_EQ(std::u16string(ddf->GetDDFField(1)->ColID), Wide(long_column.substr(0, 199)));
+  EXPECT_EQ(std::u16string(ddf->GetRecID()), Wide(long_id.substr(0, 200)));
+  EXPECT_EQ(std::u16string(ddf->GetDDFField(1)->ColID), Wide(long_column.substr(0, 200)));
   delete ddf;
 }
 
