@@ -40,6 +40,7 @@ bool DecodeDib(std::span<const std::byte> dib, std::span<const std::byte> pixels
   if (!header.ok() || header_size < 40 || header_size > dib.size()) return false;
   if (icon) height /= 2;
   const bool bottom_up = height > 0;
+  if (height < -kMaxSide) return false;  // -2^31 has no positive counterpart to take
   if (height < 0) height = -height;
   if (width <= 0 || width > kMaxSide || height <= 0 || height > kMaxSide) return false;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;

@@ -148,6 +148,10 @@ TEST(DesktopImages, DecodesBitmapsAndIconsAndRefusesDamage) {
   huge[18] = std::byte{0xFF};
   huge[19] = std::byte{0xFF};  // 65535 pixels wide, with six pixels of data
   EXPECT_EQ(DecodeBitmap(huge), nullptr);
+  auto lowest = bmp;  // a top-down height of -2^31, which has no positive counterpart
+  lowest[22] = lowest[23] = lowest[24] = std::byte{0};
+  lowest[25] = std::byte{0x80};
+  EXPECT_EQ(DecodeBitmap(lowest), nullptr);
 
   const auto ico = testing::IcoFile({{kRed, kGreen}, {kBlue, kRed}}, {{1, 0}, {0, 1}});
   const HINSTANCE module = NewModule("images");
