@@ -46,7 +46,7 @@ bool DataTable::AssignFieldsToCodeBase() {
 
 QzAccess DataTable::SetRecordBufEx() {
   State& s = *s_;
-  if (!s.ddf || !s.tb || s.closed) return QzAccess::Failed;
+  if (!s.Ready()) return QzAccess::Failed;
   const uint32_t count = s.ddf->GetTotalFieldNum();
   if (s.BufferSize() != count) s.Buffer().assign(count, Value());
   std::u16string text;

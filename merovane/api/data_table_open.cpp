@@ -25,8 +25,10 @@ CodeBaseDB* DataTable::State::LiveCatalogue() const {
   return connection->CodeBaseDBHandle() == catalogue ? catalogue : nullptr;
 }
 
-bool DataTable::State::Ready() const {
-  return ddf && tb && !closed && connection && connection->State() == dbc::ConnectionState::Open;
+bool DataTable::State::Ready() const { return ddf && TableReady(); }
+
+bool DataTable::State::TableReady() const {
+  return tb && !closed && connection && connection->State() == dbc::ConnectionState::Open;
 }
 
 void DataTable::State::ReleaseDefinition() {

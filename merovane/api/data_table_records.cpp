@@ -318,7 +318,7 @@ QzAccess DataTable::DeleteAllRecord() {
   State& s = *s_;
   if (LogOn()) Log(u"DeleteAllRecord Start");
   s.status = QzAccess::Failed;
-  if (s.tb && !s.closed) {
+  if (s.TableReady()) {
     s.status = s.tb->DeleteAll() == 0 ? QzAccess::Success : QzAccess::Failed;
     s.consecutive = false;  // the storage position has left the buffer's record
   }
@@ -331,12 +331,12 @@ static QzAccess IndexResult(int code) {
 }
 
 QzAccess DataTable::ValidateIndex() {
-  if (!s_->tb || s_->closed) return QzAccess::Failed;
+  if (!s_->TableReady()) return QzAccess::Failed;
   return IndexResult(s_->tb->ValidateIndex());
 }
 
 QzAccess DataTable::RebuildIndex() {
-  if (!s_->tb || s_->closed) return QzAccess::Failed;
+  if (!s_->TableReady()) return QzAccess::Failed;
   s_->consecutive = false;
   return IndexResult(s_->tb->RebuildIndex());
 }
@@ -344,7 +344,7 @@ QzAccess DataTable::RebuildIndex() {
 int32_t DataTable::RecordCount() {
   State& s = *s_;
   s.consecutive = false;
-  if (!s.tb || s.closed) return 0;
+  if (!s.TableReady()) return 0;
   uint32_t count = 0;
   s.tb->GetRecordCount(&count);
   return static_cast<int32_t>(count);

@@ -98,6 +98,8 @@ struct DataTable::State {
   void FreeTable();
   // Open, with its connection still open.
   bool Ready() const;
+  // The table open, with its connection still open, whatever the definition.
+  bool TableReady() const;
 };
 
 namespace cursor {

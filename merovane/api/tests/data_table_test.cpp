@@ -435,7 +435,13 @@ TEST_F(LedgerTest, ACursorOutlivingItsConnectionFailsCleanly) {
   EXPECT_EQ(t->OpenTable({}), QzAccess::NotConnected);
   EXPECT_EQ(t->ReadFirst(), QzAccess::Failed);
   EXPECT_EQ(t->Write(), QzAccess::Failed);
+  EXPECT_EQ(t->DeleteAllRecord(), QzAccess::Failed);
+  EXPECT_EQ(t->RecordCount(), 0);
+  EXPECT_EQ(t->ValidateIndex(), QzAccess::Failed);
+  EXPECT_EQ(t->RebuildIndex(), QzAccess::Failed);
   EXPECT_EQ(t->CloseTable(), QzAccess::Success);
+  ASSERT_EQ(connection_->Open(), QzAccess::Success);
+  EXPECT_EQ(Open()->RecordCount(), 1);  // the row is still there
 }
 
 // A cursor closed with its definition kept, or whose open failed, opens on the catalogue that its
