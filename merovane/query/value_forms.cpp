@@ -9,6 +9,7 @@
 //
 // Character values are measured and padded in characters, so a value of double-byte
 // characters that fits its column is accepted whole.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -213,8 +214,12 @@ int16_t CZeplParser::ffpPackQRYINFOStr(const char* value, char* out, uint32_t si
     case kTypeNumeric17:
     case kTypeNumeric18:
     case kTypeNumeric19: {
-      if (IsMask(mode))
-        return PackCharacter(value, out, size, column->width, mode, segments, exact);
+      // A number after ':' is laid out as text only to be read back as a number, whose digits
+      // its fixed-digit form checks: its sign and point need no room in the column's width.
+      if (IsMask(mode)) {
+        const auto width = std::max(column->width, static_cast<uint32_t>(std::strlen(value)));
+        return PackCharacter(value, out, size, width, mode, segments, exact);
+      }
       // A condition value is a plain number; an exponent form is no number here.
       char probe[kFieldRoom];
       bool overflow = false;

@@ -91,6 +91,30 @@ TEST_F(QueryCursor, ReadsCountsAndDeletesOnlyTheSelectedRows) {
   EXPECT_EQ(Ids(1, true), (std::vector<int>{1, 3, 4}));
 }
 
+// A number written after ':' means exactly that number, and takes every value its column
+// takes: the sign and the point are no digits.
+TEST_F(QueryCursor, AnExactNumberTakesTheColumnsWidestValues) {
+  AddLedger();
+  Add(5, u"Wide", "-99999.99");
+  Add(6, u"Wide", "99999.99");
+  const struct {
+    const char16_t* query;
+    std::vector<int> ids;
+  } cases[] = {
+      {u"AMT(:-99999.99)", {5}}, {u"AMT(:99999.99)", {6}}, {u"AMT(:-12.5)", {2}},
+      {u"AMT(:12.5)", {1}},      {u"ID(:-0)", {0}},        {u"AMT(-99999.99)", {5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::os::Utf16ToUtf8(c.query));
+    ASSERT_EQ(cursor_.SetQuery(c.query, true), QzAccess::Success);
+    EXPECT_EQ(Ids(1, true), c.ids);
+    ASSERT_EQ(cursor_.ClearQuery(), QzAccess::Success);
+  }
+  // More integer digits than the column has are still refused.
+  for (const char16_t* query : {u"AMT(:100000)", u"AMT(:-100000.5)", u"ID(:-10000)"})
+    EXPECT_EQ(cursor_.SetQuery(query, true), QzAccess::QueryViewFailed);
+}
+
 TEST_F(QueryCursor, RefusesQueriesItCannotTakeWhole) {
   AddLedger();
   for (const char16_t* query : {u"NAME(Smith", u"NOPE(1)", u"NAME(\u0100)", u""}) {
