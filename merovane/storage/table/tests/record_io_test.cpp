@@ -11,6 +11,17 @@ using namespace platform::xbase;
 // Header 32 + 5 descriptors of 32 + 0D + 263-byte backlink; then 1 deletion byte per record.
 constexpr size_t kFirstRecord = 32 + 5 * 32 + 1 + 263;
 
+// Row B found in `here` and in `there`; then deleted there and its slot, 2, given to `newcomer`.
+void FoundHereAndReusedThere(CodeBaseTB& here, CodeBaseTB& there, const std::string& newcomer) {
+  const std::string b = Key1(u"B", "202401");
+  const auto length = static_cast<int32_t>(b.size());
+  ASSERT_EQ(here.FindRec(b.data(), length), kTbOk);
+  ASSERT_EQ(there.FindRec(b.data(), length), kTbOk);
+  ASSERT_EQ(there.DeleteCurrentRec(), kTbOk);
+  ASSERT_EQ(there.WriteRec(newcomer.data(), 65, true), kTbOk);
+  ASSERT_EQ(d4recNoLow(there.GetDATA4()), 2u);
+}
+
 TEST_F(LedgerTest, StoresEachFieldInItsFormByteForByte) {
   const std::string raw = LedgerRecord(u"帳戶A", "202403", "20240315103045", "-0000012.50",
                                        std::string("\x01\x02\x00\xFF\x7F\x00\x00", 7));
@@ -208,19 +219,14 @@ TEST_F(LedgerTest, ARowFoundThenDeletedOrReusedElsewhereIsNotTouched) {
   Context other_code;  // another user of the table
   CodeBaseTB other(other_code.get(), path_.c_str());
   ASSERT_EQ(other.Open(nullptr), kTbOk);
-  const std::string b = Key1(u"B", "202401");
   const std::string change = LedgerRecord(u"B", "202401", "20240101000000", "+0000009.00");
-  const auto b_length = static_cast<int32_t>(b.size());
 
   // Found here, deleted there, and its slot taken by a new row there.
-  ASSERT_EQ(table_.FindRec(b.data(), b_length), kTbOk);
-  ASSERT_EQ(other.FindRec(b.data(), b_length), kTbOk);
-  ASSERT_EQ(other.DeleteCurrentRec(), kTbOk);
-  const std::string c = LedgerRecord(u"C", "202401", "20240101000000", "+0000003.00");
-  ASSERT_EQ(other.WriteRec(c.data(), 65, true), kTbOk);
-  ASSERT_EQ(d4recNoLow(other.GetDATA4()), 2u);  // B's slot
+  ASSERT_NO_FATAL_FAILURE(FoundHereAndReusedThere(
+      table_, other, LedgerRecord(u"C", "202401", "20240101000000", "+0000003.00")));
   EXPECT_EQ(table_.WriteRec(change.data(), 65, false), kTbNotFound);
-  ASSERT_EQ(table_.FindRec(b.data(), b_length), kTbNotFound);
+  const std::string b = Key1(u"B", "202401");
+  ASSERT_EQ(table_.FindRec(b.data(), static_cast<int32_t>(b.size())), kTbNotFound);
 
   // Found here and deleted there.
   const std::string a = Key1(u"A", "202401");
@@ -248,14 +254,8 @@ TEST_F(LedgerTest, ARowFoundThenReusedElsewhereLeavesItsNeighbourAlone) {
   Context other_code;
   CodeBaseTB other(other_code.get(), path_.c_str());
   ASSERT_EQ(other.Open(nullptr), kTbOk);
-  const std::string b = Key1(u"B", "202401");
-  const auto b_length = static_cast<int32_t>(b.size());
-  ASSERT_EQ(table_.FindRec(b.data(), b_length), kTbOk);
-  ASSERT_EQ(other.FindRec(b.data(), b_length), kTbOk);
-  ASSERT_EQ(other.DeleteCurrentRec(), kTbOk);
-  const std::string e = LedgerRecord(u"E", "202401", "20240101000000", "+0000005.00");
-  ASSERT_EQ(other.WriteRec(e.data(), 65, true), kTbOk);
-  ASSERT_EQ(d4recNoLow(other.GetDATA4()), 2u);  // B's slot
+  ASSERT_NO_FATAL_FAILURE(FoundHereAndReusedThere(
+      table_, other, LedgerRecord(u"E", "202401", "20240101000000", "+0000005.00")));
 
   const std::string change = LedgerRecord(u"B", "202401", "20240101000000", "+0000009.00");
   const struct {
