@@ -16,7 +16,7 @@
 namespace platform::xbase {
 
 struct LeafSummary {
-  static constexpr uint32_t kPointSpacing = 32;
+  static constexpr uint32_t kPointSpacing = 16;
 
   struct Point {
     uint32_t index;  // the entry's number in the leaf
