@@ -260,12 +260,6 @@ LeafSummary* IndexFile::Summary(uint32_t offset, const NodeShape& shape) {
   return summary;
 }
 
-const std::byte* IndexFile::Block(uint32_t offset) {
-  if (offset == 0 || offset == kNoBlock || offset % 512 != 0) return nullptr;
-  if (file_.Reach(uint64_t{offset} + block_size_) != 0) return nullptr;
-  return file_.data() + offset;
-}
-
 uint32_t IndexFile::Root(const TagHeader& tag) {
   if (tag.offset == 0) return HeaderField(0);
   const std::byte* header = Block(tag.offset);

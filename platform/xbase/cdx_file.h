@@ -73,7 +73,11 @@ class IndexFile {
   uint32_t* LatchWord() { return reinterpret_cast<uint32_t*>(file_.data() + 56); }
 
   // A block at a byte offset, or null when the offset is not a block of the file.
-  const std::byte* Block(uint32_t offset);
+  const std::byte* Block(uint32_t offset) {
+    if (offset == 0 || offset == kNoBlock || offset % 512 != 0) return nullptr;
+    if (file_.Reach(uint64_t{offset} + block_size_) != 0) return nullptr;
+    return file_.data() + offset;
+  }
   // A block to change: its summary goes.
   std::byte* WritableBlock(uint32_t offset) {
     DropSummary(offset);

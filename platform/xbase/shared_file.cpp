@@ -49,8 +49,7 @@ int SharedFile::Refresh() {
   return MapWindow(size);
 }
 
-int SharedFile::Reach(uint64_t end) {
-  if (end <= length_ && map_.IsMapped() && map_.size() >= end) return 0;
+int SharedFile::ReachFurther(uint64_t end) {
   if (const int error = Refresh()) return error;
   return end <= length_ ? 0 : ENODATA;
 }

@@ -26,8 +26,12 @@ class SharedFile {
   uint64_t known_length() const { return length_; }
 
   // Makes [0, end) readable through data(): learns the file's length again and maps a larger
-  // window when needed. Fails with ENODATA when the file is shorter than `end`.
-  int Reach(uint64_t end);
+  // window when needed. Fails with ENODATA when the file is shorter than `end`. Bytes already
+  // mapped cost no call: every read of a block asks.
+  int Reach(uint64_t end) {
+    if (end <= length_ && map_.IsMapped() && map_.size() >= end) return 0;
+    return ReachFurther(end);
+  }
   // Re-reads the file's length (a system call) and maps what it covers.
   int Refresh();
   // Writes at `offset` through the file, growing it, and maps what it now covers.
@@ -38,6 +42,7 @@ class SharedFile {
   int Sync();
 
  private:
+  int ReachFurther(uint64_t end);
   int MapWindow(uint64_t needed);
 
   platform::os::File file_;
