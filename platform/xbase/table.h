@@ -81,6 +81,37 @@ struct TagChange {
   bool Differs() const { return old_in != new_in || (old_in && old_key != new_key); }
 };
 
+// The rows that a table holds locks on. Most changes lock one row and give it back: the node of
+// the row given back last is kept for the next lock, so that the pair asks nothing of the
+// allocator.
+class RowLockSet {
+ public:
+  size_t count(uint32_t recno) const { return rows_.count(recno); }
+  bool empty() const { return rows_.empty(); }
+  void insert(uint32_t recno) {
+    if (spare_.empty()) {
+      rows_.insert(recno);
+      return;
+    }
+    spare_.value() = recno;
+    auto result = rows_.insert(std::move(spare_));
+    if (!result.inserted) spare_ = std::move(result.node);
+  }
+  size_t erase(uint32_t recno) {
+    auto node = rows_.extract(recno);
+    if (node.empty()) return 0;
+    spare_ = std::move(node);
+    return 1;
+  }
+  void clear() { rows_.clear(); }
+  std::set<uint32_t>::const_iterator begin() const { return rows_.begin(); }
+  std::set<uint32_t>::const_iterator end() const { return rows_.end(); }
+
+ private:
+  std::set<uint32_t> rows_;
+  std::set<uint32_t>::node_type spare_;
+};
+
 // The work areas of a write, kept with the table so that a steady run of writes allocates
 // nothing.
 struct WriteScratch {
@@ -108,7 +139,7 @@ struct DATA4St {
   bool bof = true;
   bool changed = false;
   bool appending = false;
-  std::set<uint32_t> locks;
+  RowLockSet locks;
   bool table_locked = false;
   uint32_t latch_slot = 0;  // this table's slot for the latch of its index (TakeLatchSlot)
   WriteScratch scratch;
