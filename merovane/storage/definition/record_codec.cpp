@@ -28,6 +28,14 @@ uint32_t Width(const DDFFIELD& field) {
   return IsNumericMode(field.ModeType) ? field.ActLen : field.StorLen;
 }
 
+// A packed number's length is one byte, and FF would read as the start of a long prefix, so a
+// packet carries at most 253 digit bytes. A number field of more digits (only a damaged or
+// hostile definition has one; its digit counts may even wrap past 32 bits) has no value form:
+// it gets no entry and no value, and stays blank.
+bool HasNumberForm(const DDFFIELD& field) {
+  return uint64_t{field.TxtLen} + field.BackDec <= 2 * 253;
+}
+
 std::vector<uint8_t> Encode(std::u16string_view text, bool wide) {
   const std::string bytes = PacketTextBytes(text, wide);
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
@@ -36,7 +44,7 @@ std::vector<uint8_t> Encode(std::u16string_view text, bool wide) {
 // The empty value of a field, `width` places at `out`.
 void EmptyValue(const DDFFIELD& field, char16_t* out, uint32_t width) {
   std::u16string value(width, u' ');
-  if (IsNumericMode(field.ModeType)) {
+  if (IsNumericMode(field.ModeType) && HasNumberForm(field)) {
     std::u16string number(field.TxtLen + field.BackDec + 2, u'0');
     DDFFmt::PackDefNum(number.data(), field.TxtLen, field.BackDec, true);
     value.replace(0, std::min<size_t>(width, number.size()), number, 0, width);
@@ -58,6 +66,7 @@ void PlaceValue(const DDFFIELD& field, std::span<const std::byte> bytes, bool wi
   const uint32_t width = Width(field);
   const uint32_t mode = field.ModeType;
   if (IsNumericMode(mode)) {
+    if (!HasNumberForm(field)) return;
     std::u16string number(field.TxtLen + field.BackDec + 2, u'0');
     std::fill_n(place, width, u'0');
     if (DDFFmt::BitToNum(reinterpret_cast<const uint8_t*>(bytes.data()),
@@ -128,7 +137,9 @@ uint32_t DDFFmt::PackRecField(const char16_t* pRec, uint8_t** ppPacket, bool bIs
     const char16_t* place = pRec + field->StartPos - 1;
     const uint32_t mode = field->ModeType;
     std::vector<uint8_t> value;
-    if (IsNumericMode(mode)) {
+    if (IsNumericMode(mode) && !HasNumberForm(*field)) {
+      continue;
+    } else if (IsNumericMode(mode)) {
       std::u16string text(place, Width(*field));
       value.resize((field->TxtLen + field->BackDec + 1) / 2 + 1);
       uint32_t length = 0;
@@ -248,7 +259,9 @@ bool DDFFmt::RecAry_To_UnStrRec(const DDFUNREC* pAry, uint32_t ulSlots, uint8_t*
                                            slot.usLen);
     const uint32_t mode = field->ModeType;
     std::vector<uint8_t> value;
-    if (IsNumericMode(mode)) {
+    if (IsNumericMode(mode) && !HasNumberForm(*field)) {
+      continue;
+    } else if (IsNumericMode(mode)) {
       // Repacked with the field's own digits.
       std::u16string text(field->TxtLen + field->BackDec + 3, u'\0');
       if (!BitToNum(slot.pData, slot.usLen, text.data(), field->TxtLen, field->BackDec)) continue;

@@ -172,6 +172,57 @@ TEST(RecordCodecNumbers, AFieldWithoutValueFormKeepsTheOthersNumbers) {
   ddf.FreePackRecField(packet, length);
 }
 
+TEST(RecordCodecNumbers, ANumberOfMoreDigitsThanAPacketCarriesHasNoValue) {
+  // Digit counts as a damaged definition file may give them; 506 digits still fit.
+  const struct {
+    uint32_t front, dec;
+    bool carried;
+  } cases[] = {
+      {506, 0, true},
+      {507, 0, false},
+      {0xFFFFFFFE, 1, false},
+      {0x80000000, 0x7FFFFFFF, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.front);
+    DDFFmt ddf;
+    FillDDF(ddf,
+            {{u"A", kModeText, 1, 1, 1, 0},
+             {u"N", kModeNumeric, 5, 5, c.front, c.dec},
+             {u"B", kModeText, 1, 1, 1, 0}},
+            {{1}});
+    std::u16string empty(7, u'?');
+    ASSERT_TRUE(ddf.InitRecBuf(empty.data(), empty.size()));
+    EXPECT_EQ(empty, c.carried ? u" +0000 " : u"       ");
+
+    uint8_t* packet = nullptr;
+    const uint32_t length = ddf.PackRecField(u"a+1234b", &packet, false, 0);
+    const Bytes bytes(packet, packet + length);
+    ddf.FreePackRecField(packet, length);
+    if (!c.carried) {
+      EXPECT_EQ(bytes, (Bytes{1, 1, 'a', 3, 1, 'b'}));
+    }
+    std::u16string back(7, u'?');
+    ASSERT_TRUE(ddf.UnStrRec(bytes.data(), bytes.size(), back.data(), back.size(), false, nullptr));
+    EXPECT_EQ(back, c.carried ? u"a+1234b" : u"a     b");
+
+    // A value for the field in a packet is passed over.
+    const Bytes given = {2, 2, 0x11, 0x23, 3, 1, 'c'};
+    ASSERT_TRUE(ddf.UnStrRec(given.data(), given.size(), back.data(), back.size(), false, nullptr));
+    EXPECT_EQ(back, c.carried ? u" +2300c" : u"      c");
+    DDFUNREC* ary = nullptr;
+    ASSERT_TRUE(ddf.UnStrRec_To_RecAry(given.data(), given.size(), 3, &ary));
+    uint32_t again_length = 0;
+    ASSERT_TRUE(ddf.RecAry_To_UnStrRec(ary, 3, &packet, &again_length, false));
+    const Bytes again(packet, packet + again_length);
+    ddf.FreePackRecField(packet, again_length);
+    ddf.Free_RecAry(ary, 3);
+    if (!c.carried) {
+      EXPECT_EQ(again, (Bytes{3, 1, 'c'}));
+    }
+  }
+}
+
 TEST(VirtualTable, FieldsLinksAndMoves) {
   DDFFmt ddf;
   for (int i = 0; i < 3; ++i) {
