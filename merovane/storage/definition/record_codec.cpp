@@ -116,7 +116,7 @@ bool DDFFmt::InitKeyBuf(uint32_t ulKeyNo, char16_t* pBuf, uint32_t ulSize) const
   std::fill_n(pBuf, ulSize, u' ');
   for (uint32_t i = 0; i < key_set->ulFieldNum; ++i) {
     const DDFKEYSETINFO& entry = key_set->pKeyInfo[i];
-    if (entry.pField == nullptr || entry.ulKeyOffset + entry.ContLen > ulSize) continue;
+    if (entry.pField == nullptr || uint64_t{entry.ulKeyOffset} + entry.ContLen > ulSize) continue;
     EmptyValue(*entry.pField, pBuf + entry.ulKeyOffset, entry.ContLen);
   }
   return true;
@@ -304,8 +304,10 @@ bool DDFFmt::Pack_Key(uint32_t ulKeyNo, const char16_t* pRec, char16_t* pBuf,
   uint32_t at = 0;
   for (uint32_t i = 0; i < key_set->ulFieldNum; ++i) {
     const DDFKEYSETINFO& entry = key_set->pKeyInfo[i];
-    if (entry.StartPos == 0 || entry.StartPos - 1 + entry.ContLen > RecSize ||
-        at + entry.ContLen > key_set->ulKeyLen) {
+    // A part that names no field keeps the place its definition gave, which may be anything:
+    // the sums are taken in 64 bits, so that a place near 2^32 cannot wrap into the record.
+    if (entry.StartPos == 0 || uint64_t{entry.StartPos} - 1 + entry.ContLen > RecSize ||
+        uint64_t{at} + entry.ContLen > key_set->ulKeyLen) {
       return false;
     }
     std::copy_n(pRec + entry.StartPos - 1, entry.ContLen, pBuf + at);

@@ -223,6 +223,24 @@ TEST(RecordCodecNumbers, ANumberOfMoreDigitsThanAPacketCarriesHasNoValue) {
   }
 }
 
+TEST(RecordCodecKeys, AKeyPartOfNoFieldPlacedNear32BitsIsRefused) {
+  // A key part naming no field keeps the start and length its definition file gives; this
+  // one starts so near 2^32 that its end wraps back into the record.
+  DDFFmt ddf;
+  FillDDF(ddf, {{u"A", kModeText, 40, 40, 40, 0}}, {});
+  const uint32_t key = ddf.CreateKeySet();
+  ASSERT_TRUE(ddf.SetKeyColNum(key, 2));
+  ASSERT_TRUE(ddf.SetKeyInfo(key, 1, 99, 0xFFFFFFF0u, 0x20));
+  ASSERT_TRUE(ddf.SetKeyInfo(key, 2, 1, 1, 1));
+  ddf.SortKeyInfoArray();
+  const std::u16string record(40, u'x');
+  char16_t buffer[64];
+  EXPECT_FALSE(ddf.Pack_Key(key, record.c_str(), buffer, 64));
+  EXPECT_EQ(ddf.GetKeyFormFullRecord(record.c_str(), key, buffer, sizeof buffer), 0);
+  const Bytes packet = {1, 1, 'Q'};
+  EXPECT_FALSE(ddf.UnStrKey(key, packet.data(), packet.size(), buffer, 64, false));
+}
+
 TEST(VirtualTable, FieldsLinksAndMoves) {
   DDFFmt ddf;
   for (int i = 0; i < 3; ++i) {
