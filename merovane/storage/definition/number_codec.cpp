@@ -123,9 +123,13 @@ bool DDFFmt::BCDToBCDA(const uint8_t* pBCD, uint32_t ulLen, uint8_t* pRtnBuf) { 
 bool DDFFmt::ChkCopyDateFmt(const char16_t* pDate, uint32_t ulTxtLen, uint32_t ulBackDec,
                             char16_t* pRtnDate) {
   if (pDate == nullptr || pRtnDate == nullptr || ulTxtLen == 0) return false;
-  // Reads stop at the terminator: a short text reads as blanks.
+  // The text has its date (with TxtLen 8) and the time digits after it from the eleventh
+  // character, and nothing more need follow: a date in a record is not terminated. Reads stop
+  // there, or at an earlier terminator: a short text reads as blanks.
+  const bool timed = ulBackDec == 4 || ulBackDec == 6 || ulBackDec == 8 || ulBackDec == 9;
+  const uint32_t extent = ulTxtLen != 8 ? 0 : timed ? 10 + ulBackDec : 8;
   uint32_t length = 0;
-  while (length < 32 && pDate[length] != 0) ++length;
+  while (length < extent && pDate[length] != 0) ++length;
   const auto at = [&](uint32_t i) { return i < length ? pDate[i] : u' '; };
   const auto begins = [&](const char16_t* prefix) {
     for (uint32_t i = 0; i < 4; ++i) {

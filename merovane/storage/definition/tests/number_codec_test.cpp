@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,29 @@ TEST(DateCodec, NormalisesDatesAndTimes) {
     EXPECT_FALSE(DDFFmt::IsValidDate(bad, 9));
   }
   EXPECT_FALSE(DDFFmt::IsValidDate(u"20240101", 8));
+}
+
+TEST(DateCodec, ReadsNoCharacterPastItsDateAndTime) {
+  // Each text in a block of exactly its characters, without a terminator, as a date stands in
+  // a record; the time part begins at the eleventh character.
+  const struct {
+    const char16_t* in;
+    uint32_t txt, back;
+    const char16_t* out;
+  } cases[] = {
+      {u"20240315", 8, 0, u"20240315"},
+      {u"20240300", 8, 3, u"20240301"},  // a time of 3 digits is not written
+      {u"20240315  1234", 8, 4, u"20240315  1234"},
+      {u"20240315  123456789", 8, 9, u"20240315  123456789"},
+  };
+  for (const auto& c : cases) {
+    const std::u16string_view text(c.in);
+    const auto block = std::make_unique<char16_t[]>(text.size());
+    std::copy(text.begin(), text.end(), block.get());
+    std::u16string out(std::u16string_view(c.out).size(), u' ');
+    ASSERT_TRUE(DDFFmt::ChkCopyDateFmt(block.get(), c.txt, c.back, out.data()));
+    EXPECT_EQ(out, c.out) << std::string(c.out, c.out + out.size());
+  }
 }
 
 }  // namespace
