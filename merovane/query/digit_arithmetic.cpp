@@ -58,15 +58,20 @@ std::string RelayRoom(const char* s, size_t digits) {
   return work;
 }
 
-// Copies s re-laid from (lF, lB) to (F, B) when they differ, and reads it. False when it does
-// not fit the digits or 64 bits. A divisor's fraction digits widen a dividend's layout beyond
-// any fixed room, so the copy is made as wide as the layout.
+// Reads s, of lB fraction digits, as an integer scaled by 10^B: the copy is re-laid to B
+// fraction digits when lB differs. Only the fraction is re-laid: an integer part wider than the
+// result's keeps its digits, since the result alone must fit (1000 - 999 is 1 in three digits).
+// False when it does not fit 64 bits. A divisor's fraction digits widen a dividend's layout
+// beyond any fixed room, so the copy is made as wide as the layout.
 bool ReadRelaid(const char* s, uint16_t left_front, uint16_t left_back, uint16_t front,
                 uint16_t back, int64_t* out) {
-  if (std::strlen(s) + 1 > 100) return false;
-  std::string work = RelayRoom(s, static_cast<size_t>(front) + back);
-  if ((left_front != front || left_back != back) &&
-      !NormalizeNumber(work.data(), left_front, left_back, front, back)) {
+  const size_t length = std::strlen(s);
+  if (length + 1 > 100) return false;
+  // Every digit of s could be an integer digit.
+  const size_t integer = std::max<size_t>(front, length);
+  std::string work = RelayRoom(s, integer + back);
+  if (left_back != back &&
+      !NormalizeNumber(work.data(), left_front, left_back, static_cast<uint32_t>(integer), back)) {
     return false;
   }
   return ParseSigned(work.c_str(), out);

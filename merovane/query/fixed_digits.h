@@ -75,8 +75,8 @@ int16_t Calculate(const char* left, uint16_t left_front, uint16_t left_back, con
 int16_t Calculate(int64_t left, uint16_t left_digits, int64_t right, uint16_t right_digits,
                   int64_t* res, uint16_t res_digits, char op);
 
-// Sum or difference, re-laid to (F, B) first. 1; -18 out of the bounds or an operand that does
-// not fit (F, B); -33 overflow.
+// Sum or difference, each operand re-laid to B fraction digits first. 1; -18 out of the bounds
+// or an operand beyond 64 bits; -33 overflow.
 int16_t AddSubtract(const char* left, uint16_t left_front, uint16_t left_back, const char* right,
                     uint16_t right_front, uint16_t right_back, char* res, uint16_t front,
                     uint16_t back, int64_t upper, int64_t lower, bool add);
@@ -88,7 +88,8 @@ int16_t Multiple(const char* left, uint16_t left_front, uint16_t left_back, cons
                  uint16_t back, int64_t upper, int64_t lower);
 
 // Quotient truncated toward zero, with B fraction digits. 1; -19 division by zero; -33 a
-// dividend that cannot be re-laid; -18 a quotient wider than F + B digits.
+// dividend that leaves 64 bits when it takes the divisor's fraction digits as well; -18 a
+// quotient wider than F + B digits.
 int16_t Divide(const char* left, uint16_t left_front, uint16_t left_back, const char* right,
                uint16_t right_front, uint16_t right_back, char* res, uint16_t front, uint16_t back);
 
