@@ -89,9 +89,10 @@ bool NormalizeNumber(char* s, uint32_t old_front, uint32_t old_back, uint32_t ne
   for (char c : text) {
     if (!IsDigit(c)) return false;
   }
-  // The value's digits without leading zeros, as the integer would print.
+  // The value's digits without leading zeros. Zero has none: it fits any layout, also one of
+  // no integer digits.
   const size_t first = text.find_first_not_of('0');
-  const std::string value(first == std::string_view::npos ? std::string_view("0")
+  const std::string value(first == std::string_view::npos ? std::string_view()
                                                           : text.substr(first));
   const int64_t shift = static_cast<int64_t>(new_front) -
                         (static_cast<int64_t>(value.size()) - static_cast<int64_t>(old_back));
