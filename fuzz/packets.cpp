@@ -5,7 +5,9 @@
 //
 // The input: a byte choosing the reader, a byte of flags (1 wide texts, 2 a base record,
 // 4 key set 2), then the packet. The record readers work on a ledger definition of every
-// value type.
+// value type, or on a definition that the input itself brings: two bytes of its length, the
+// definition stream, then the packet. A definition from outside may give fields that overlap
+// or lie anywhere: on it the readers must stay in their buffers, but need not read back.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -28,6 +30,10 @@ struct Packet {
   uint32_t size;
 };
 
+// Records and keys of a definition from outside are read into buffers of their size: larger
+// ones are passed over, to keep each run quick.
+constexpr uint32_t kLargestRecord = 1u << 16;
+
 // The field-value packet of a record, as a vector; the pool block is freed.
 std::vector<uint8_t> PackRecord(const DDFFmt& ddf, const std::u16string& record, bool wide) {
   uint8_t* block = nullptr;
@@ -38,8 +44,8 @@ std::vector<uint8_t> PackRecord(const DDFFmt& ddf, const std::u16string& record,
   return bytes;
 }
 
-// Into a record and out again: the second packet is a fixed point.
-void Records(const DDFFmt& ddf, Packet in, bool wide, bool base) {
+// Into a record and out again: the second packet is a fixed point (when `strict`).
+void Records(const DDFFmt& ddf, Packet in, bool wide, bool base, bool strict = true) {
   const uint32_t size = ddf.GetRecSize();
   std::u16string record(size, u'#');
   if (base) FUZZ_CHECK(ddf.InitRecBuf(record.data(), size));
@@ -47,6 +53,7 @@ void Records(const DDFFmt& ddf, Packet in, bool wide, bool base) {
     return;
   }
   const std::vector<uint8_t> packed = PackRecord(ddf, record, wide);
+  if (!strict) return;
   std::u16string again(size, u'#');
   FUZZ_CHECK(packed.empty() || ddf.UnStrRec(packed.data(), static_cast<uint32_t>(packed.size()),
                                             again.data(), size, wide, nullptr));
@@ -84,14 +91,15 @@ std::vector<uint8_t> WithoutEmpty(const std::vector<uint8_t>& packet) {
 }
 
 // Into a record array and out again: the array's packet reads back to itself, less the
-// entries whose value came out empty.
-void Arrays(const DDFFmt& ddf, Packet in, bool wide) {
+// entries whose value came out empty (when `strict`).
+void Arrays(const DDFFmt& ddf, Packet in, bool wide, bool strict = true) {
   const uint32_t slots = ddf.GetTotalFieldNum();
   DDFUNREC* array = nullptr;
   if (!ddf.UnStrRec_To_RecAry(in.data, in.size, slots, &array)) return;
   FUZZ_CHECK(array != nullptr);
   const std::vector<uint8_t> packed = PackArray(ddf, array, slots, wide);
   ddf.Free_RecAry(array, slots);
+  if (!strict) return;
   const std::vector<uint8_t> kept = WithoutEmpty(packed);
   if (kept.empty()) return;
   DDFUNREC* again = nullptr;
@@ -102,7 +110,9 @@ void Arrays(const DDFFmt& ddf, Packet in, bool wide) {
 }
 
 void Keys(const DDFFmt& ddf, Packet in, bool wide, uint32_t key) {
-  const uint32_t size = ddf.GetDDFKeySet(key)->ulKeyLen + 1;
+  const DDFKEYSET* set = ddf.GetDDFKeySet(key);
+  if (set == nullptr || set->ulKeyLen > kLargestRecord) return;
+  const uint32_t size = set->ulKeyLen + 1;
   std::u16string buffer(size + 1, u'#');
   if (ddf.UnStrKey(key, in.data, in.size, buffer.data(), size, wide)) {
     FUZZ_CHECK(buffer[size] == u'#');
@@ -180,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QzMem pool(4096, u"Fuzz");
   DDFFmt ledger(&pool);
   fuzz::FillLedger(&ledger);
-  switch (reader % 6) {
+  switch (reader % 7) {
     case 0: Records(ledger, in, wide, base); break;
     case 1: Arrays(ledger, in, wide); break;
     case 2: Keys(ledger, in, wide, key); break;
@@ -201,7 +211,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (made) Definition(*made, &pool, wide, false);
       break;
     }
-    default: Numbers(in); break;
+    case 5: Numbers(in); break;
+    default: {
+      if (in.size < 2) break;
+      const uint32_t length = in.data[0] | uint32_t{in.data[1]} << 8;
+      if (length > in.size - 2) break;
+      FMT fmt(static_cast<const char16_t*>(nullptr), false, &pool);
+      const std::unique_ptr<DDFFmt> made(fmt.MakeDDFContent(in.data + 2, length));
+      if (!made || made->GetRecSize() > kLargestRecord) break;
+      const Packet packet{in.data + 2 + length, in.size - 2 - length};
+      Records(*made, packet, wide, base, false);
+      Arrays(*made, packet, wide, false);
+      Keys(*made, packet, wide, key);
+      break;
+    }
   }
   return 0;
 }

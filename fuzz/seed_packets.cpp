@@ -95,6 +95,14 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> stream(ledger.CalculateDDFStrBufLen(true));
   WriteEndSign(stream.data() + ledger.PackDDFFileFormat(stream.data()));
   Save(folder + "content", 4, 0, stream);
+  // The same definition brought by the input, with a ledger record for it.
+  std::vector<uint8_t> brought{static_cast<uint8_t>(stream.size()),
+                               static_cast<uint8_t>(stream.size() >> 8)};
+  brought.insert(brought.end(), stream.begin(), stream.end());
+  const std::vector<uint8_t> record = RecordPacket(ledger, false);
+  brought.insert(brought.end(), record.begin(), record.end());
+  Save(folder + "brought", 6, 0, brought);
+  Save(folder + "brought-keys", 6, 4, brought);
   std::vector<uint8_t> number{8, 2};
   number.resize(2 + 6);
   uint32_t used = 0;
