@@ -2,6 +2,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <random>
+#include <set>
 #include <stdexcept>
 
 #include "platform/os/child_process.h"
@@ -420,6 +423,339 @@ TEST_F(RestructureTest, NothingIsDoneWithoutAnOpenConnection) {
   connection_->Close();
   EXPECT_EQ(catalogue.RewriteDDF(), QzAccess::NotConnected);
   EXPECT_EQ(Check(), Layout::kOld);
+}
+
+// ---- Random layouts --------------------------------------------------------------------------
+
+// A column of a random layout.
+struct RandomColumn {
+  std::u16string name;
+  ColumnType type;
+  int32_t length = 0, back = 0;  // the length, or a number's front digits; decimals, time digits
+};
+
+struct RandomLayout {
+  std::vector<RandomColumn> columns;
+  std::vector<std::vector<std::u16string>> keys;
+};
+
+// A row: each column's value as text, by name.
+using RandomRow = std::map<std::u16string, std::string>;
+
+std::string Hex(const ByteArray& bytes) {
+  std::string text;
+  for (const uint8_t b : bytes)
+    text += "0123456789abcdef"[b >> 4], text += "0123456789abcdef"[b & 15];
+  return text;
+}
+
+std::string ValueText(DataTable& t, const RandomColumn& c) {
+  switch (c.type) {
+    case ColumnType::String: {
+      std::string text;
+      for (const char16_t unit : t.GetString(c.name)) text += std::to_string(unit) + ",";
+      return text;
+    }
+    case ColumnType::Numeric: {
+      // By value: 0.50 and 0.5 are one number.
+      std::string text = t.GetDecimal(c.name).ToString();
+      if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+      }
+      return text == "-0" ? "0" : text;
+    }
+    case ColumnType::Date: return t.GetDateTime(c.name).ToString();
+    case ColumnType::Period: return t.GetPeriod(c.name).ToString();
+    default: return Hex(t.GetByteArray(c.name));
+  }
+}
+
+RandomColumn RandomColumnOf(std::mt19937& random, std::u16string name) {
+  const auto pick = [&](int from, int to) {
+    return std::uniform_int_distribution<int>(from, to)(random);
+  };
+  RandomColumn c{std::move(name), static_cast<ColumnType>(pick(1, 5))};
+  switch (c.type) {
+    case ColumnType::String: c.length = pick(1, 10); break;
+    case ColumnType::Numeric: c.length = pick(1, 7), c.back = pick(0, 4); break;
+    case ColumnType::Date: c.length = 8, c.back = 2 * pick(0, 3); break;
+    case ColumnType::Period: c.length = 6; break;
+    default: c.length = pick(1, 6); break;
+  }
+  return c;
+}
+
+std::string Describe(const RandomLayout& layout) {
+  std::string text;
+  for (const RandomColumn& c : layout.columns) {
+    text += std::string(c.name.begin(), c.name.end()) + ":" +
+            std::to_string(static_cast<int>(c.type)) + "/" + std::to_string(c.length) + "." +
+            std::to_string(c.back) + " ";
+  }
+  for (const auto& key : layout.keys) {
+    text += "key";
+    for (const std::u16string& name : key) text += " " + std::string(name.begin(), name.end());
+    text += "; ";
+  }
+  return text;
+}
+
+void Define(QGDataBase* catalogue, const RandomLayout& layout) {
+  catalogue->Initialize();
+  catalogue->SetDDFHeader(u"RANDOM", u"RANDOM", 1, u"1", u"", u"");
+  for (const RandomColumn& c : layout.columns) {
+    if (c.type == ColumnType::Numeric || c.type == ColumnType::Date) {
+      ASSERT_EQ(catalogue->AddColumn(c.name, c.type, c.length, c.back), QzAccess::Success);
+    } else {
+      ASSERT_EQ(catalogue->AddColumn(c.name, c.type, c.length), QzAccess::Success);
+    }
+  }
+  for (const auto& key : layout.keys) ASSERT_EQ(catalogue->SetKey(key), QzAccess::Success);
+}
+
+// A random value of the column, set in the cursor's buffer.
+void SetRandom(std::mt19937& random, DataTable& t, const RandomColumn& c, int id) {
+  const auto pick = [&](int from, int to) {
+    return std::uniform_int_distribution<int>(from, to)(random);
+  };
+  switch (c.type) {
+    case ColumnType::String: {
+      std::u16string s;
+      // Letters, blanks between them, and characters beyond ASCII.
+      const std::u16string letters = u"AZaz09 -\u00e9\u4e2d\u6587\uff21";
+      for (int n = pick(0, c.length); n > 0; --n) {
+        s += letters[static_cast<size_t>(pick(0, static_cast<int>(letters.size()) - 1))];
+      }
+      t.Set(c.name, s);
+      break;
+    }
+    case ColumnType::Numeric: {
+      std::string digits = pick(0, 1) ? "-" : "";
+      for (int n = pick(1, c.length); n > 0; --n) digits += static_cast<char>('0' + pick(0, 9));
+      if (c.back > 0) {
+        digits += '.';
+        for (int n = pick(1, c.back); n > 0; --n) digits += static_cast<char>('0' + pick(0, 9));
+      }
+      if (c.name == u"ID") digits = std::to_string(id);
+      t.Set(c.name, Decimal::Parse(digits));
+      break;
+    }
+    case ColumnType::Date:
+      t.Set(c.name,
+            DateTime(pick(1950, 2030), pick(1, 12), pick(1, 28), c.back >= 2 ? pick(0, 23) : 0,
+                     c.back >= 4 ? pick(0, 59) : 0, c.back >= 6 ? pick(0, 59) : 0));
+      break;
+    case ColumnType::Period: t.Set(c.name, Period(pick(1990, 2030), pick(1, 12))); break;
+    default: {
+      ByteArray bytes(static_cast<size_t>(c.length));
+      for (uint8_t& b : bytes) b = static_cast<uint8_t>(pick(0, 255));
+      t.Set(c.name, bytes);
+      break;
+    }
+  }
+}
+
+// Every row of a table by its ID, each column's value as text.
+std::map<std::string, RandomRow> ReadRandomRows(QzZWConnector* connection,
+                                                const std::u16string& table,
+                                                const RandomLayout& layout) {
+  std::map<std::string, RandomRow> rows;
+  DataTable t(connection, u"db", table, u"RANDOM");
+  EXPECT_EQ(t.OpenTable({}), QzAccess::Success);
+  EXPECT_EQ(t.ValidateIndex(), QzAccess::Success);
+  t.InitKey();
+  while (t.ReadNext() == QzAccess::Success) {
+    RandomRow row;
+    for (const RandomColumn& c : layout.columns) row[c.name] = ValueText(t, c);
+    rows[t.GetDecimal(u"ID").ToString()] = row;
+  }
+  return rows;
+}
+
+// Tables of random layouts full of random rows restructured to other random layouts: columns
+// kept, widened, narrowed, retyped, renamed, added, removed and moved, keys changed. Each
+// column keeps its value, or starts as a new row has it, or the change is refused and the class
+// stays as it was; and every table of the class agrees.
+TEST(RestructureRandom, EachRowConvertsAsItsColumnsSay) {
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const auto pick = [&](int from, int to) {
+      return std::uniform_int_distribution<int>(from, to)(random);
+    };
+    TestDir dir;
+    QzZWConnector connection(Wide(dir.path()));
+    ASSERT_EQ(connection.Open(), QzAccess::Success);
+    std::filesystem::create_directories(dir / "db");
+
+    // The old layout: ID, then random columns; key 1 is ID, maybe after another column.
+    RandomLayout before;
+    before.columns.push_back({u"ID", ColumnType::Numeric, 6, 0});
+    for (int n = pick(1, 5); n > 0; --n) {
+      before.columns.push_back(RandomColumnOf(random, u"C" + Wide(std::to_string(n))));
+    }
+    before.keys.push_back({u"ID"});
+    if (pick(0, 1)) before.keys.push_back({before.columns[1].name, u"ID"});
+    QGDataBase catalogue(&connection);
+    Define(&catalogue, before);
+    ASSERT_EQ(catalogue.WriteDDF(), QzAccess::Success);
+    const std::vector<std::u16string> tables = {u"T1", u"T2"};
+    for (const std::u16string& table : tables) {
+      ASSERT_EQ(catalogue.WriteTable(u"db", table, u"RANDOM"), QzAccess::Success);
+      DataTable t(&connection, u"db", table, u"RANDOM");
+      ASSERT_EQ(t.OpenTable({}), QzAccess::Success);
+      for (int id = 1; id <= 8; ++id) {
+        t.InitializeBuffer();
+        for (const RandomColumn& c : before.columns) SetRandom(random, t, c, id);
+        ASSERT_EQ(t.Write(), QzAccess::Success);
+      }
+      // A deleted row is not copied.
+      t.InitializeBuffer();
+      t.Set(u"ID", pick(1, 8));
+      ASSERT_EQ(t.Read(), QzAccess::Success);
+      ASSERT_EQ(t.Delete(), QzAccess::Success);
+    }
+    std::map<std::u16string, std::map<std::string, RandomRow>> old_rows;
+    for (const std::u16string& table : tables) {
+      old_rows[table] = ReadRandomRows(&connection, table, before);
+    }
+
+    // The new layout: each old column kept, changed, renamed or dropped; new ones added.
+    RandomLayout after;
+    after.columns.push_back(before.columns[0]);
+    for (size_t i = 1; i < before.columns.size(); ++i) {
+      RandomColumn c = before.columns[i];
+      switch (pick(0, 5)) {
+        case 0: break;                                                  // kept
+        case 1: c.length = std::max(1, c.length + pick(-2, 3)); break;  // wider or narrower
+        case 2: c.back = std::max(0, c.back + pick(-2, 2)); break;
+        case 3: c = RandomColumnOf(random, c.name); break;  // maybe retyped
+        case 4: c.name += u"X"; break;                      // renamed
+        default: continue;                                  // dropped
+      }
+      if (c.type == ColumnType::Date) c.length = 8, c.back = std::min(c.back, 9);
+      if (c.type == ColumnType::Period) c.length = 6, c.back = 0;
+      if (c.type == ColumnType::String || c.type == ColumnType::Binary) c.back = 0;
+      after.columns.push_back(c);
+    }
+    for (int n = pick(0, 2); n > 0; --n) {
+      after.columns.push_back(RandomColumnOf(random, u"N" + Wide(std::to_string(n))));
+    }
+    std::shuffle(after.columns.begin(), after.columns.end(), random);
+    after.keys.push_back({u"ID"});
+    if (pick(0, 1)) {
+      // A key over up to two random columns, which may or may not tell the rows apart.
+      std::vector<std::u16string> key;
+      for (int n = pick(1, 2); n > 0; --n) {
+        const std::u16string& name =
+            after.columns[static_cast<size_t>(pick(0, static_cast<int>(after.columns.size()) - 1))]
+                .name;
+        if (std::find(key.begin(), key.end(), name) == key.end()) key.push_back(name);
+      }
+      if (key != after.keys[0]) after.keys.push_back(key);
+    }
+    Define(&catalogue, after);
+    SCOPED_TRACE(Describe(before) + " -> " + Describe(after));
+
+    // What each new column holds, from what each old column held.
+    const RandomLayout& old_layout = before;
+    bool refused = false;
+    std::map<std::u16string, std::map<std::string, RandomRow>> expected;
+    for (const std::u16string& table : tables) {
+      for (const auto& [id, old_row] : old_rows[table]) {
+        RandomRow row;
+        for (const RandomColumn& c : after.columns) {
+          const auto old = std::find_if(old_layout.columns.begin(), old_layout.columns.end(),
+                                        [&](const RandomColumn& o) { return o.name == c.name; });
+          if (old == old_layout.columns.end() || old->type != c.type) {
+            row[c.name] = "";  // filled in below from a new row
+            continue;
+          }
+          const std::string& value = old_row.at(c.name);
+          switch (c.type) {
+            case ColumnType::String:
+              refused |= c.length < old->length;
+              row[c.name] = value;
+              break;
+            case ColumnType::Numeric:
+              refused |= c.length < old->length || c.back < old->back;
+              row[c.name] = value;
+              break;
+            case ColumnType::Date:
+              refused |= c.back != old->back;
+              row[c.name] = value;
+              break;
+            case ColumnType::Period: row[c.name] = value; break;
+            default:
+              // Binary is kept in whole characters of two bytes each.
+              refused |= (c.length + 1) / 2 < (old->length + 1) / 2;
+              row[c.name] = (value + std::string(2 * static_cast<size_t>(c.length), '0'))
+                                .substr(0, 2 * static_cast<size_t>(c.length));
+              break;
+          }
+        }
+        expected[table][id] = row;
+      }
+    }
+    const QzAccess status = catalogue.RewriteDDF();
+    EXPECT_FALSE(std::filesystem::exists(dir / "_DDFTEMP"));
+    if (refused) {
+      ASSERT_EQ(status, QzAccess::Failed);
+      for (const std::u16string& table : tables) {
+        EXPECT_EQ(ReadRandomRows(&connection, table, before), old_rows[table]);
+      }
+      continue;
+    }
+    // A new key that does not tell the rows apart refuses the change.
+    if (status == QzAccess::Failed && after.keys.size() == 2) {
+      bool duplicate = false;
+      for (const std::u16string& table : tables) {
+        std::set<std::vector<std::string>> seen;
+        for (const auto& [id, row] : expected[table]) {
+          std::vector<std::string> key;
+          for (const std::u16string& name : after.keys[1]) key.push_back(row.at(name));
+          duplicate |= !seen.insert(key).second;
+        }
+      }
+      EXPECT_TRUE(duplicate) << "refused";
+      for (const std::u16string& table : tables) {
+        EXPECT_EQ(ReadRandomRows(&connection, table, before), old_rows[table]);
+      }
+      continue;
+    }
+    ASSERT_EQ(status, QzAccess::Success);
+    for (const std::u16string& table : tables) {
+      // A new row's values, as a table made now of the new layout has them.
+      ASSERT_EQ(catalogue.WriteTable(u"db", u"NEW" + table, u"RANDOM"), QzAccess::Success);
+      RandomRow empty;
+      {
+        DataTable fresh(&connection, u"db", u"NEW" + table, u"RANDOM");
+        ASSERT_EQ(fresh.OpenTable({}), QzAccess::Success);
+        fresh.InitializeBuffer();
+        fresh.Set(u"ID", 1);
+        ASSERT_EQ(fresh.Write(), QzAccess::Success);
+      }
+      empty = ReadRandomRows(&connection, u"NEW" + table, after).at("1");
+      for (auto& [id, row] : expected[table]) {
+        for (const RandomColumn& c : after.columns) {
+          const auto old = std::find_if(old_layout.columns.begin(), old_layout.columns.end(),
+                                        [&](const RandomColumn& o) { return o.name == c.name; });
+          if (old == old_layout.columns.end() || old->type != c.type) row[c.name] = empty[c.name];
+        }
+      }
+      const auto rows = ReadRandomRows(&connection, table, after);
+      ASSERT_EQ(expected[table].size(), 7u);
+      EXPECT_EQ(rows.size(), expected[table].size());
+      for (const auto& [id, row] : expected[table]) {
+        ASSERT_TRUE(rows.count(id)) << "row " << id;
+        for (const auto& [name, value] : row) {
+          EXPECT_EQ(rows.at(id).at(name), value)
+              << "row " << id << ", column " << std::string(name.begin(), name.end());
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
