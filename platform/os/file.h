@@ -156,6 +156,10 @@ Error GetFileTimes(const std::string& path, FileTimes* times);
 // beside, synced, renamed).
 Error CopyFile(const std::string& from, const std::string& to, bool overwrite);
 
+// Gives `to` the permission bits that `from` has, so that a file made to take another's place
+// is open to whom that one is.
+Error CopyPermissions(const std::string& from, const std::string& to);
+
 // For tests and tools on a full disk: writes the new file `path` until its file system has no
 // room left, then cuts it to leave `room` bytes free. Any error but that of a full file system
 // is given back.

@@ -27,6 +27,13 @@ Error GetFileTimes(const std::string& path, FileTimes* times) {
   return kOk;
 }
 
+Error CopyPermissions(const std::string& from, const std::string& to) {
+  if (const Error injected = faults::ShouldFail()) return injected;
+  struct stat status = {};
+  if (stat(from.c_str(), &status) != 0) return errno;
+  return chmod(to.c_str(), status.st_mode & 0777) == 0 ? kOk : errno;
+}
+
 Error CopyFile(const std::string& from, const std::string& to, bool overwrite) {
   File source;
   if (const Error error = File::Open(from, OpenMode::kRead, &source); error != kOk) return error;

@@ -227,6 +227,27 @@ TEST_F(RestructureTest, ARefusedChangeLeavesTheClassAsItWas) {
   }
 }
 
+// A converted table keeps the rights its files had: a ledger kept private stays private, and
+// one shared with a group stays writable by it.
+TEST_F(RestructureTest, AConvertedTableKeepsTheRightsOfItsFiles) {
+  namespace fs = std::filesystem;
+  for (const fs::perms rights : {fs::perms(0600), fs::perms(0660), fs::perms(0640)}) {
+    SCOPED_TRACE(static_cast<int>(rights));
+    StartAgain();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const char* file : {"books/LEDGER.dbf", "books/LEDGER.cdx"}) {
+      fs::permissions(dir_ / file, rights);
+    }
+    QGDataBase catalogue(connection_.get());
+    testing::WidenLedger(&catalogue);
+    ASSERT_EQ(catalogue.RewriteDDF(), QzAccess::Success);
+    for (const char* file : {"books/LEDGER.dbf", "books/LEDGER.cdx"}) {
+      EXPECT_EQ(fs::status(dir_ / file).permissions(), rights) << file;
+    }
+    EXPECT_EQ(Check(), Layout::kNew);
+  }
+}
+
 TEST_F(RestructureTest, ConvertsOnlyTheTablesOfExactlyThisClassID) {
   QGDataBase catalogue(connection_.get());
   DefineLedger(&catalogue, u"ledger");  // the same name in other letters: another class
