@@ -168,20 +168,33 @@ int32_t CodeBaseDB::UnlockClassID() {
   if (code_ == nullptr || yelt == nullptr) return kDbFail;
   ExclusiveSection section(*this, "UnlockClassID--Enter\n", "UnlockClassID--Leave\n");
   error4set(code_, 0);
-  if (layout_active_.load() && layout_owner_ != std::this_thread::get_id()) {
-    // Another thread changes a layout: only what is not its own is released, and the
-    // context's settings stay as that change set them.
+  const std::thread::id me = std::this_thread::get_id();
+  const bool layout_elsewhere = layout_active_.load() && layout_owner_ != me;
+  const bool held_elsewhere = std::any_of(held_rows_.begin(), held_rows_.end(),
+                                          [&](const HeldRow& row) { return row.thread != me; });
+  if (layout_elsewhere || held_elsewhere) {
+    // Other threads hold rows of their own (a layout lock, a definition they are writing):
+    // only this thread's are released. Released as well, another's header would let readers
+    // elsewhere in while its definition is half-written.
     int32_t result = kDbOk;
-    const auto owned = [&](uint32_t recno) {
-      return std::find(layout_rows_.begin(), layout_rows_.end(), recno) != layout_rows_.end();
-    };
-    for (const uint32_t recno : held_rows_) {
-      if (owned(recno)) continue;
-      const int unlocked = d4unlockRecord(yelt, recno);
+    std::vector<uint32_t> released;
+    for (const HeldRow& row : held_rows_) {
+      if (row.thread != me) continue;
+      const int unlocked = d4unlockRecord(yelt, row.recno);
       if (result == kDbOk) result = unlocked;
+      released.push_back(row.recno);
     }
-    held_rows_ = layout_rows_;
-    std::erase_if(writing_rows_, [&](uint32_t recno) { return !owned(recno); });
+    std::erase_if(held_rows_, [&](const HeldRow& row) { return row.thread == me; });
+    std::erase_if(writing_rows_, [&](uint32_t recno) {
+      return std::find(released.begin(), released.end(), recno) != released.end();
+    });
+    // The context's settings stay as a layout change elsewhere set them; this thread's own
+    // layout lock, if it had one, is over.
+    if (!layout_elsewhere) {
+      code_->lockAttempts = kWaitForever;
+      code4unlockAutoSetDo(code_, 1);
+      layout_rows_.clear();
+    }
     return result;
   }
   code_->lockAttempts = kWaitForever;

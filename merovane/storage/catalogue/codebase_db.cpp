@@ -231,15 +231,15 @@ int32_t CodeBaseDB::UnlockRow(DATA4* data, uint32_t recno) {
 }
 
 void CodeBaseDB::NoteHeld(uint32_t recno) {
-  if (!IsHeld(recno)) held_rows_.push_back(recno);
+  if (!IsHeld(recno)) held_rows_.push_back({recno, std::this_thread::get_id()});
   if (layout_active_.load() && layout_owner_ == std::this_thread::get_id()) {
     layout_rows_.push_back(recno);
   }
 }
 
 bool CodeBaseDB::IsHeld(uint32_t recno) const {
-  for (const uint32_t held : held_rows_) {
-    if (held == recno) return true;
+  for (const HeldRow& held : held_rows_) {
+    if (held.recno == recno) return true;
   }
   return false;
 }

@@ -179,7 +179,9 @@ class CodeBaseDB {
   // UnlockClassID. kDbOk; kDbFail without the class ID's header row; the lock's result (50
   // when another holds it), the context's settings then restored.
   int32_t LockClassID(const char16_t* pClassID, int32_t lAttempts, bool bTurnOffAutoUnlock);
-  // Releases every lock this catalogue holds on YELT and restores waiting without end.
+  // Releases the YELT rows the calling thread locked and restores waiting without end. Rows that
+  // other threads hold (a definition they are writing, a layout lock) stay theirs, and so do
+  // the context's settings while another thread's layout change has set them.
   int32_t UnlockClassID();
 
   // ---- Changes of more than one file (restructure_recovery.cpp, pending_change.h) -------
@@ -276,7 +278,12 @@ class CodeBaseDB {
   DATA4* tables_[6] = {};  // by CatalogueTable
   std::u16string engine_path_;
   std::atomic<int32_t> lock_word_{0};
-  std::vector<uint32_t> held_rows_;     // YELT rows kept locked until UnlockClassID
+  // YELT rows kept locked until the UnlockClassID of the thread that locked them.
+  struct HeldRow {
+    uint32_t recno;
+    std::thread::id thread;
+  };
+  std::vector<HeldRow> held_rows_;
   std::vector<uint32_t> writing_rows_;  // of them, headers appended and not yet released
   // The layout change of BeginLayoutChange: its thread, class, folder and the YELT rows that
   // thread holds.

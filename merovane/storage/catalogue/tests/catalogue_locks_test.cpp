@@ -1,5 +1,7 @@
 // Using counts and layout locks, within a process and across processes.
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "catalogue_fixture.h"
@@ -180,6 +182,59 @@ TEST_F(CatalogueTest, ADefinitionThisCatalogueIsWritingIsNotReadYet) {
   ASSERT_NE(ddf, nullptr);
   EXPECT_EQ(ddf->GetTotalFieldNum(), 2u);
   EXPECT_EQ(Users(db(), u"W"), 1);
+}
+
+// A thread writing a definition holds its header until its own UnlockClassID. Another thread
+// of the catalogue that writes a definition of its own, or changes a layout, and lets go of its
+// rows lets go of nothing more: a process that read the first one meanwhile would find it in
+// part.
+TEST(CatalogueThreads, EachThreadLetsGoOfItsOwnHeadersOnly) {
+  const struct {
+    const char* what;
+    std::function<void(CodeBaseDB&)> other;  // on another thread, while W is being written
+  } cases[] = {
+      {"a definition written",
+       [](CodeBaseDB& db) {
+         ASSERT_EQ(Put(db, HeaderRow(u"X"), false), kDbOk);
+         ASSERT_EQ(Put(db, ColumnRow(u"X", 1, LedgerColumns()[0])), kDbOk);
+         EXPECT_EQ(db.UnlockClassID(), kDbOk);
+       }},
+      {"a layout lock",
+       [](CodeBaseDB& db) {
+         WriteLedger(db, u"L");
+         ASSERT_TRUE(db.BeginLayoutChange(u"L", "folder"));
+         ASSERT_EQ(db.LockClassID(u"L", 1, true), kDbOk);
+         EXPECT_EQ(db.UnlockClassID(), kDbOk);
+         db.EndLayoutChange();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestDir dir;
+    const std::u16string engine = Wide(dir.path());
+    CodeBaseDB db(engine.c_str());
+    ASSERT_EQ(Put(db, HeaderRow(u"W"), false), kDbOk);
+    ASSERT_EQ(Put(db, ColumnRow(u"W", 1, LedgerColumns()[0])), kDbOk);
+    std::thread([&] { c.other(db); }).join();
+    ChildProcess reader = ChildProcess::Fork([&] {
+      CodeBaseDB mine(engine.c_str());
+      return mine.LockClassID(u"W", 1, true);
+    });
+    EXPECT_EQ(reader.Wait().code, platform::xbase::r4locked) << "W's header was let go";
+    // The rest of W, then its own release.
+    for (uint32_t n = 2; n <= 5; ++n) {
+      ASSERT_EQ(Put(db, ColumnRow(u"W", n, LedgerColumns()[n - 1])), kDbOk);
+    }
+    ASSERT_EQ(Put(db, KeyRow(u"W", 1, u"1+2")), kDbOk);
+    EXPECT_EQ(db.UnlockClassID(), kDbOk);
+    EXPECT_EQ(db.GetCODE4()->lockAttempts, -1);
+    ChildProcess after = ChildProcess::Fork([&] {
+      CodeBaseDB mine(engine.c_str());
+      std::unique_ptr<DDFFmt> ddf(mine.GetDDFFmt(u"W", false, false));
+      return ddf == nullptr ? 1 : static_cast<int>(ddf->GetTotalFieldNum());
+    });
+    EXPECT_EQ(after.Wait().code, 5);
+  }
 }
 
 TEST(CatalogueThreads, ShareOneCatalogue) {
