@@ -82,6 +82,8 @@ bool CopyAll(const std::u16string& engine, const PendingIntent& intent, PendingF
   if (tables->code() == nullptr) return false;
   for (size_t n = 1; n <= intent.tables.size(); ++n) {
     const auto& [dbName, tbName] = intent.tables[n - 1];
+    // The intent keeps only such names: a change whose intent would not read back is not begun.
+    if (!IsDatabaseName(dbName) || !IsTableName(tbName)) return false;
     auto live = std::make_unique<CodeBaseTB>(
         tables->code(), api::TablePath(engine, dbName, tbName, u".dbf").c_str());
     const std::u16string copyPath = platform::os::Utf8ToUtf16(folder.CopyPath(n, ".dbf"));

@@ -9,6 +9,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/path.h"
 #include "platform/os/process.h"
+#include "storage/catalogue/catalogue_layouts.h"
 
 namespace merovane {
 
@@ -105,6 +106,9 @@ bool DecodeIntent(const std::vector<std::byte>& bytes, PendingIntent* intent) {
   for (uint32_t i = 0; i < tables; ++i) {
     std::u16string db, tb;
     if (!GetText(&in, &db) || !GetText(&in, &tb)) return false;
+    // Each a folder and a file name, as the registry holds them: the recovery moves a copy to
+    // <engine>/<db>/<table>, and a path there would take it anywhere.
+    if (!IsDatabaseName(db) || !IsTableName(tb)) return false;
     intent->tables.emplace_back(std::move(db), std::move(tb));
   }
   const uint32_t rows = in.U32();

@@ -56,7 +56,8 @@ std::string PendingRoot(const std::u16string& engine);
 
 std::vector<std::byte> EncodeOwner(const PendingOwner& owner);
 bool DecodeOwner(const std::vector<std::byte>& bytes, PendingOwner* owner);
-// The intent ends in a check sum: a torn or foreign file does not decode.
+// The intent ends in a check sum: a torn or foreign file does not decode, nor one whose tables
+// are not a database and a table name each (IsDatabaseName, IsTableName).
 std::vector<std::byte> EncodeIntent(const PendingIntent& intent);
 bool DecodeIntent(const std::vector<std::byte>& bytes, PendingIntent* intent);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -165,6 +166,44 @@ TEST_F(CatalogueTest, ARecoveryMovesOnlyTheCopiesThatItsIntentNames) {
   const std::unique_ptr<DDFFmt> ddf(db().GetDDFFmt(u"L", false, false));
   ASSERT_NE(ddf, nullptr);
   EXPECT_EQ(ddf->GetDDFVersion(), 9u);
+}
+
+// An intent names its tables as the registry holds them, a folder and a file name each. One that
+// names a path instead is no intent of this system: nothing is moved by it, inside the engine
+// directory or out of it.
+TEST_F(CatalogueTest, ARecoveryMovesNothingOutsideTheTablesOfItsIntent) {
+  namespace fs = std::filesystem;
+  WriteLedger(db(), u"L");
+  ASSERT_TRUE(fs::create_directories(dir_ / "books/sub"));
+  const std::string root = PendingRoot(Wide(dir_.path()));
+  const struct {
+    std::u16string db, table;
+    std::string reached;  // where the copy would land
+  } cases[] = {
+      {u"..", u"ESCAPED", dir_ / "../ESCAPED.dbf"},
+      {u"books", u"../ESCAPED", dir_ / "ESCAPED.dbf"},
+      {u"books", u"sub/T", dir_ / "books/sub/T.dbf"},
+      {u"books/sub", u"T", dir_ / "books/sub/T.dbf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reached);
+    {
+      PendingFolder folder;
+      ASSERT_EQ(PendingFolder::Create(root, &folder), platform::os::kOk);
+      ASSERT_EQ(folder.WriteOwner({PendingKind::kRestructure, u"L", u""}), platform::os::kOk);
+      std::ofstream(folder.CopyPath(1, ".dbf")) << "moved";
+      PendingIntent intent = NewLayoutOfL(9);
+      intent.tables = {{c.db, c.table}};
+      ASSERT_EQ(folder.WriteIntent(intent), platform::os::kOk);
+    }  // the change stops
+    db().RecoverPendingChanges();
+    EXPECT_FALSE(fs::exists(c.reached));
+    fs::remove(c.reached);
+    EXPECT_FALSE(fs::exists(root));
+    const std::unique_ptr<DDFFmt> ddf(db().GetDDFFmt(u"L", false, false));
+    ASSERT_NE(ddf, nullptr);
+    EXPECT_NE(ddf->GetDDFVersion(), 9u);
+  }
 }
 
 TEST(PendingChange, IntentsDecodeOnlyWhole) {
