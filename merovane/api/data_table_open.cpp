@@ -73,11 +73,12 @@ bool DataTable::State::PackKey(uint32_t keyNo, std::vector<uint8_t>* key) const 
 }
 
 QzAccess DataTable::State::EncodeRecord(std::vector<uint8_t>* raw) const {
-  if (pending_count_ == 0) return record::WriteRecord(*ddf, buffer_, raw);
-  for (size_t i = 0; i < pending_.size(); ++i) {
+  const bool waiting = pending_count_ > 0;
+  for (size_t i = 0; waiting && i < pending_.size(); ++i) {
     if (pending_[i] && !layout.fields[i].copyable) Decode(i);
   }
-  return record::WriteRecord(*ddf, buffer_, &layout, row_.data(), pending_.data(), raw);
+  return record::WriteRecord(*ddf, buffer_, &layout, row_.data(),
+                             waiting ? pending_.data() : nullptr, raw);
 }
 
 Value& DataTable::State::MutableAt(size_t i) {

@@ -22,10 +22,33 @@ using Kestrion::Period;
 
 constexpr uint32_t kMaxNumericWidth = 95;
 
-void PutWide(std::vector<uint8_t>* out, char16_t c) {
-  out->resize(out->size() + 2);
-  platform::os::StoreU16(reinterpret_cast<std::byte*>(out->data() + out->size() - 2), c);
-}
+// A stored form is written into room made for it beforehand: every form's width is known from
+// its field alone (StoredWidth, KeyPartWidth), so that a record or a key is sized once.
+class Room {
+ public:
+  explicit Room(uint8_t* at) : at_(at) {}
+  void Put(char c) { *at_++ = static_cast<uint8_t>(c); }
+  // memset and memcpy take no null pointer, even for no bytes: an empty byte array has none.
+  void Fill(size_t count, char c) {
+    if (count == 0) return;
+    std::memset(at_, c, count);
+    at_ += count;
+  }
+  void Copy(const void* from, size_t count) {
+    if (count == 0) return;
+    std::memcpy(at_, from, count);
+    at_ += count;
+  }
+  void Copy(std::string_view text) { Copy(text.data(), text.size()); }
+  void Wide(char16_t c) {
+    platform::os::StoreU16(reinterpret_cast<std::byte*>(at_), c);
+    at_ += 2;
+  }
+  uint8_t* at() const { return at_; }
+
+ private:
+  uint8_t* at_;
+};
 
 char16_t GetWide(const uint8_t* p) {
   return platform::os::LoadU16(reinterpret_cast<const std::byte*>(p));
@@ -33,13 +56,10 @@ char16_t GetWide(const uint8_t* p) {
 static_assert(std::endian::native == std::endian::little);
 
 // A text field: `width` characters, the text first, blanks after.
-void PutText(std::vector<uint8_t>* out, std::u16string_view text, uint32_t width) {
-  const size_t start = out->size();
+void PutText(Room& out, std::u16string_view text, uint32_t width) {
   const size_t copied = std::min<size_t>(text.size(), width);
-  out->resize(start + 2 * size_t{width});
-  auto* at = reinterpret_cast<std::byte*>(out->data() + start);
-  std::memcpy(at, text.data(), 2 * copied);  // UTF-16LE is the native order (asserted above)
-  for (size_t i = copied; i < width; ++i) platform::os::StoreU16(at + 2 * i, u' ');
+  out.Copy(text.data(), 2 * copied);  // UTF-16LE is the native order (asserted above)
+  for (size_t i = copied; i < width; ++i) out.Wide(u' ');
 }
 
 // `count` decimal digits of `value` (0 to 10^count - 1), zero-filled.
@@ -48,15 +68,16 @@ void DigitsInto(char* out, int value, int count) {
   for (int i = count; i-- > 0; rest /= 10) out[i] = static_cast<char>('0' + rest % 10);
 }
 
-void PutDigits(std::vector<uint8_t>* out, int value, int count) {
+void PutDigits(Room& out, int value, int count) {
   char digits[10];
   DigitsInto(digits, value, count);
-  out->insert(out->end(), digits, digits + count);
+  out.Copy(digits, static_cast<size_t>(count));
 }
 
-// YYYYMMDD, then the time digits BackDec asks for; '0' for any digit no rule reaches.
-void PutDate(std::vector<uint8_t>* out, const DateTime& value, uint32_t back_dec) {
-  const size_t start = out->size();
+// YYYYMMDD, then the time digits BackDec asks for; '0' for any digit no rule reaches: 8 +
+// BackDec bytes.
+void PutDate(Room& out, const DateTime& value, uint32_t back_dec) {
+  const uint8_t* start = out.at();
   DateTime date = value.Year() < 1900 ? DateTime(1900, 1, 1) : value;
   PutDigits(out, date.Year(), 4);
   PutDigits(out, date.Month(), 2);
@@ -68,15 +89,16 @@ void PutDate(std::vector<uint8_t>* out, const DateTime& value, uint32_t back_dec
   if (back_dec >= 6) PutDigits(out, date.Second(), 2);
   if (back_dec == 8) PutDigits(out, date.Millisecond() / 10, 2);
   if (back_dec >= 9) PutDigits(out, date.Millisecond(), 3);
-  out->resize(start + 8 + back_dec, '0');
+  out.Fill(8 + back_dec - static_cast<size_t>(out.at() - start), '0');
 }
 
-void PutPeriod(std::vector<uint8_t>* out, const Period& value) {
+// Six UTF-16 digits: 12 bytes.
+void PutPeriod(Room& out, const Period& value) {
   char digits[6];
   const bool empty = value == Period::MinValue();
   DigitsInto(digits, empty ? 0 : value.Year(), 4);
   DigitsInto(digits + 4, empty ? 0 : value.PP(), 2);
-  for (const char digit : digits) PutWide(out, static_cast<char16_t>(digit));
+  for (const char digit : digits) out.Wide(static_cast<char16_t>(digit));
 }
 
 int Digits(const uint8_t* p, int count) {
@@ -161,10 +183,6 @@ class NumberText {
   }
   char room_[Decimal::kDigitsRoom];
 };
-
-void Append(std::vector<uint8_t>* out, std::string_view text) {
-  out->insert(out->end(), text.begin(), text.end());
-}
 
 template <typename T>
 T& Fill(Value* value) {
@@ -255,6 +273,7 @@ RecordLayout LayoutOf(const DDFFmt& ddf) {
     slot.mode = f->ModeType;
     slot.act_len = f->ActLen;
     slot.back_dec = f->BackDec;
+    slot.txt_len = f->TxtLen;
     layout.length += slot.width;
     layout.fields.push_back(slot);
   }
@@ -322,46 +341,72 @@ QzAccess ReadRecord(const DDFFmt& ddf, const uint8_t* raw, size_t length,
 
 namespace {
 
-// One field's stored bytes from its value, as WriteRecord describes.
-QzAccess PutField(const DDFFIELD& f, const Value& value, std::vector<uint8_t>* raw) {
-  if (f.ModeType == kModeText) {
+// One field's stored bytes from its value, as WriteRecord describes: f.width bytes.
+QzAccess PutField(const FieldSlot& f, const Value& value, Room& out) {
+  if (f.mode == kModeText) {
     const std::u16string* text = value.Get<std::u16string>();
     if (!text) return QzAccess::Failed;
-    PutText(raw, *text, f.ActLen);
-  } else if (f.ModeType == kModePeriod) {
+    PutText(out, *text, f.act_len);
+  } else if (f.mode == kModePeriod) {
     const Period* period = value.Get<Period>();
     if (!period) return QzAccess::Failed;
-    PutPeriod(raw, *period);
-    raw->resize(raw->size() + StoredWidth(f) - 12, 0);
-  } else if (f.ModeType == kModeDate) {
+    PutPeriod(out, *period);
+    out.Fill(f.width - 12, 0);
+  } else if (f.mode == kModeDate) {
     const DateTime* date = value.Get<DateTime>();
     if (!date) return QzAccess::Failed;
-    PutDate(raw, *date, f.BackDec);
-  } else if (f.ModeType == kModeBinary) {
+    PutDate(out, *date, f.back_dec);
+  } else if (f.mode == kModeBinary) {
     const ByteArray* bytes = value.Get<ByteArray>();
     if (!bytes) return QzAccess::Failed;
-    size_t width = 2 * size_t{f.StorLen};
-    size_t n = std::min(width, bytes->size());
-    raw->insert(raw->end(), bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(n));
-    raw->resize(raw->size() + width - n, 0);
-  } else if (IsNumericMode(f.ModeType)) {
-    if (f.ActLen >= kMaxNumericWidth || f.ActLen == 0) return QzAccess::Failed;
+    const size_t n = std::min(f.width, bytes->size());
+    out.Copy(bytes->data(), n);
+    out.Fill(f.width - n, 0);
+  } else if (IsNumericMode(f.mode)) {
+    if (f.act_len >= kMaxNumericWidth || f.act_len == 0) return QzAccess::Failed;
     const Decimal* number = value.Get<Decimal>();
     if (!number) return QzAccess::Failed;
-    const NumberText parts(*number, f.BackDec);
+    const NumberText parts(*number, f.back_dec);
     size_t body = parts.integer.size() + (parts.decimals.empty() ? 0 : 1 + parts.decimals.size());
-    if (parts.integer.size() > f.TxtLen || body + 1 > f.ActLen) {
+    if (parts.integer.size() > f.txt_len || body + 1 > f.act_len) {
       return QzAccess::ValueTooLong;
     }
-    raw->push_back(parts.negative ? '-' : '+');
-    raw->insert(raw->end(), f.ActLen - 1 - body, '0');
-    Append(raw, parts.integer);
+    out.Put(parts.negative ? '-' : '+');
+    out.Fill(f.act_len - 1 - body, '0');
+    out.Copy(parts.integer);
     if (!parts.decimals.empty()) {
-      raw->push_back('.');
-      Append(raw, parts.decimals);
+      out.Put('.');
+      out.Copy(parts.decimals);
     }
   } else {
     return QzAccess::Failed;
+  }
+  return QzAccess::Success;
+}
+
+// WriteRecord under the definition's layout. The fields before the first that the layout does
+// not show take `layout.length` bytes, and no record goes past that field.
+QzAccess WriteUnder(const RecordLayout& layout, const std::vector<Value>& buffer,
+                    const uint8_t* row, const uint8_t* kept, std::vector<uint8_t>* raw) {
+  const size_t count = layout.field_count;
+  if (buffer.size() != count) return QzAccess::Failed;
+  raw->resize(layout.length);
+  Room out(raw->data());
+  const auto copyable = [&](size_t i) {
+    return i < layout.fields.size() && layout.fields[i].copyable;
+  };
+  for (size_t i = 0; i < count; ++i) {
+    if (kept != nullptr && kept[i]) {
+      if (!copyable(i)) return QzAccess::Failed;
+      // Kept fields side by side lie side by side in the row too: copied in one go.
+      const size_t from = layout.fields[i].offset;
+      while (i + 1 < count && kept[i + 1] && copyable(i + 1)) ++i;
+      out.Copy(row + from, layout.fields[i].offset + layout.fields[i].width - from);
+      continue;
+    }
+    if (i >= layout.fields.size()) return QzAccess::Failed;  // no field, or of no known type
+    const QzAccess put = PutField(layout.fields[i], buffer[i], out);
+    if (put != QzAccess::Success) return put;
   }
   return QzAccess::Success;
 }
@@ -376,50 +421,50 @@ QzAccess WriteRecord(const DDFFmt& ddf, const std::vector<Value>& buffer,
 QzAccess WriteRecord(const DDFFmt& ddf, const std::vector<Value>& buffer,
                      const RecordLayout* layout, const uint8_t* row, const uint8_t* kept,
                      std::vector<uint8_t>* raw) {
-  raw->clear();
-  const uint32_t count = ddf.GetTotalFieldNum();
-  if (buffer.size() != count) return QzAccess::Failed;
-  const auto copyable = [&](uint32_t i) {
-    return i < layout->fields.size() && layout->fields[i].copyable;
-  };
-  for (uint32_t i = 0; i < count; ++i) {
-    if (kept != nullptr && kept[i]) {
-      if (!copyable(i)) return QzAccess::Failed;
-      // Kept fields side by side lie side by side in the row too: copied in one go.
-      const size_t from = layout->fields[i].offset;
-      while (i + 1 < count && kept[i + 1] && copyable(i + 1)) ++i;
-      raw->insert(raw->end(), row + from, row + layout->fields[i].offset + layout->fields[i].width);
-      continue;
-    }
-    const DDFFIELD* f = ddf.GetDDFField(i + 1);
-    if (!f) return QzAccess::Failed;
-    if (const QzAccess put = PutField(*f, buffer[i], raw); put != QzAccess::Success) return put;
-  }
-  return QzAccess::Success;
+  const QzAccess result = layout != nullptr ? WriteUnder(*layout, buffer, row, kept, raw)
+                                            : WriteUnder(LayoutOf(ddf), buffer, row, kept, raw);
+  if (result != QzAccess::Success) raw->clear();
+  return result;
 }
 
 namespace {
 
-// A number's key part: the index's zero-filled form, exactly BackDec decimals, '-' before the
-// first digit. False when it is wider than its field.
-bool PutNumberKey(std::vector<uint8_t>* key, const NumberText& parts, const FieldSlot& f) {
-  const size_t length = (parts.negative ? 1 : 0) + parts.integer.size() +
-                        (f.back_dec > 0 ? 1 + size_t{f.back_dec} : 0);
-  if (length > f.act_len) return false;
-  key->insert(key->end(), f.act_len - length, '0');
-  if (parts.negative) key->push_back('-');
-  Append(key, parts.integer);
-  if (f.back_dec > 0) {
-    key->push_back('.');
-    Append(key, parts.decimals);
-    key->insert(key->end(), f.back_dec - parts.decimals.size(), '0');
+// The bytes of a field's key part, false for a field that has no packed form.
+bool KeyPartWidth(const FieldSlot& f, size_t* width) {
+  if (f.mode == kModeText) {
+    *width = 2 * size_t{f.act_len};
+  } else if (f.mode == kModePeriod) {
+    *width = 12;
+  } else if (f.mode == kModeDate) {
+    *width = 8 + size_t{f.back_dec};
+  } else if (IsNumericMode(f.mode) && f.act_len < kMaxNumericWidth) {
+    *width = f.act_len;
+  } else {
+    return false;
   }
   return true;
 }
 
-// A key part from the field's value; false for a binary or unknown part, or a value of another
-// kind or one that does not pack.
-bool PutKeyPart(std::vector<uint8_t>* key, const FieldSlot& f, const Value& value) {
+// A number's key part: the index's zero-filled form, exactly BackDec decimals, '-' before the
+// first digit, f.act_len bytes. False when it is wider than its field.
+bool PutNumberKey(Room& key, const NumberText& parts, const FieldSlot& f) {
+  const size_t length = (parts.negative ? 1 : 0) + parts.integer.size() +
+                        (f.back_dec > 0 ? 1 + size_t{f.back_dec} : 0);
+  if (length > f.act_len) return false;
+  key.Fill(f.act_len - length, '0');
+  if (parts.negative) key.Put('-');
+  key.Copy(parts.integer);
+  if (f.back_dec > 0) {
+    key.Put('.');
+    key.Copy(parts.decimals);
+    key.Fill(f.back_dec - parts.decimals.size(), '0');
+  }
+  return true;
+}
+
+// A key part from the field's value, of the width KeyPartWidth gives; false for a value of
+// another kind or one that does not pack.
+bool PutKeyPart(Room& key, const FieldSlot& f, const Value& value) {
   if (f.mode == kModeText) {
     const std::u16string* text = value.Get<std::u16string>();
     if (text == nullptr) return false;
@@ -439,35 +484,27 @@ bool PutKeyPart(std::vector<uint8_t>* key, const FieldSlot& f, const Value& valu
     PutDate(key, *date, f.back_dec);
     return true;
   }
-  if (IsNumericMode(f.mode)) {
-    const Decimal* number = value.Get<Decimal>();
-    return number != nullptr && f.act_len < kMaxNumericWidth &&
-           PutNumberKey(key, NumberText(*number, f.back_dec), f);
-  }
-  return false;
+  const Decimal* number = value.Get<Decimal>();
+  return number != nullptr && PutNumberKey(key, NumberText(*number, f.back_dec), f);
 }
 
 // The key part of a field that still waits for the row it was read from, packed from the row's
 // own bytes where that gives what decoding the field and packing its value gives: a text's key
 // bytes are its stored bytes, and a number in the plain form converts digit for digit. Any
-// other field is decoded. *ok is what packing the value would give.
-void PutStoredPart(std::vector<uint8_t>* key, const FieldSlot& f, const uint8_t* row, bool* ok) {
+// other field is decoded. The result is what packing the value would give.
+bool PutStoredPart(Room& key, const FieldSlot& f, const uint8_t* row) {
   const uint8_t* p = row + f.offset;
   if (f.mode == kModeText) {
-    key->insert(key->end(), p, p + 2 * size_t{f.act_len});
-    *ok = true;
-    return;
+    key.Copy(p, 2 * size_t{f.act_len});
+    return true;
   }
-  if (IsNumericMode(f.mode) && f.act_len < kMaxNumericWidth) {
+  if (IsNumericMode(f.mode)) {
     const NumberText parts(std::string_view(reinterpret_cast<const char*>(p), f.width), f.back_dec);
-    if (parts.plain) {
-      *ok = PutNumberKey(key, parts, f);
-      return;
-    }
+    if (parts.plain) return PutNumberKey(key, parts, f);
   }
   Value value;
   ReadField(f, row, &value);
-  *ok = PutKeyPart(key, f, value);
+  return PutKeyPart(key, f, value);
 }
 
 }  // namespace
@@ -478,31 +515,37 @@ bool PackKey(const DDFFmt& ddf, uint32_t keyNo, const std::vector<Value>& buffer
   key->clear();
   const DDFKEYSET* set = keyNo >= 1 ? ddf.GetDDFKeySet(keyNo) : nullptr;
   if (!set || set->ulFieldNum == 0) return false;
+  // What a part needs of its field, from the layout when the caller has it.
+  const auto slot_of = [&](uint32_t field_no, FieldSlot* made) -> const FieldSlot* {
+    if (field_no > buffer.size()) return nullptr;
+    if (layout != nullptr && field_no >= 1 && field_no <= layout->fields.size()) {
+      return &layout->fields[field_no - 1];
+    }
+    const DDFFIELD* field = ddf.GetDDFField(field_no);
+    if (field == nullptr) return nullptr;
+    made->mode = field->ModeType;
+    made->act_len = field->ActLen;
+    made->back_dec = field->BackDec;
+    return made;
+  };
+  // The key's width first, so that it is sized once; a part with no packed form fails it.
+  size_t width = 0;
+  for (uint32_t i = 0; i < set->ulFieldNum; ++i) {
+    FieldSlot made;
+    const FieldSlot* f = slot_of(set->pKeyInfo[i].ulFieldNo, &made);
+    size_t part = 0;
+    if (f == nullptr || !KeyPartWidth(*f, &part)) return false;
+    width += part;
+  }
+  key->resize(width);
+  Room out(key->data());
   for (uint32_t i = 0; i < set->ulFieldNum; ++i) {
     const uint32_t field_no = set->pKeyInfo[i].ulFieldNo;
-    // What the part needs of its field, from the layout when the caller has it.
-    FieldSlot f;
-    if (layout != nullptr && field_no >= 1 && field_no <= layout->fields.size()) {
-      f = layout->fields[field_no - 1];
-    } else if (const DDFFIELD* field = ddf.GetDDFField(field_no)) {
-      f.mode = field->ModeType;
-      f.act_len = field->ActLen;
-      f.back_dec = field->BackDec;
-    } else {
-      key->clear();
-      return false;
-    }
-    if (field_no > buffer.size()) {
-      key->clear();
-      return false;
-    }
-    bool ok = false;
-    if (kept != nullptr && layout != nullptr && field_no <= layout->fields.size() &&
-        kept[field_no - 1])
-      PutStoredPart(key, f, row, &ok);
-    else
-      ok = PutKeyPart(key, f, buffer[field_no - 1]);
-    if (!ok) {
+    FieldSlot made;
+    const FieldSlot& f = *slot_of(field_no, &made);
+    const bool stored = kept != nullptr && layout != nullptr && field_no <= layout->fields.size() &&
+                        kept[field_no - 1];
+    if (!(stored ? PutStoredPart(out, f, row) : PutKeyPart(out, f, buffer[field_no - 1]))) {
       key->clear();
       return false;
     }

@@ -51,6 +51,7 @@ struct FieldSlot {
   uint32_t mode = 0;  // the field's ModeType
   uint32_t act_len = 0;
   uint32_t back_dec = 0;
+  uint32_t txt_len = 0;
   // WriteRecord writes `width` bytes for this field, so that a row's bytes can stand in for
   // its value.
   bool copyable = false;
@@ -86,7 +87,9 @@ QzAccess WriteRecord(const DDFFmt& ddf, const std::vector<Value>& buffer,
 // a raw record read under `layout`, whatever its buffer value holds: a column that nobody has
 // looked at or changed since the read keeps the bytes it was read from, and costs neither a
 // decoding nor an encoding. Only a copyable field may be kept (else Failed). Null `kept`
-// builds every field from the buffer.
+// builds every field from the buffer. `layout`, when given, is the definition's (LayoutOf), so
+// that no field is looked up; null `layout` takes it from the definition.
+// On a failure *raw is left empty.
 QzAccess WriteRecord(const DDFFmt& ddf, const std::vector<Value>& buffer,
                      const RecordLayout* layout, const uint8_t* row, const uint8_t* kept,
                      std::vector<uint8_t>* raw);
