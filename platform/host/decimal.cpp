@@ -1,5 +1,6 @@
 #include "kestrion/decimal.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +21,23 @@ constexpr Mantissa Power10(int n) {
   Mantissa value = 1;
   for (int i = 0; i < n; ++i) value *= 10;
   return value;
+}
+
+// 10^0 to 10^19, the powers of ten that 64 bits hold.
+constexpr auto kPowers64 = [] {
+  std::array<uint64_t, 20> powers{};
+  for (size_t n = 0; n < powers.size(); ++n) {
+    powers[n] = static_cast<uint64_t>(Power10(static_cast<int>(n)));
+  }
+  return powers;
+}();
+
+// The mantissa's integer part at `scale`, in 64-bit arithmetic when the mantissa fits in 64
+// bits, as nearly every amount does.
+Mantissa WholeOf(Mantissa mantissa, int scale) {
+  if (scale == 0) return mantissa;
+  if (mantissa > UINT64_MAX) return mantissa / Power10(scale);
+  return scale < 20 ? static_cast<uint64_t>(mantissa) / kPowers64[scale] : 0;  // 2^64 < 10^20
 }
 
 // Divides by 10^digits, rounding half to even.
@@ -74,12 +92,7 @@ bool ReadShort(std::string_view text, uint64_t* mantissa_out, int* scale_out) {
 
 Decimal Decimal::Make(Mantissa mantissa, int scale, bool negative) {
   Fit(&mantissa, &scale);
-  Decimal result;
-  result.low_ = static_cast<uint64_t>(mantissa);
-  result.high_ = static_cast<uint32_t>(mantissa >> 64);
-  result.scale_ = static_cast<uint8_t>(scale);
-  result.negative_ = negative && mantissa != 0;
-  return result;
+  return Exact(mantissa, scale, negative);
 }
 
 Decimal::Decimal(int64_t value)
@@ -99,12 +112,7 @@ bool Decimal::TryParse(std::string_view text, Decimal* value) {
   uint64_t short_mantissa = 0;
   int short_scale = 0;
   if (ReadShort(text, &short_mantissa, &short_scale)) {
-    // Below 2^64 with at most 18 decimals: it fits as it is.
-    Decimal result;
-    result.low_ = short_mantissa;
-    result.scale_ = static_cast<uint8_t>(short_scale);
-    result.negative_ = negative && short_mantissa != 0;
-    *value = result;
+    *value = Exact(short_mantissa, short_scale, negative);  // below 2^64, at most 18 decimals
     return true;
   }
   Mantissa mantissa = 0;
@@ -213,7 +221,7 @@ Decimal Decimal::Truncate(int scale) const {
 }
 
 int64_t Decimal::ToInt64() const {
-  const Mantissa whole = scale_ == 0 ? mantissa() : mantissa() / Power10(scale_);
+  const Mantissa whole = WholeOf(mantissa(), scale_);
   if (negative_ ? whole > static_cast<Mantissa>(INT64_MAX) + 1 : whole > INT64_MAX) {
     throw std::overflow_error("Decimal out of the range of a 64-bit integer");
   }
@@ -222,7 +230,7 @@ int64_t Decimal::ToInt64() const {
 }
 
 uint64_t Decimal::ToUInt64() const {
-  const Mantissa whole = scale_ == 0 ? mantissa() : mantissa() / Power10(scale_);
+  const Mantissa whole = WholeOf(mantissa(), scale_);
   if ((negative_ && whole != 0) || whole > UINT64_MAX) {
     throw std::overflow_error("Decimal out of the range of an unsigned 64-bit integer");
   }
@@ -424,8 +432,18 @@ Decimal operator+(const Decimal& a, const Decimal& b) {
 Decimal operator-(const Decimal& a, const Decimal& b) { return a + (-b); }
 
 Decimal operator*(const Decimal& a, const Decimal& b) {
-  return FromWide(Wide::Product(a.mantissa(), b.mantissa()), a.scale_ + b.scale_,
-                  a.negative_ != b.negative_, Decimal::Make);
+  const bool negative = a.negative_ != b.negative_;
+  if (a.high_ == 0 && b.high_ == 0) {
+    // Two 64-bit mantissas multiply exactly in 128 bits: a product that is a mantissa as it
+    // stands, at a scale that fits, needs no rounding.
+    const Mantissa product = static_cast<Mantissa>(a.low_) * b.low_;
+    const int scale = a.scale_ + b.scale_;
+    if (product < kLimit && scale <= Decimal::kMaxScale) {
+      return Decimal::Exact(product, scale, negative);
+    }
+  }
+  return FromWide(Wide::Product(a.mantissa(), b.mantissa()), a.scale_ + b.scale_, negative,
+                  Decimal::Make);
 }
 
 std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {

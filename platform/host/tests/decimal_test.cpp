@@ -90,6 +90,62 @@ TEST(Decimal, ArithmeticIsExactAndRoundsOnlyPastTwentyEightDigits) {
   EXPECT_THROW(Decimal::MaxValue() * Decimal(2), std::overflow_error);
 }
 
+// Mantissas of 64 bits multiply and give their integer parts in 64-bit arithmetic; these are
+// the edges of that, and what lies beyond them.
+TEST(Decimal, ProductsOfSmallMantissasAreThoseOfWideOnes) {
+  const struct {
+    const char *a, *b, *product;
+  } cases[] = {
+      {"0", "0.01", "0.00"},
+      {"-5", "0", "0"},
+      {"-1234", "0.01", "-12.34"},
+      {"-0.5", "-0.5", "0.25"},
+      {"18446744073709551615", "1", "18446744073709551615"},
+      // 2^96 - 1, the largest mantissa, and 2^96, which gives up a decimal, rounded.
+      {"281474976710655", "281474976710657", "79228162514264337593543950335"},
+      {"28147497671065.6", "28147497671065.6", "792281625142643375935439503.4"},
+      // 28 decimals, and 29 rounded half to even.
+      {"0.00000000000001", "0.00000000000001", "0.0000000000000000000000000001"},
+      {"0.00000000000005", "0.000000000000001", "0.0000000000000000000000000000"},
+      {"0.00000000000015", "-0.000000000000001", "-0.0000000000000000000000000002"},
+      // A mantissa past 64 bits.
+      {"18446744073709551616", "2", "36893488147419103232"},
+      {"18446744073709551616", "-0.5", "-9223372036854775808.0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ((Decimal::Parse(c.a) * Decimal::Parse(c.b)).ToString(), c.product)
+        << c.a << " * " << c.b;
+  }
+  EXPECT_THROW(Decimal::Parse("281474976710656") * Decimal::Parse("281474976710656"),
+               std::overflow_error);
+}
+
+TEST(Decimal, IntegerPartsOfSmallAndWideMantissas) {
+  const struct {
+    const char* text;
+    int64_t whole;
+  } cases[] = {
+      {"0.00", 0},
+      {"-0.99", 0},
+      {"12.34", 12},
+      {"-12.34", -12},
+      {"0.1234567890123456789", 0},
+      {"0.00000000000000000001", 0},
+      {"1844674407370955161.5", 1844674407370955161},
+      {"9223372036854775807.9", INT64_MAX},
+      {"-9223372036854775808.9", INT64_MIN},
+      {"1234567890123456789.0123456789", 1234567890123456789},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Decimal::Parse(c.text).ToInt64(), c.whole) << c.text;
+  EXPECT_EQ(Decimal::Parse("18446744073709551615.5").ToUInt64(), UINT64_MAX);
+  EXPECT_EQ(Decimal::Parse("-0.5").ToUInt64(), 0u);
+  for (const char* wide : {"9223372036854775808", "-9223372036854775809", "18446744073709551615"}) {
+    EXPECT_THROW(Decimal::Parse(wide).ToInt64(), std::overflow_error) << wide;
+  }
+  EXPECT_THROW(Decimal::Parse("18446744073709551616.5").ToUInt64(), std::overflow_error);
+  EXPECT_THROW(Decimal::Parse("-1").ToUInt64(), std::overflow_error);
+}
+
 TEST(Decimal, ConvertsToAndFromBinaryValues) {
   EXPECT_EQ(Decimal::FromDouble(0.1).ToString(), "0.1");
   EXPECT_EQ(Decimal::FromDouble(-1234.5).ToString(), "-1234.5");

@@ -75,6 +75,15 @@ class KESTRION_EXPORT Decimal {
  private:
   using Mantissa = unsigned __int128;
   static Decimal Make(Mantissa mantissa, int scale, bool negative);
+  // A mantissa below 2^96 at a scale of at most 28, which Make would keep as it is.
+  static Decimal Exact(Mantissa mantissa, int scale, bool negative) {
+    Decimal result;
+    result.low_ = static_cast<uint64_t>(mantissa);
+    result.high_ = static_cast<uint32_t>(mantissa >> 64);
+    result.scale_ = static_cast<uint8_t>(scale);
+    result.negative_ = negative && mantissa != 0;
+    return result;
+  }
   Mantissa mantissa() const { return (static_cast<Mantissa>(high_) << 64) | low_; }
 
   uint64_t low_ = 0;
