@@ -260,7 +260,7 @@ RecordLayout LayoutOf(const DDFFmt& ddf) {
     const bool known = f->ModeType == kModeText || f->ModeType == kModePeriod ||
                        f->ModeType == kModeDate || f->ModeType == kModeBinary ||
                        IsNumericMode(f->ModeType);
-    if (!known) return layout;
+    if (!known) break;
     FieldSlot slot;
     slot.width = StoredWidth(*f);
     slot.offset = layout.length;
@@ -276,6 +276,9 @@ RecordLayout LayoutOf(const DDFFmt& ddf) {
     slot.txt_len = f->TxtLen;
     layout.length += slot.width;
     layout.fields.push_back(slot);
+  }
+  for (uint32_t k = 1; k <= ddf.GetTotalKeyNum(); ++k) {
+    layout.keys.push_back(KeyPlanOf(ddf, &layout, k));
   }
   return layout;
 }
@@ -509,48 +512,63 @@ bool PutStoredPart(Room& key, const FieldSlot& f, const uint8_t* row) {
 
 }  // namespace
 
-bool PackKey(const DDFFmt& ddf, uint32_t keyNo, const std::vector<Value>& buffer,
-             std::vector<uint8_t>* key, const RecordLayout* layout, const uint8_t* row,
-             const uint8_t* kept) {
-  key->clear();
+KeyPlan KeyPlanOf(const DDFFmt& ddf, const RecordLayout* layout, uint32_t keyNo) {
+  KeyPlan plan;
   const DDFKEYSET* set = keyNo >= 1 ? ddf.GetDDFKeySet(keyNo) : nullptr;
-  if (!set || set->ulFieldNum == 0) return false;
-  // What a part needs of its field, from the layout when the caller has it.
-  const auto slot_of = [&](uint32_t field_no, FieldSlot* made) -> const FieldSlot* {
-    if (field_no > buffer.size()) return nullptr;
-    if (layout != nullptr && field_no >= 1 && field_no <= layout->fields.size()) {
-      return &layout->fields[field_no - 1];
+  if (!set || set->ulFieldNum == 0) return plan;
+  for (uint32_t i = 0; i < set->ulFieldNum; ++i) {
+    KeyPart part;
+    part.field_no = set->pKeyInfo[i].ulFieldNo;
+    if (layout != nullptr && part.field_no >= 1 && part.field_no <= layout->fields.size()) {
+      part.slot = layout->fields[part.field_no - 1];
+      part.in_layout = true;
+    } else if (const DDFFIELD* field = ddf.GetDDFField(part.field_no)) {
+      part.slot.mode = field->ModeType;
+      part.slot.act_len = field->ActLen;
+      part.slot.back_dec = field->BackDec;
+    } else {
+      return plan;
     }
-    const DDFFIELD* field = ddf.GetDDFField(field_no);
-    if (field == nullptr) return nullptr;
-    made->mode = field->ModeType;
-    made->act_len = field->ActLen;
-    made->back_dec = field->BackDec;
-    return made;
-  };
-  // The key's width first, so that it is sized once; a part with no packed form fails it.
-  size_t width = 0;
-  for (uint32_t i = 0; i < set->ulFieldNum; ++i) {
-    FieldSlot made;
-    const FieldSlot* f = slot_of(set->pKeyInfo[i].ulFieldNo, &made);
-    size_t part = 0;
-    if (f == nullptr || !KeyPartWidth(*f, &part)) return false;
-    width += part;
+    size_t width = 0;
+    if (!KeyPartWidth(part.slot, &width)) return plan;
+    plan.width += width;
+    plan.top_field = std::max(plan.top_field, part.field_no);
+    plan.parts.push_back(part);
   }
-  key->resize(width);
+  plan.packs = true;
+  return plan;
+}
+
+namespace {
+
+bool PackPlanned(const KeyPlan& plan, const std::vector<Value>& buffer, std::vector<uint8_t>* key,
+                 const uint8_t* row, const uint8_t* kept) {
+  if (!plan.packs || plan.top_field > buffer.size()) {
+    key->clear();
+    return false;
+  }
+  key->resize(plan.width);  // a key of the same set again keeps its room
   Room out(key->data());
-  for (uint32_t i = 0; i < set->ulFieldNum; ++i) {
-    const uint32_t field_no = set->pKeyInfo[i].ulFieldNo;
-    FieldSlot made;
-    const FieldSlot& f = *slot_of(field_no, &made);
-    const bool stored = kept != nullptr && layout != nullptr && field_no <= layout->fields.size() &&
-                        kept[field_no - 1];
-    if (!(stored ? PutStoredPart(out, f, row) : PutKeyPart(out, f, buffer[field_no - 1]))) {
+  for (const KeyPart& part : plan.parts) {
+    const bool stored = kept != nullptr && part.in_layout && kept[part.field_no - 1];
+    if (!(stored ? PutStoredPart(out, part.slot, row)
+                 : PutKeyPart(out, part.slot, buffer[part.field_no - 1]))) {
       key->clear();
       return false;
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool PackKey(const DDFFmt& ddf, uint32_t keyNo, const std::vector<Value>& buffer,
+             std::vector<uint8_t>* key, const RecordLayout* layout, const uint8_t* row,
+             const uint8_t* kept) {
+  if (layout != nullptr && keyNo >= 1 && keyNo <= layout->keys.size()) {
+    return PackPlanned(layout->keys[keyNo - 1], buffer, key, row, kept);
+  }
+  return PackPlanned(KeyPlanOf(ddf, layout, keyNo), buffer, key, row, kept);
 }
 
 }  // namespace merovane::record

@@ -56,16 +56,33 @@ struct FieldSlot {
   // its value.
   bool copyable = false;
 };
+// A key set as PackKey packs it: each part's field and how it packs, and the key's width.
+struct KeyPart {
+  uint32_t field_no = 0;  // from 1
+  FieldSlot slot;         // the layout's, or what the part needs of a field that it lacks
+  bool in_layout = false;
+};
+struct KeyPlan {
+  std::vector<KeyPart> parts;
+  size_t width = 0;        // bytes of the key
+  uint32_t top_field = 0;  // the highest field number of a part
+  // False for a key set that is not there or has no parts, or with a part whose field is not
+  // there or has no packed form (binary): such a key never packs.
+  bool packs = false;
+};
 struct RecordLayout {
   std::vector<FieldSlot> fields;  // in field order, up to the first that no column shows
   uint32_t field_count = 0;       // the definition's fields
   size_t length = 0;              // bytes that `fields` take
+  std::vector<KeyPlan> keys;      // key set 1 first
   bool Complete() const { return fields.size() == field_count; }
 };
 // The bytes a field takes in a row, as WriteRecord writes it.
 size_t StoredWidth(const DDFFIELD& f);
 
 RecordLayout LayoutOf(const DDFFmt& ddf);
+// The plan of key set `keyNo`, with the slots of `layout` (LayoutOf) where it has them.
+KeyPlan KeyPlanOf(const DDFFmt& ddf, const RecordLayout* layout, uint32_t keyNo);
 
 // One field's value from a raw record that reaches the field's end.
 void ReadField(const FieldSlot& field, const uint8_t* raw, Value* slot);
@@ -96,9 +113,9 @@ QzAccess WriteRecord(const DDFFmt& ddf, const std::vector<Value>& buffer,
 
 // The key bytes of key set `keyNo` from the buffer; false (and *key emptied) without that key
 // set, for a binary or unknown part, or a value that does not pack. `layout`, when given, is the
-// definition's (LayoutOf), so that the parts' fields are not looked up again. With it, a field
-// whose `kept` byte is set is taken from `row`, a raw record read under `layout`, whatever its
-// buffer value holds: the key is what decoding the field from the row would pack.
+// definition's (LayoutOf), so that the key set and its parts' fields are not looked up again. With
+// it, a field whose `kept` byte is set is taken from `row`, a raw record read under `layout`,
+// whatever its buffer value holds: the key is what decoding the field from the row would pack.
 bool PackKey(const DDFFmt& ddf, uint32_t keyNo, const std::vector<Value>& buffer,
              std::vector<uint8_t>* key, const RecordLayout* layout = nullptr,
              const uint8_t* row = nullptr, const uint8_t* kept = nullptr);
