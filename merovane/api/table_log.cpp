@@ -28,9 +28,7 @@ struct Writer {
   uint32_t owner = 0;  // the process that opened `file`
 };
 
-// Whether the writer's file is open. Every call of a cursor asks, so the flag stands apart
-// from the writer, whose first use would otherwise be checked each time.
-constinit std::atomic<bool> g_open{false};
+using detail::g_open;
 
 Writer& TheWriter() {
   static Writer* writer = new Writer();  // lives to the end of the process, as the file does
@@ -114,8 +112,6 @@ bool EnableLog() {
   OpenWriter(folder + "/D_Datatable.txt");
   return On();
 }
-
-bool On() { return g_open.load(std::memory_order_relaxed); }
 
 void DebugLog(std::string_view utf8_text) {
   Writer& writer = TheWriter();

@@ -7,6 +7,7 @@
 // before they build a text.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -24,8 +25,14 @@ bool EnableLog();
 // The folder EnableLog writes in, "" when the library's file is not known.
 std::string ModuleLogFolder();
 
+namespace detail {
+// Whether the shared writer is open. Every call of a cursor asks, so the flag stands apart from
+// the writer, and is read where it is asked.
+inline constinit std::atomic<bool> g_open{false};
+}  // namespace detail
+
 // True while the shared writer is open.
-bool On();
+inline bool On() { return detail::g_open.load(std::memory_order_relaxed); }
 
 // Writes one line when the writer is open.
 void DebugLog(std::u16string_view text);
