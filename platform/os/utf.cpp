@@ -1,6 +1,8 @@
 #include "platform/os/utf.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace platform::os {
 namespace {
@@ -38,14 +40,46 @@ char16_t* PutUtf16(char32_t c, char16_t* out) {
   return out;
 }
 
+// The ASCII units that `text` starts with, a byte each at `out`, and their count. Most texts are
+// ASCII: they are taken four units a word while no unit of the word has a bit above the low 7,
+// and the word's four low bytes are drawn together into four bytes.
+size_t NarrowAscii(std::u16string_view text, char* out) {
+  size_t i = 0;
+  for (uint64_t word = 0; i + 4 <= text.size(); i += 4) {
+    std::memcpy(&word, text.data() + i, 8);
+    if ((word & 0xFF80FF80FF80FF80) != 0) break;
+    word = (word | word >> 8) & 0x0000FFFF0000FFFF;  // two bytes side by side, twice
+    const auto four = static_cast<uint32_t>(word | word >> 16);
+    std::memcpy(out + i, &four, 4);
+  }
+  for (; i < text.size() && text[i] < 0x80; ++i) out[i] = static_cast<char>(text[i]);
+  return i;
+}
+
+// The same the other way: the ASCII bytes that `text` starts with, four bytes a step spread
+// over a word of four units.
+size_t WidenAscii(std::string_view text, char16_t* out) {
+  size_t i = 0;
+  for (uint32_t four = 0; i + 4 <= text.size(); i += 4) {
+    std::memcpy(&four, text.data() + i, 4);
+    if ((four & 0x80808080) != 0) break;
+    uint64_t word = four;
+    word = (word | word << 16) & 0x0000FFFF0000FFFF;  // two bytes a 32-bit half
+    word = (word | word << 8) & 0x00FF00FF00FF00FF;   // a byte a unit
+    std::memcpy(out + i, &word, 8);
+  }
+  for (; i < text.size() && static_cast<uint8_t>(text[i]) < 0x80; ++i) out[i] = text[i];
+  return i;
+}
+static_assert(std::endian::native == std::endian::little);  // the first unit lowest in a word
+
 }  // namespace
 
 std::string Utf16ToUtf8(std::u16string_view text, bool* lost) {
   // Most texts are ASCII, a byte a unit; past the first unit that is not, the rest is written
   // in room for three bytes a unit (a pair of surrogates takes four for two) and cut after.
   std::string out(text.size(), '\0');
-  size_t i = 0;
-  for (; i < text.size() && text[i] < 0x80; ++i) out[i] = static_cast<char>(text[i]);
+  size_t i = NarrowAscii(text, out.data());
   bool replaced = false;
   if (i < text.size()) {
     out.resize(i + 3 * (text.size() - i));
@@ -71,9 +105,9 @@ std::string Utf16ToUtf8(std::u16string_view text, bool* lost) {
 std::u16string Utf8ToUtf16(std::string_view text, bool* lost) {
   // No byte gives more than one unit: a pair of surrogates comes from four bytes.
   std::u16string out(text.size(), u'\0');
-  char16_t* at = out.data();
+  size_t i = WidenAscii(text, out.data());
+  char16_t* at = out.data() + i;
   bool replaced = false;
-  size_t i = 0;
   while (i < text.size()) {
     const auto lead = static_cast<uint8_t>(text[i]);
     if (lead < 0x80) {

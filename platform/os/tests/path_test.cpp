@@ -57,5 +57,22 @@ TEST(Utf, FillsTheRoomThatTheWidestFormsNeed) {
   EXPECT_TRUE(lost);
 }
 
+// ASCII is taken a word at a time: texts of up to two words and more, with one letter that is
+// not ASCII at each place, or none.
+TEST(Utf, ConvertsAsciiRunsOfEveryLengthAroundOtherLetters) {
+  for (size_t length = 0; length <= 18; ++length) {
+    for (size_t other = 0; other <= length; ++other) {  // `length`: none
+      std::u16string wide;
+      std::string narrow;
+      for (size_t i = 0; i < length; ++i) {
+        wide += i == other ? u'\xE9' : static_cast<char16_t>(u'a' + i);
+        narrow += i == other ? "\xC3\xA9" : std::string(1, static_cast<char>('a' + i));
+      }
+      EXPECT_EQ(Utf16ToUtf8(wide), narrow) << length << " " << other;
+      EXPECT_EQ(Utf8ToUtf16(narrow), wide) << length << " " << other;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace platform::os
