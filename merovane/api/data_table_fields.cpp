@@ -91,18 +91,7 @@ QzAccess DataTable::InitializeBuffer() {
   QzAccess result = QzAccess::Failed;
   s.consecutive = false;
   if (!s.columns.empty()) {
-    // In place: a text that stays a text keeps its storage, so that a steady run of keyed
-    // reads and writes allocates nothing here.
-    std::vector<Value>& buffer = s.ReplaceBuffer();
-    buffer.resize(s.columns.size());
-    for (size_t i = 0; i < s.columns.size(); ++i) {
-      auto* text = std::get_if<std::u16string>(&buffer[i].variant());
-      if (text != nullptr && s.columns[i].type == ColumnType::String) {
-        text->clear();
-      } else {
-        buffer[i] = record::InitialValue(s.columns[i]);
-      }
-    }
+    s.InitialBuffer();
     s.InitialOrg();
     result = QzAccess::Success;
   }

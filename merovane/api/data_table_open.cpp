@@ -1,4 +1,5 @@
 // DataTable: construction, the three opens, closing and destruction.
+#include <algorithm>
 #include <stdexcept>
 
 #include "api/data_table_state.h"
@@ -49,9 +50,24 @@ void DataTable::State::FreeTable() {
 }
 
 void DataTable::State::Decode(size_t i) const {
-  record::ReadField(layout.fields[i], row_.data(), &buffer_[i]);
-  pending_[i] = 0;
+  if (pending_[i] == kRow) {
+    record::ReadField(layout.fields[i], row_.data(), &buffer_[i]);
+  } else {
+    record::SetInitialValue(columns[i], &buffer_[i]);
+  }
+  Held(i);
+}
+
+void DataTable::State::Held(size_t i) const {
+  if (pending_[i] == kInitial) --initial_count_;
+  pending_[i] = kHeld;
   --pending_count_;
+}
+
+void DataTable::State::MakeInitials() const {
+  for (size_t i = 0; initial_count_ > 0 && i < pending_.size(); ++i) {
+    if (pending_[i] == kInitial) Decode(i);
+  }
 }
 
 std::vector<Value>& DataTable::State::Buffer() const {
@@ -67,16 +83,28 @@ const Value& DataTable::State::BufferAt(size_t i) const {
 }
 
 bool DataTable::State::PackKey(uint32_t keyNo, std::vector<uint8_t>* key) const {
+  if (initial_count_ > 0) {
+    // The key's own columns take their initial values; the rest may go on waiting.
+    if (keyNo >= 1 && keyNo <= layout.keys.size()) {
+      for (const record::KeyPart& part : layout.keys[keyNo - 1].parts) {
+        const size_t i = part.field_no - 1;
+        if (part.in_layout && pending_[i] == kInitial) Decode(i);
+      }
+    } else {
+      MakeInitials();
+    }
+  }
   const bool waiting = pending_count_ > 0;
   return record::PackKey(*ddf, keyNo, buffer_, key, &layout, waiting ? row_.data() : nullptr,
                          waiting ? pending_.data() : nullptr);
 }
 
 QzAccess DataTable::State::EncodeRecord(std::vector<uint8_t>* raw) const {
-  const bool waiting = pending_count_ > 0;
-  for (size_t i = 0; waiting && i < pending_.size(); ++i) {
-    if (pending_[i] && !layout.fields[i].copyable) Decode(i);
+  MakeInitials();
+  for (size_t i = 0; pending_count_ > 0 && i < pending_.size(); ++i) {
+    if (pending_[i] == kRow && !layout.fields[i].copyable) Decode(i);
   }
+  const bool waiting = pending_count_ > 0;
   return record::WriteRecord(*ddf, buffer_, &layout, row_.data(),
                              waiting ? pending_.data() : nullptr, raw);
 }
@@ -87,10 +115,7 @@ Value& DataTable::State::MutableAt(size_t i) {
 }
 
 Value& DataTable::State::ReplaceAt(size_t i) {
-  if (pending_count_ > 0 && i < pending_.size() && pending_[i]) {
-    pending_[i] = 0;
-    --pending_count_;
-  }
+  if (pending_count_ > 0 && i < pending_.size() && pending_[i]) Held(i);
   return buffer_[i];
 }
 
@@ -98,7 +123,7 @@ std::vector<Value>& DataTable::State::Org() const {
   if (org_initial_) {
     org_initial_ = false;
     org_.resize(columns.size());
-    for (size_t i = 0; i < columns.size(); ++i) org_[i] = record::InitialValue(columns[i]);
+    for (size_t i = 0; i < columns.size(); ++i) record::SetInitialValue(columns[i], &org_[i]);
   }
   if (org_pending_) {
     org_pending_ = false;
@@ -110,8 +135,9 @@ std::vector<Value>& DataTable::State::Org() const {
 }
 
 std::vector<Value>& DataTable::State::ReplaceBuffer() {
-  pending_.assign(pending_.size(), 0);
+  if (pending_count_ > 0) std::fill(pending_.begin(), pending_.end(), kHeld);
   pending_count_ = 0;
+  initial_count_ = 0;
   return buffer_;
 }
 
@@ -119,6 +145,15 @@ std::vector<Value>& DataTable::State::ReplaceOrg() {
   org_pending_ = false;
   org_initial_ = false;
   return org_;
+}
+
+void DataTable::State::InitialBuffer() {
+  const size_t count = columns.size();
+  buffer_.resize(count);
+  pending_.resize(count);
+  std::fill(pending_.begin(), pending_.end(), kInitial);
+  pending_count_ = count;
+  initial_count_ = count;
 }
 
 void DataTable::State::InitialOrg() {
@@ -131,8 +166,9 @@ void DataTable::State::TakeRow(std::vector<uint8_t>* raw) {
   row_.swap(*raw);
   buffer_.resize(count);
   org_.resize(count);
-  pending_.assign(count, 1);
+  pending_.assign(count, kRow);
   pending_count_ = count;
+  initial_count_ = 0;
   org_pending_ = true;
   org_initial_ = false;
 }

@@ -51,8 +51,9 @@ struct DataTable::State {
 
   // The buffer and the record as last read. A row read is kept as its bytes and decoded a column
   // at a time, when something asks for that column, so that a walk decodes only what the host
-  // gets. Both are reached through these; the Replace forms give up what waits, for a caller
-  // that sets every value.
+  // gets; a buffer initialised makes each column's initial value when something asks for it,
+  // so that a keyed read sets its key and makes nothing else. Both are reached through these;
+  // the Replace forms give up what waits, for a caller that sets every value.
   std::vector<Value>& Buffer() const;     // every column decoded
   const Value& BufferAt(size_t i) const;  // i < BufferSize(); this column decoded
   Value& MutableAt(size_t i);             // the same, for a change
@@ -66,6 +67,8 @@ struct DataTable::State {
   QzAccess EncodeRecord(std::vector<uint8_t>* raw) const;
   std::vector<Value>& ReplaceBuffer();
   std::vector<Value>& ReplaceOrg();
+  // Every column becomes its initial value, made when something asks for it.
+  void InitialBuffer();
   // The record as read becomes every column's initial value, made when something asks for it.
   void InitialOrg();
   size_t BufferSize() const { return buffer_.size(); }
@@ -83,12 +86,19 @@ struct DataTable::State {
  private:
   mutable std::vector<Value> buffer_;
   mutable std::vector<Value> org_;
-  mutable std::vector<uint8_t> row_;      // the row last read, while anything waits for it
-  mutable std::vector<uint8_t> pending_;  // per column, 1 while buffer_ waits for row_
-  mutable size_t pending_count_ = 0;
-  mutable bool org_pending_ = false;  // org_ waits for row_ whole
-  mutable bool org_initial_ = false;  // org_ waits to be the columns' initial values
+  mutable std::vector<uint8_t> row_;  // the row last read, while anything waits for it
+  // What a column of buffer_ waits for: kRow to be decoded from row_, kInitial to be its initial
+  // value. record::PackKey and record::WriteRecord take pending_ as the fields kept in row_:
+  // each field that they look at and that waits to be initial takes its value before.
+  enum Wait : uint8_t { kHeld = 0, kRow = 1, kInitial = 2 };
+  mutable std::vector<uint8_t> pending_;  // a Wait per column
+  mutable size_t pending_count_ = 0;      // the columns that wait
+  mutable size_t initial_count_ = 0;      // of them, those that wait to be initial
+  mutable bool org_pending_ = false;      // org_ waits for row_ whole
+  mutable bool org_initial_ = false;      // org_ waits to be the columns' initial values
   void Decode(size_t i) const;
+  void Held(size_t i) const;  // column i, which waits, no longer does
+  void MakeInitials() const;  // every column that waits to be initial
 
  public:
   // The catalogue when the connection is still open on the one this cursor attached to.

@@ -228,15 +228,16 @@ std::vector<DataTableColumn> KeyColumns(const DDFFmt& ddf,
   return out;
 }
 
-Value InitialValue(const DataTableColumn& column) {
+void SetInitialValue(const DataTableColumn& column, Value* value) {
   switch (column.type) {
-    case ColumnType::String: return Value(std::u16string());
-    case ColumnType::Numeric: return Value(Decimal());
-    case ColumnType::Date: return Value(DateTime());
-    case ColumnType::Period: return Value(Period::MinValue());
+    case ColumnType::String: Fill<std::u16string>(value).clear(); break;
+    case ColumnType::Numeric: Fill<Decimal>(value) = Decimal(); break;
+    case ColumnType::Date: Fill<DateTime>(value) = DateTime(); break;
+    case ColumnType::Period: Fill<Period>(value) = Period::MinValue(); break;
     case ColumnType::Binary:
-      return Value(ByteArray(static_cast<size_t>(std::max(column.length, 0)), 0));
-    default: return Value();
+      Fill<ByteArray>(value).assign(static_cast<size_t>(std::max(column.length, 0)), 0);
+      break;
+    default: *value = Value();
   }
 }
 

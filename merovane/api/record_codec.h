@@ -40,8 +40,10 @@ std::vector<DataTableColumn> KeyColumns(const DDFFmt& ddf,
                                         const std::vector<DataTableColumn>& columns,
                                         uint32_t keyNo);
 
-// "", 0, DateTime::MinValue(), Period::MinValue(), `length` zero bytes; no value for None.
-Value InitialValue(const DataTableColumn& column);
+// Sets *value to "", 0, DateTime::MinValue(), Period::MinValue(), `length` zero bytes, or no
+// value for None. In place: a value of the column's kind keeps its storage, so that a steady
+// run of keyed reads and writes allocates nothing for it.
+void SetInitialValue(const DataTableColumn& column, Value* value);
 
 // Where each field lies in a raw record read, and how it reads: taken from the definition once,
 // so that reading a row looks nothing up.

@@ -125,6 +125,34 @@ TEST_F(LedgerTest, ReadsBothWaysOnBothKeys) {
   }
 }
 
+// An initialised buffer makes its initial values only when asked for them: a record written
+// from it after a read holds them, and none of the row read.
+TEST_F(LedgerTest, AnInitialisedBufferHoldsNothingOfTheRowRead) {
+  auto t = Open();
+  ASSERT_EQ(Post(*t, u"1000", 3, 7, "12.50", u"rent"), QzAccess::Success);
+  ASSERT_EQ(t->ReadFirst(1), QzAccess::Success);
+  t->InitializeBuffer();
+  const DataTable::Record initial = t->GetCurrentRecord();
+  ASSERT_EQ(initial.size(), 7u);
+  EXPECT_EQ(initial[0], Value(std::u16string()));
+  EXPECT_EQ(initial[1], Value(Period::MinValue()));
+  EXPECT_EQ(initial[2], Value(Decimal()));
+  EXPECT_EQ(initial[6], Value(ByteArray(4, 0)));
+
+  ASSERT_EQ(t->ReadFirst(1), QzAccess::Success);
+  t->InitializeBuffer();
+  t->Set(u"ACCT", u"2000");
+  ASSERT_EQ(t->Write(), QzAccess::Success);
+  t->InitializeBuffer();
+  t->Set(u"ACCT", u"2000");
+  ASSERT_EQ(t->Read(1), QzAccess::Success);  // by the initial period and entry
+  EXPECT_EQ(t->GetPeriod(u"PERIOD"), Period::MinValue());
+  EXPECT_EQ(t->GetInt(u"ENTRY"), 0);
+  EXPECT_EQ(t->GetString(u"MEMO"), u"");
+  EXPECT_EQ(t->GetDecimal(u"AMOUNT"), Decimal());
+  EXPECT_EQ(t->GetDateTime(u"POSTED").Year(), 1900);
+}
+
 TEST_F(LedgerTest, RecordOperationsReportWhatHappened) {
   auto t = Open();
   ASSERT_EQ(Post(*t, u"1000", 3, 1, "10"), QzAccess::Success);
