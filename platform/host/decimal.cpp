@@ -256,23 +256,29 @@ std::string_view Decimal::Digits(char (&room)[kDigitsRoom]) const {
     *--at = static_cast<char>('0' + static_cast<int>(wide % 10));
     wide /= 10;
   }
-  // Two digits a division from here.
+  // Four digits a 64-bit division from here, split into two pairs in 32 bits.
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
   uint64_t value = static_cast<uint64_t>(wide);
-  while (value >= 100) {
-    const char* pair = kPairs + 2 * (value % 100);
-    value /= 100;
-    *--at = pair[1];
-    *--at = pair[0];
+  for (; value >= 10000; value /= 10000) {
+    const auto four = static_cast<uint32_t>(value % 10000);
+    at -= 4;
+    std::memcpy(at, kPairs + 2 * (four / 100), 2);
+    std::memcpy(at + 2, kPairs + 2 * (four % 100), 2);
   }
-  if (value >= 10) {
-    *--at = kPairs[2 * value + 1];
-    *--at = kPairs[2 * value];
+  auto rest = static_cast<uint32_t>(value);  // below 10000
+  if (rest >= 100) {
+    at -= 2;
+    std::memcpy(at, kPairs + 2 * (rest % 100), 2);
+    rest /= 100;
+  }
+  if (rest >= 10) {
+    at -= 2;
+    std::memcpy(at, kPairs + 2 * rest, 2);
   } else {
-    *--at = static_cast<char>('0' + value);
+    *--at = static_cast<char>('0' + rest);
   }
   while (end - at <= scale_) *--at = '0';  // 0.05, not .05
   return std::string_view(at, static_cast<size_t>(end - at));

@@ -60,6 +60,20 @@ TEST(Decimal, ParsesAndPrintsKeepingTheScale) {
   }
 }
 
+// Digits are written four and two at a time: every length of mantissa, at every scale it takes.
+TEST(Decimal, PrintsMantissasOfEveryLength) {
+  const std::string all = "71234567891234567891234567891";  // no zero to lead a part
+  for (size_t length = 1; length <= all.size(); ++length) {
+    const std::string digits = all.substr(all.size() - length);
+    for (size_t scale = 0; scale <= std::min<size_t>(length, 28); ++scale) {
+      const std::string whole = digits.substr(0, length - scale);
+      const std::string text =
+          (whole.empty() ? "0" : whole) + (scale > 0 ? "." + digits.substr(length - scale) : "");
+      EXPECT_EQ(Decimal::Parse(text).ToString(), text) << text;
+    }
+  }
+}
+
 TEST(Decimal, ComparesByValueWhateverTheScale) {
   EXPECT_EQ(Decimal::Parse("12.5"), Decimal::Parse("12.500"));
   EXPECT_EQ(Decimal::Parse("-0"), Decimal(0));
