@@ -31,7 +31,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "foundation/memory/lpmem.h"
@@ -360,8 +359,14 @@ class CodeBaseTB {
   bool LockedRowStillFound();
   int32_t LockFoundRow(uint32_t recno);
   // Locks the current row, makes the change in the record buffer and writes it: 0, 3 off the
-  // rows, 7, 31 or the engine's code.
-  int32_t ChangeCurrentRow(const std::function<void()>& change);
+  // rows, 7, 31 or the engine's code. The change is called in place, where a std::function
+  // would take a copy of it from the heap for every row.
+  template <typename Change>
+  int32_t ChangeCurrentRow(const Change& change) {
+    return ChangeCurrentRowBy(&change,
+                              [](const void* made) { (*static_cast<const Change*>(made))(); });
+  }
+  int32_t ChangeCurrentRowBy(const void* change, void (*make)(const void*));
 
   LPMEM pool_;
   uint32_t key_count_ = 0;

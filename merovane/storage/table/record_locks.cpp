@@ -14,7 +14,7 @@ namespace merovane {
 
 using namespace platform::xbase;
 
-int32_t CodeBaseTB::ChangeCurrentRow(const std::function<void()>& change) {
+int32_t CodeBaseTB::ChangeCurrentRowBy(const void* change, void (*make)(const void*)) {
   if (d4eof(data_)) return kTbNotFound;
   const uint32_t recno = d4recNoLow(data_);
   code4unlockAutoSetDo(code_, 0);
@@ -26,7 +26,7 @@ int32_t CodeBaseTB::ChangeCurrentRow(const std::function<void()>& change) {
       return locked;
     }
   }
-  change();
+  make(change);
   // A step of zero rows writes the change; a refused change leaves the row as it was.
   const int written = d4skip(data_, 0);
   code4unlockAutoSetDo(code_, 1);
