@@ -14,6 +14,7 @@
 #include "storage/catalogue/codebase_db.h"
 #include "storage/catalogue/pending_change.h"
 #include "storage/ddf_file/catalogue_copy.h"
+#include "storage/ddf_file/ddf_image.h"
 #include "storage/ddf_file/fmt.h"
 #include "storage/definition/ddf_fmt.h"
 
@@ -73,6 +74,9 @@ bool Import(CodeBaseDB* db, const std::u16string& engine, const std::u16string& 
   namespace os = platform::os;
   std::vector<std::byte> image;
   if (os::ReadWholeFile(os::NativePath(fileName), &image) != os::kOk) return false;
+  // What a creator of an empty file left when it stopped half-way: the load of the copy would
+  // make it a whole empty file, and the import would empty the catalogue.
+  if (IsCutEmptyDDFImage(image)) return false;
   db->RecoverPendingChanges();
   const std::string root = PendingRoot(engine);
   PendingFolder folder;

@@ -117,9 +117,14 @@ TEST_F(DDFFileTest, ImportAndUpdateOfABadFileLeaveTheCatalogueAsItWas) {
   const std::string whole = FileBytes(File("good.ddf"));
   std::ofstream(File("short.ddf"), std::ios::binary) << whole.substr(0, whole.size() / 2);
   std::ofstream(File("foreign.ddf"), std::ios::binary) << std::string(300, '\x7f');
+  // What a creator of an empty file stopped half-way left: a load would make it whole, but it
+  // holds no catalogue to import.
+  std::ofstream(File("unfinished.ddf"), std::ios::binary) << "";
+  std::ofstream(File("cut.ddf"), std::ios::binary) << std::string("\x0d\0\0\0\0\0\0\0\x08", 9);
   const auto before = Rows(dir_ / "master/YELT_DDF.dbf");
 
-  for (const char* name : {"missing.ddf", "short.ddf", "foreign.ddf"}) {
+  for (const char* name :
+       {"missing.ddf", "short.ddf", "foreign.ddf", "unfinished.ddf", "cut.ddf"}) {
     EXPECT_FALSE(catalogue.ImportDDF(Wide(File(name)))) << name;
     EXPECT_FALSE(catalogue.UpdateDDFFiles(Wide(File(name)))) << name;
     EXPECT_EQ(Rows(dir_ / "master/YELT_DDF.dbf"), before) << name;

@@ -1,5 +1,7 @@
 #include "storage/ddf_file/ddf_image.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "platform/os/bytes.h"
@@ -73,17 +75,25 @@ std::optional<std::vector<std::byte>> AppendToDDFImage(std::span<const std::byte
   return out.Take();
 }
 
-bool ReplaceDDFFile(const std::string& path, std::span<const std::byte> image) {
-  if (path.size() < 4) return false;
-  const std::string temporary = path.substr(0, path.size() - 4) + "_TmpYLQP.tmp";
-  // Every writer of the file goes through that one name: they take turns under a lock on the
-  // folder, or one would rename another's half-written file into place.
+namespace {
+
+// Runs `write` holding the lock on the folder of native `path` that the writers of a DDF file
+// take in turn: they all write through its one temporary name, and without the lock one would
+// rename another's half-written file into place. False when the lock cannot be taken.
+template <typename Write>
+bool UnderWritersLock(const std::string& path, Write write) {
   const std::string folder(platform::os::DirectoryOf(path));
   platform::os::File folder_lock;
   if (platform::os::File::Open(folder.empty() ? "." : folder, platform::os::OpenMode::kRead,
                                &folder_lock) != platform::os::kOk ||
       folder_lock.LockWhole() != platform::os::kOk)
     return false;
+  return write();
+}
+
+// The body of ReplaceDDFFile, under the writers' lock.
+bool WriteThroughTemporary(const std::string& path, std::span<const std::byte> image) {
+  const std::string temporary = path.substr(0, path.size() - 4) + "_TmpYLQP.tmp";
   platform::os::File file;
   platform::os::Error error =
       platform::os::File::Open(temporary, platform::os::OpenMode::kCreateAlways, &file);
@@ -97,6 +107,32 @@ bool ReplaceDDFFile(const std::string& path, std::span<const std::byte> image) {
   }
   platform::os::Remove(temporary);
   return false;
+}
+
+}  // namespace
+
+bool ReplaceDDFFile(const std::string& path, std::span<const std::byte> image) {
+  if (path.size() < 4) return false;
+  return UnderWritersLock(path, [&] { return WriteThroughTemporary(path, image); });
+}
+
+bool IsCutEmptyDDFImage(std::span<const std::byte> image) {
+  const std::vector<std::byte> empty = BuildDDFImage({});
+  return image.size() < empty.size() && std::equal(image.begin(), image.end(), empty.begin());
+}
+
+bool MakeEmptyDDFFile(const std::string& path) {
+  const std::vector<std::byte> empty = BuildDDFImage({});
+  // Linked into place once written and synced: never a name without its content.
+  const platform::os::Error created = platform::os::CreateWholeFile(path, empty);
+  if (created != EEXIST || path.size() < 4) return created == platform::os::kOk;
+  // A file is there: one cut short is replaced, and looked at again under the writers' lock,
+  // so that a file that a writer has just put in its place is never replaced.
+  return UnderWritersLock(path, [&] {
+    std::vector<std::byte> image;
+    if (platform::os::ReadWholeFile(path, &image) != platform::os::kOk) return false;
+    return !IsCutEmptyDDFImage(image) || WriteThroughTemporary(path, empty);
+  });
 }
 
 }  // namespace merovane

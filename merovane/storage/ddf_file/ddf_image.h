@@ -34,4 +34,14 @@ std::optional<std::vector<std::byte>> AppendToDDFImage(std::span<const std::byte
 // failed.
 bool ReplaceDDFFile(const std::string& path, std::span<const std::byte> image);
 
+// Whether `image` is a strict beginning of an empty DDF file (nothing, or fewer than its 108
+// bytes): what a creator that wrote the file in place and stopped half-way left. It holds no
+// definition.
+bool IsCutEmptyDDFImage(std::span<const std::byte> image);
+
+// Makes the file at native `path` an empty DDF file, whole from the first moment others can see
+// it, when it is missing or cut short as IsCutEmptyDDFImage says. A file that another writer
+// made meanwhile is left as it is. False when the file could not be made.
+bool MakeEmptyDDFFile(const std::string& path);
+
 }  // namespace merovane

@@ -75,29 +75,33 @@ FMT::~FMT() {
 
 void FMT::GetAllDDF_FromFile(const char16_t* pEngineDir, bool bCreateNew) {
   if (native_name_.empty()) return;
-  if (!bCreateNew) {
-    // Read only: a file that may not be written can still be loaded.
-    std::vector<std::byte> image;
-    const platform::os::Error error = platform::os::ReadWholeFile(native_name_, &image);
-    if (error == platform::os::kOk) {
-      load_complete_ = MakeDDFNode(image, pEngineDir);
-      return;
-    }
-    // An import of a missing file fails; a plain load creates it empty.
-    if (error != ENOENT || pEngineDir != nullptr) return;
-  }
-  // Missing, or to be made anew: an empty DDF file. One made anew replaces the old file in
-  // one step, so that a failed write leaves it as it was.
-  const std::vector<std::byte> empty = BuildDDFImage({});
-  if (bCreateNew && native_name_.size() >= 4) {
-    load_complete_ = ReplaceDDFFile(native_name_, empty);
+  if (bCreateNew) {
+    // Made anew: an empty DDF file replaces the old file in one step, so that a failed write
+    // leaves it as it was.
+    const std::vector<std::byte> empty = BuildDDFImage({});
+    load_complete_ = native_name_.size() >= 4
+                         ? ReplaceDDFFile(native_name_, empty)
+                         : platform::os::ReplaceFile(native_name_, empty) == platform::os::kOk;
     return;
   }
-  platform::os::File file;
-  const auto mode =
-      bCreateNew ? platform::os::OpenMode::kCreateAlways : platform::os::OpenMode::kCreateNew;
-  if (platform::os::File::Open(native_name_, mode, &file) != platform::os::kOk) return;
-  load_complete_ = file.WriteAt(0, empty) == platform::os::kOk && file.Close() == 0;
+  // Read only: a file that may not be written can still be loaded.
+  std::vector<std::byte> image;
+  const platform::os::Error error = platform::os::ReadWholeFile(native_name_, &image);
+  // A plain load makes a missing file, or one that a creator stopped half-way left, a whole
+  // empty one: such a file holds no definition, and readers, appends and imports would refuse
+  // it from then on. An import loads only what the file holds.
+  const bool make_empty =
+      pEngineDir == nullptr &&
+      (error == platform::os::kOk ? IsCutEmptyDDFImage(image) : error == ENOENT);
+  if (make_empty) {
+    // Another writer may have made the file meanwhile: what is there is loaded.
+    if (!MakeEmptyDDFFile(native_name_) ||
+        platform::os::ReadWholeFile(native_name_, &image) != platform::os::kOk)
+      return;
+  } else if (error != platform::os::kOk) {
+    return;  // an import of a missing file fails
+  }
+  load_complete_ = MakeDDFNode(image, pEngineDir);
 }
 
 bool FMT::MakeDDFNode(std::span<const std::byte> image, const char16_t* pEngineDir) {

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "platform/os/bytes.h"
+#include "platform/os/child_process.h"
 #include "platform/os/faults.h"
 #include "platform/os/file.h"
+#include "platform/os/process.h"
 #include "storage/ddf_file/ddf_image.h"
 #include "test_dir.h"
 
@@ -92,6 +94,50 @@ TEST(FMT, AMissingFileIsCreatedEmpty) {
   EXPECT_TRUE(fmt.LoadComplete());
   EXPECT_EQ(Read(dir / "NEW.DDF"), SmallFile({}));
   EXPECT_EQ(Read(dir / "NEW.DDF").size(), 108u);
+}
+
+// A process that creates the missing file, killed before each of its file operations in turn,
+// leaves no file or a whole empty one; and a file cut short by a creator that wrote it in place
+// (nothing or the first bytes of an empty file) is made whole by the next load.
+TEST(FMT, ACreatorKilledHalfWayLeavesAFileTheNextLoadTakes) {
+  constexpr int kKilled = 3;
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE("killed at call " + std::to_string(n));
+    TestDir dir;
+    const std::string path = dir / "NEW.DDF";
+    platform::os::ChildProcess creator = platform::os::ChildProcess::Fork([&] {
+      platform::os::faults::RunAtCall(n, [] { platform::os::ExitAtOnce(kKilled); });
+      const FMT fmt(Wide(path).c_str(), false, nullptr);
+      return fmt.LoadComplete() ? 0 : 1;
+    });
+    const int code = creator.Wait().code;
+    ASSERT_TRUE(code == 0 || code == kKilled) << code;
+    Bytes left;
+    if (platform::os::ReadWholeFile(path, &left) == platform::os::kOk) {
+      EXPECT_EQ(left, SmallFile({}));
+    }
+    FMT fmt(Wide(path).c_str(), false, nullptr);
+    EXPECT_TRUE(fmt.LoadComplete());
+    EXPECT_EQ(Read(path), SmallFile({}));
+    std::vector<std::string> entries;
+    ASSERT_EQ(platform::os::ListDirectory(dir.path(), &entries), 0);
+    EXPECT_EQ(entries, std::vector<std::string>{"NEW.DDF"});
+    if (HasFailure() || code != kKilled) break;
+  }
+  const Bytes empty = SmallFile({});
+  for (const size_t cut : {size_t{0}, size_t{4}, size_t{8}, size_t{60}, empty.size() - 1}) {
+    SCOPED_TRACE(cut);
+    TestDir dir;
+    const std::string path = dir / "CUT.DDF";
+    Write(path, Bytes(empty.begin(), empty.begin() + static_cast<ptrdiff_t>(cut)));
+    FMT fmt(Wide(path).c_str(), false, nullptr);
+    EXPECT_TRUE(fmt.LoadComplete());
+    EXPECT_EQ(Read(path), empty);
+    // The file takes an appended definition again.
+    const Bytes stream = SmallStream("A");
+    EXPECT_TRUE(fmt.WriteOneDDFtoFile(u"A", reinterpret_cast<const uint8_t*>(stream.data()),
+                                      static_cast<uint32_t>(stream.size())));
+  }
 }
 
 TEST(FMT, WithoutEngineDirectoryTheFileIsMadeAnew) {
