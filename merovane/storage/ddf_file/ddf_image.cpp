@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "platform/os/bytes.h"
 #include "platform/os/codepage.h"
@@ -94,9 +96,18 @@ bool UnderWritersLock(const std::string& path, Write write) {
 // The body of ReplaceDDFFile, under the writers' lock.
 bool WriteThroughTemporary(const std::string& path, std::span<const std::byte> image) {
   const std::string temporary = path.substr(0, path.size() - 4) + "_TmpYLQP.tmp";
+  // The new file has no rights that the one it replaces lacked: a file kept private stays so.
+  // It is made afresh, since one that a writer stopped half-way left keeps its own rights.
+  unsigned permissions = 0644;
+  std::error_code failed;
+  const std::filesystem::file_status existing = std::filesystem::status(path, failed);
+  if (!failed && std::filesystem::exists(existing)) {
+    permissions &= static_cast<unsigned>(existing.permissions());
+  }
+  platform::os::Remove(temporary);
   platform::os::File file;
-  platform::os::Error error =
-      platform::os::File::Open(temporary, platform::os::OpenMode::kCreateAlways, &file);
+  platform::os::Error error = platform::os::File::Open(
+      temporary, platform::os::OpenMode::kCreateAlways, &file, permissions);
   if (error == platform::os::kOk) error = file.WriteAt(0, image);
   if (error == platform::os::kOk) error = file.Sync();
   if (file.IsOpen() && file.Close() != platform::os::kOk) error = -1;

@@ -314,6 +314,25 @@ TEST(FMT, AFailedRewriteReportsFalseAndKeepsTheOldFile) {
   EXPECT_EQ(entries, std::vector<std::string>{"KEEP.DDF"});
 }
 
+// A file its owner keeps private stays so whichever write replaces it, even when a writer
+// stopped half-way left the temporary file behind with wider rights.
+TEST(FMT, AWriteGivesTheFileNoRightsItLacked) {
+  namespace fs = std::filesystem;
+  TestDir dir;
+  const std::string path = dir / "OWN.DDF";
+  Write(path, SmallFile({}));
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  Write(dir / "OWN_TmpYLQP.tmp", Bytes(3, std::byte{1}));
+  fs::permissions(dir / "OWN_TmpYLQP.tmp", fs::perms::all);
+  FMT fmt(Wide(path).c_str(), false, nullptr);
+  ASSERT_TRUE(fmt.Insert_DDFFmt_to_File(Small(u"A"), true));
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  const Bytes stream = SmallStream("B");
+  ASSERT_TRUE(fmt.WriteOneDDFtoFile(u"B", reinterpret_cast<const uint8_t*>(stream.data()),
+                                    static_cast<uint32_t>(stream.size())));
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
 // Writers of one definition file at once, each with managers of their own, share its one
 // temporary name: each writes it in turn, so a reader only ever finds one writer's file whole.
 TEST(FMT, WritersOfOneFileAtOnceEachReplaceItWhole) {
