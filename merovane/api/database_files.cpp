@@ -1,7 +1,9 @@
 // QGDataBase: whole catalogues exchanged with DDF files, and using counts reset.
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "merovane/connector.h"
@@ -158,6 +160,17 @@ bool QGDataBase::ExportDDF(const std::u16string& yeltDDFFileName) {
       if (written) static_cast<void>(ddf.release());  // the manager's now
     }
     if (written && !all.empty()) written = manager.ReWriteDDFFile();
+  }
+  if (written) {
+    // The new file has no rights that the one it replaces lacked: a file kept private stays so.
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    const fs::file_status existing = fs::status(target, failed);
+    if (!failed && fs::exists(existing)) {
+      fs::permissions(scratch, fs::perms::all & ~existing.permissions(), fs::perm_options::remove,
+                      failed);
+      written = !failed;
+    }
   }
   if (written) {
     written = platform::os::Rename(scratch, target) == platform::os::kOk;

@@ -193,6 +193,18 @@ TEST_F(DDFFileTest, AFailedExportLeavesTheExistingFileAsItWas) {
   EXPECT_EQ(files, 4u);  // books, master, keep.ddf, keep.txt
 }
 
+// An export over a file that its owner keeps private leaves it private.
+TEST_F(DDFFileTest, AnExportGivesTheFileNoRightsItLacked) {
+  namespace fs = std::filesystem;
+  QGDataBase catalogue(connection_.get());
+  std::ofstream(File("own.ddf"), std::ios::binary) << "earlier content";
+  fs::permissions(File("own.ddf"), fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(catalogue.ExportDDF(Wide(File("own.ddf"))));
+  EXPECT_EQ(fs::status(File("own.ddf")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_NE(FileBytes(File("own.ddf")), "earlier content");
+}
+
 TEST_F(DDFFileTest, AWideFileNameIsUsedAsGiven) {
   QGDataBase catalogue(connection_.get());
   const std::u16string name = Wide(dir_.path()) + u"/\u5E33\u7C3F.ddf";  // two CJK characters
