@@ -120,6 +120,18 @@ Error File::Size(uint64_t* size) const {
   return error;
 }
 
+Error File::IsStillAtPath(bool* same) const {
+  *same = false;
+  struct stat own = {};
+  struct stat named = {};
+  if (const Error error = Checked([&] { return fstat(fd_, &own); })) return error;
+  const Error error = Checked([&] { return stat(path_.c_str(), &named); });
+  if (error == ENOENT) return kOk;
+  if (error != kOk) return error;
+  *same = own.st_dev == named.st_dev && own.st_ino == named.st_ino;
+  return kOk;
+}
+
 Error File::Truncate(uint64_t size) {
   return Checked([&] { return ftruncate(fd_, static_cast<off_t>(size)); });
 }

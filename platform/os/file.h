@@ -54,6 +54,9 @@ class File {
   // Writes every byte, or fails.
   Error WriteAt(uint64_t offset, std::span<const std::byte> data);
   Error Size(uint64_t* size) const;
+  // Whether the path it was opened by still names this file: false once the file has been
+  // removed, or another put in its place.
+  Error IsStillAtPath(bool* same) const;
   Error Truncate(uint64_t size);
   // Makes the file at least offset + length bytes long with real blocks behind them, so that
   // a full disk is an error here rather than a signal when a mapping is touched.

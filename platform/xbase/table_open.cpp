@@ -11,6 +11,8 @@ namespace platform::xbase {
 namespace {
 
 constexpr char kReuseTag[] = "DEL4REUSE";
+// How often an open follows a name whose file was replaced while it waited.
+constexpr int kReopens = 3;
 
 int OpenError(CODE4* code, int error) {
   // With failed-open reporting off every open failure reads as "cannot be opened".
@@ -41,8 +43,18 @@ int LoadTags(DATA4St* data) {
 int OpenTable(CODE4* code, const std::string& path, DATA4St* data) {
   data->code = code;
   data->dbf_path = path;
-  if (const int error = data->dbf.Open(path, true)) return error == ENOENT ? e4fileFind : e4open;
-  if (TakeOpenMark(data->dbf.file(), code->accessMode == OPEN4DENY_RW) != 0) return e4open;
+  // A table removed or replaced while this waited for its mark is not the table the name now
+  // stands for: its index file would be another table's, and what was written to it lost. The
+  // name is opened again.
+  for (int attempt = 0;; ++attempt) {
+    if (const int error = data->dbf.Open(path, true)) return error == ENOENT ? e4fileFind : e4open;
+    if (TakeOpenMark(data->dbf.file(), code->accessMode == OPEN4DENY_RW) != 0) return e4open;
+    bool same = false;
+    if (data->dbf.file().IsStillAtPath(&same) != 0) return e4open;
+    if (same) break;
+    data->dbf.Close();
+    if (attempt == kReopens) return e4open;
+  }
   if (data->dbf.Reach(12) != 0) return e4data;
   const uint32_t header_length = platform::os::LoadU16(data->dbf.data() + 8);
   if (data->dbf.Reach(header_length) != 0) return e4data;
@@ -190,9 +202,11 @@ int d4remove(DATA4* data) {
   if (data == nullptr) return e4parm;
   const std::string dbf = data->dbf_path;
   const std::string cdx = data->cdx_path;
-  d4close(data);
+  // The names go while the table is still held, so that nobody takes it in between; one who
+  // opened it before finds its name gone once it has the table.
   int result = platform::os::Remove(dbf) == 0 ? 0 : e4close;
   if (!cdx.empty() && platform::os::Remove(cdx) != 0) result = e4close;
+  d4close(data);
   return result;
 }
 

@@ -8,6 +8,7 @@
 #include "comma_locale.h"
 #include "engine_fixture.h"
 #include "platform/os/bytes.h"
+#include "platform/os/faults.h"
 #include "platform/os/file.h"
 #include "platform/xbase/key_expression.h"
 
@@ -253,6 +254,43 @@ TEST(Table, ExclusiveOpensConflict) {
   EXPECT_EQ(d4open(shared.get(), (dir / "t.dbf").c_str()), nullptr);
   EXPECT_EQ(shared->errorCode, r4noOpen);
   d4close(b);
+}
+
+// A table that another context removes and makes again while this one opens it is opened as
+// it now stands, or not at all: never the removed table file beside the new index, where the
+// rows written would be lost and the new index would name rows that its table lacks. The
+// removal comes before each file call of the open in turn.
+TEST(Table, AnOpenMetByARemovalHoldsNoRemovedTable) {
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE("removed before call " + std::to_string(n));
+    TestDir dir;
+    const std::string path = dir / "t.dbf";
+    Context remover(true, true), opener, reader;
+    ASSERT_TRUE(MakeLedger(remover.get(), path, 1));
+    DATA4* held = d4open(remover.get(), path.c_str());
+    ASSERT_NE(held, nullptr);
+    bool removed = false;
+    platform::os::faults::RunAtCall(n, [&] {
+      removed = true;
+      ASSERT_EQ(d4remove(held), 0);
+      ASSERT_TRUE(MakeLedger(remover.get(), path, 0));
+    });
+    DATA4* data = d4open(opener.get(), path.c_str());
+    platform::os::faults::Disarm();
+    if (!removed) {
+      EXPECT_EQ(data, nullptr) << "opened while held alone";
+      d4close(held);
+      break;
+    }
+    if (data == nullptr) continue;
+    ASSERT_EQ(AppendRow(data, "A", 2, "2.00"), 0);
+    d4close(data);
+    DATA4* again = d4open(reader.get(), path.c_str());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(d4recCount(again), 1u) << "the row went to the table that had been removed";
+    EXPECT_EQ(d4check(again), 0);
+    d4close(again);
+  }
 }
 
 TEST(Table, CreateRefusesWhatItCannotHold) {
