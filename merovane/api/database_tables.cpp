@@ -221,15 +221,21 @@ QzAccess QGDataBase::DeleteDataBase(const std::u16string& dbName) {
     std::vector<std::string> names;
     if (platform::os::ListDirectory(folder, &names) != platform::os::kOk) return QzAccess::Failed;
     std::vector<std::unique_ptr<KitTable>> held;
+    std::vector<std::string> tables;
     for (const std::string& name : names) {
       if (name.size() < 4) continue;
       std::string extension = name.substr(name.size() - 4);
       for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       if (extension != ".dbf") continue;
-      std::u16string path = platform::os::Utf8ToUtf16(platform::os::JoinPath(folder, name));
-      auto kit = std::make_unique<KitTable>(true, path);
+      tables.push_back(platform::os::JoinPath(folder, name));
+      auto kit = std::make_unique<KitTable>(true, platform::os::Utf8ToUtf16(tables.back()));
       if (kit->tb->Open(nullptr) != 0) return QzAccess::Failed;
       held.push_back(std::move(kit));
+    }
+    // The tables go before their indexes: a deletion that stops half-way leaves no table whose
+    // index has gone, which would not open for the next deletion and keep the folder for ever.
+    for (const std::string& table : tables) {
+      if (platform::os::Remove(table) != platform::os::kOk) return QzAccess::Failed;
     }
     if (RemoveTree(folder) != platform::os::kOk) return QzAccess::Failed;
     held.clear();

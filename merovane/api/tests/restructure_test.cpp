@@ -438,6 +438,41 @@ TEST_F(RestructureTest, ATableDeletionStoppedAtAnyFileOperationCanBeMadeAgain) {
   }
 }
 
+// A deletion of a database whose process stops at any file operation while it empties the
+// folder can be made again: no table is left that cannot be opened for it. (One that stops after
+// the folder has gone keeps the registry rows.)
+TEST_F(RestructureTest, ADatabaseDeletionStoppedAtAnyFileOperationCanBeMadeAgain) {
+  connection_->Close();
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    TestDir run;
+    std::filesystem::copy(dir_.path(), run.path(), std::filesystem::copy_options::recursive);
+    ChildProcess child = ChildProcess::Fork([&] {
+      QzZWConnector mine(Wide(run.path()));
+      if (mine.Open() != QzAccess::Success) return 3;
+      QGDataBase catalogue(&mine);
+      platform::os::faults::FailFromCall(n);
+      catalogue.DeleteDataBase(u"books");
+      platform::os::ExitAtOnce(platform::os::faults::CallCount() < n ? 4 : 0);  // without a word
+    });
+    const platform::os::ExitStatus status = child.Wait();
+    ASSERT_TRUE(status.exited) << status.Describe();
+    ASSERT_NE(status.code, 3);
+
+    if (std::filesystem::exists(run / "books")) {
+      QzZWConnector again(Wide(run.path()));
+      ASSERT_EQ(again.Open(), QzAccess::Success);
+      QGDataBase catalogue(&again);
+      EXPECT_EQ(catalogue.DeleteDataBase(u"books"), QzAccess::Success);
+      EXPECT_FALSE(std::filesystem::exists(run / "books"));
+      std::vector<std::u16string> names;
+      ASSERT_EQ(catalogue.GetAllTable(u"books", &names), QzAccess::Success);
+      EXPECT_TRUE(names.empty());
+    }
+    if (status.code == 4 || HasFailure()) break;
+  }
+}
+
 TEST_F(RestructureTest, NothingIsDoneWithoutAnOpenConnection) {
   QGDataBase catalogue(connection_.get());
   testing::WidenLedger(&catalogue);
