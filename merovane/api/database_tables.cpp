@@ -76,14 +76,17 @@ class CountedUse {
   const std::u16string& classId_;
 };
 
-platform::os::Error RemoveTree(const std::string& path) {
-  if (!platform::os::IsDirectory(path)) return platform::os::Remove(path);
+// Removes the folder with everything in it. A link in it is removed as a name and never followed:
+// what it points to is no part of the folder.
+platform::os::Error RemoveTree(const std::string& folder) {
   std::vector<std::string> names;
-  if (platform::os::Error e = platform::os::ListDirectory(path, &names)) return e;
+  if (platform::os::Error e = platform::os::ListDirectory(folder, &names)) return e;
   for (const std::string& name : names) {
-    if (platform::os::Error e = RemoveTree(platform::os::JoinPath(path, name))) return e;
+    const std::string path = platform::os::JoinPath(folder, name);
+    const bool inner = platform::os::IsDirectory(path) && !platform::os::IsSymbolicLink(path);
+    if (platform::os::Error e = inner ? RemoveTree(path) : platform::os::Remove(path)) return e;
   }
-  return platform::os::RemoveDirectory(path);
+  return platform::os::RemoveDirectory(folder);
 }
 
 }  // namespace

@@ -109,6 +109,8 @@ class Mapping {
 // Whole files and directories.
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);
+// Whether the path is a symbolic link itself, whatever it points to.
+bool IsSymbolicLink(const std::string& path);
 Error Remove(const std::string& path);
 Error RemoveDirectory(const std::string& path);
 // Creates the directory and any missing parents; an existing one is fine.

@@ -415,5 +415,20 @@ TEST_F(LedgerTest, TablesAndDatabasesInTheRegistry) {
   EXPECT_EQ(names, (std::vector<std::u16string>{u"books", u"hand", u"master"}));
 }
 
+// A database's folder goes with what is in it, but not with what a link in it points to.
+TEST_F(LedgerTest, DeletingADatabaseFollowsNoLinkOutOfItsFolder) {
+  QGDataBase db(connection_.get());
+  std::filesystem::create_directory(dir_ / "books");
+  ASSERT_EQ(db.WriteTable(u"books", u"LEDGER", u"LEDGER"), QzAccess::Success);
+  TestDir elsewhere;
+  std::filesystem::create_directory(elsewhere / "kept");
+  std::ofstream(elsewhere / "kept/notes.txt") << "not the database's";
+  std::filesystem::create_directory_symlink(elsewhere / "kept", dir_ / "books/kept");
+  std::filesystem::create_symlink(elsewhere / "kept/notes.txt", dir_ / "books/notes.txt");
+  EXPECT_EQ(db.DeleteDataBase(u"books"), QzAccess::Success);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "books"));
+  EXPECT_TRUE(std::filesystem::exists(elsewhere / "kept/notes.txt"));
+}
+
 }  // namespace
 }  // namespace merovane
