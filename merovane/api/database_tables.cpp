@@ -220,7 +220,13 @@ QzAccess QGDataBase::DeleteDataBase(const std::u16string& dbName) {
     std::string folder = platform::os::NativePath(connector_->EngineDirectory() + u"/" + dbName);
     if (!platform::os::IsDirectory(folder)) return QzAccess::Failed;
     // Every table of the folder is held exclusively while the folder goes, so that none is
-    // removed from under a user.
+    // removed from under a user. The folder's lock, which every making of a table there takes,
+    // keeps out a table made after the folder is listed: it is made once the folder is gone.
+    platform::os::File folder_lock;
+    if (platform::os::File::Open(folder, platform::os::OpenMode::kRead, &folder_lock) !=
+            platform::os::kOk ||
+        folder_lock.LockWhole() != platform::os::kOk)
+      return QzAccess::Failed;
     std::vector<std::string> names;
     if (platform::os::ListDirectory(folder, &names) != platform::os::kOk) return QzAccess::Failed;
     std::vector<std::unique_ptr<KitTable>> held;

@@ -2,13 +2,16 @@
 // catalogue rows byte for byte, tables and databases.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 #include "ledger_fixture.h"
 #include "merovane/direct_read_yelt.h"
+#include "platform/os/clock.h"
 #include "platform/os/faults.h"
 #include "storage/ddf_file/fmt.h"
 #include "storage/definition/tests/ddf_builder.h"
@@ -428,6 +431,58 @@ TEST_F(LedgerTest, DeletingADatabaseFollowsNoLinkOutOfItsFolder) {
   EXPECT_EQ(db.DeleteDataBase(u"books"), QzAccess::Success);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "books"));
   EXPECT_TRUE(std::filesystem::exists(elsewhere / "kept/notes.txt"));
+}
+
+// A table that another user makes and has open while its database is deleted keeps the deletion
+// from removing it, or is made once the deletion is over: it is never removed from under the
+// user, whose rows would be lost. The other user comes before each file operation of the
+// deletion in turn and writes a row before the deletion ends and one after.
+TEST_F(LedgerTest, ATableMadeWhileItsDatabaseIsDeletedKeepsWhatWasWritten) {
+  QGDataBase db(connection_.get());
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    std::filesystem::create_directory(dir_ / "shop");
+    ASSERT_EQ(db.WriteTable(u"shop", u"OLD", u"LEDGER"), QzAccess::Success);
+    bool came = false;
+    std::atomic<bool> first = false;
+    std::atomic<bool> over = false;
+    int written = 0;
+    std::thread other;
+    platform::os::faults::RunAtCall(n, [&] {
+      came = true;
+      other = std::thread([&] {
+        QzZWConnector theirs(testing::Wide(dir_.path()));
+        if (theirs.Open() == QzAccess::Success) {
+          DataTable t(&theirs, u"shop", u"NEW", u"LEDGER");
+          if (t.OpenTable({}) == QzAccess::Success &&
+              Post(t, u"A1", 1, 1, "1.00") == QzAccess::Success) {
+            ++written;
+            first = true;
+            while (!over) platform::os::SleepMilliseconds(1);
+            if (Post(t, u"A1", 1, 2, "2.00") == QzAccess::Success) ++written;
+          }
+        }
+        first = true;
+      });
+      // A user kept waiting by the deletion goes on after it.
+      for (int waited = 0; waited < 100 && !first; ++waited) platform::os::SleepMilliseconds(1);
+    });
+    db.DeleteDataBase(u"shop");
+    platform::os::faults::Disarm();
+    over = true;
+    if (!came) break;
+    other.join();
+    if (written > 0) {
+      ASSERT_TRUE(std::filesystem::exists(dir_ / "shop/NEW.dbf")) << "removed while open";
+      DataTable t(connection_.get(), u"shop", u"NEW", u"LEDGER");
+      ASSERT_EQ(t.OpenTable({}), QzAccess::Success);
+      EXPECT_EQ(t.RecordCount(), written);
+    }
+    if (std::filesystem::exists(dir_ / "shop")) {
+      ASSERT_EQ(db.DeleteDataBase(u"shop"), QzAccess::Success);
+    }
+    if (HasFailure()) break;
+  }
 }
 
 }  // namespace
