@@ -1,5 +1,6 @@
 // QGDataBase: the tables and databases of the catalogue, and their folders and files.
 #include <cctype>
+#include <cerrno>
 #include <memory>
 
 #include "api/names.h"
@@ -193,6 +194,18 @@ QzAccess QGDataBase::DeleteTable(const std::u16string& dbName, const std::u16str
     const std::string table =
         platform::os::NativePath(api::TablePath(engine, dbName, tbName, u".dbf"));
     if (platform::os::Exists(table)) return QzAccess::Failed;  // open elsewhere
+    // Under the folder's lock, which the making of a table holds from putting its index in place
+    // to putting its table beside it: an index found then alone is a leftover, not the index of
+    // a table being made, and the table made after the lock is registered anew. A folder that
+    // has gone holds no index.
+    platform::os::File folder_lock;
+    const platform::os::Error opened = platform::os::File::Open(
+        std::string(platform::os::DirectoryOf(table)), platform::os::OpenMode::kRead, &folder_lock);
+    if (opened != platform::os::kOk && opened != ENOENT) return QzAccess::Failed;
+    if (opened == platform::os::kOk &&
+        (folder_lock.LockWhole() != platform::os::kOk || platform::os::Exists(table))) {
+      return QzAccess::Failed;
+    }
     const std::string index =
         platform::os::NativePath(api::TablePath(engine, dbName, tbName, u".cdx"));
     if (platform::os::Exists(index) && platform::os::Remove(index) != platform::os::kOk) {

@@ -485,5 +485,53 @@ TEST_F(LedgerTest, ATableMadeWhileItsDatabaseIsDeletedKeepsWhatWasWritten) {
   }
 }
 
+// A deletion that finds a registered table without its table file, as a deletion that stopped
+// leaves it, removes the index left beside it: never the index of a table that another user is
+// making there meanwhile, which would then never open again. The deletion comes before each file
+// operation of the making in turn.
+TEST_F(LedgerTest, FinishingAStoppedDeletionLeavesATableBeingMadeWhole) {
+  QGDataBase db(connection_.get());
+  std::filesystem::create_directory(dir_ / "books");
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(db.WriteTable(u"books", u"NEW", u"LEDGER"), QzAccess::Success);
+    std::filesystem::remove(dir_ / "books/NEW.dbf");
+    std::filesystem::remove(dir_ / "books/NEW.cdx");
+    bool came = false;
+    std::atomic<bool> done = false;
+    std::thread other;
+    platform::os::faults::RunAtCall(n, [&] {
+      came = true;
+      other = std::thread([&] {
+        QzZWConnector theirs(testing::Wide(dir_.path()));
+        if (theirs.Open() == QzAccess::Success) {
+          QGDataBase catalogue(&theirs);
+          catalogue.DeleteTable(u"books", u"NEW", u"LEDGER");
+        }
+        done = true;
+      });
+      // A deletion kept waiting by the making goes on after it.
+      for (int waited = 0; waited < 100 && !done; ++waited) platform::os::SleepMilliseconds(1);
+    });
+    {
+      DataTable t(connection_.get(), u"books", u"NEW", u"LEDGER");
+      t.OpenTable({});
+    }
+    platform::os::faults::Disarm();
+    if (came) other.join();
+    DataTable again(connection_.get(), u"books", u"NEW", u"LEDGER");
+    ASSERT_EQ(again.OpenTable({}), QzAccess::Success) << "a table that no longer opens";
+    again.CloseTable();
+    ASSERT_EQ(db.DeleteTable(u"books", u"NEW", u"LEDGER"), QzAccess::Success);
+    if (!came || HasFailure()) break;
+  }
+  // A table whose whole folder has gone is deleted too.
+  ASSERT_EQ(db.WriteTable(u"books", u"NEW", u"LEDGER"), QzAccess::Success);
+  std::filesystem::remove_all(dir_ / "books");
+  EXPECT_EQ(db.DeleteTable(u"books", u"NEW", u"LEDGER"), QzAccess::Success);
+  std::optional<std::u16string> id;
+  EXPECT_EQ(db.GetClassID(u"books", u"NEW", &id), QzAccess::NotFound);
+}
+
 }  // namespace
 }  // namespace merovane
