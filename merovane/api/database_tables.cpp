@@ -188,11 +188,11 @@ QzAccess QGDataBase::DeleteTable(const std::u16string& dbName, const std::u16str
   if (db->CheckSysClassID(dbName.c_str(), tbName.c_str()) != kDbOk) return QzAccess::Failed;
   const std::u16string& engine = connector_->EngineDirectory();
   KitTable kit(true, api::TablePath(engine, dbName, tbName, u".dbf"));
+  const std::string table =
+      platform::os::NativePath(api::TablePath(engine, dbName, tbName, u".dbf"));
   if (kit.tb->Open(nullptr) != 0) {
     // A deletion that stopped after removing the table, before its index or its registration,
     // is finished: kept, the registration would make every restructure of the class fail.
-    const std::string table =
-        platform::os::NativePath(api::TablePath(engine, dbName, tbName, u".dbf"));
     if (platform::os::Exists(table)) return QzAccess::Failed;  // open elsewhere
     // Under the folder's lock, which the making of a table holds from putting its index in place
     // to putting its table beside it: an index found then alone is a leftover, not the index of
@@ -216,7 +216,14 @@ QzAccess QGDataBase::DeleteTable(const std::u16string& dbName, const std::u16str
                ? QzAccess::Success
                : QzAccess::Failed;
   }
-  // The registration goes only with the files.
+  // The registration goes only with the files, and before the folder's lock is let go: a table
+  // made there anew meanwhile (its making takes that lock) is made after it, and its maker
+  // registers it.
+  platform::os::File folder_lock;
+  if (platform::os::File::Open(std::string(platform::os::DirectoryOf(table)),
+                               platform::os::OpenMode::kRead, &folder_lock) != platform::os::kOk ||
+      folder_lock.LockWhole() != platform::os::kOk)
+    return QzAccess::Failed;
   if (kit.tb->Drop() != 0) return QzAccess::Failed;
   db->SetSysClassID(kRegisterRemove, dbName.c_str(), tbName.c_str(), classId.c_str());
   return QzAccess::Success;

@@ -533,5 +533,46 @@ TEST_F(LedgerTest, FinishingAStoppedDeletionLeavesATableBeingMadeWhole) {
   EXPECT_EQ(db.GetClassID(u"books", u"NEW", &id), QzAccess::NotFound);
 }
 
+// A table that another user makes anew while it is deleted is registered afterwards: a
+// deletion never takes away the registration of a table made after its files went, which every
+// later change of the class would then pass over. The other user comes before each file
+// operation of the deletion in turn.
+TEST_F(LedgerTest, ATableMadeAgainWhileItIsDeletedStaysRegistered) {
+  QGDataBase db(connection_.get());
+  std::filesystem::create_directory(dir_ / "books");
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(db.WriteTable(u"books", u"NEW", u"LEDGER"), QzAccess::Success);
+    bool came = false;
+    std::atomic<bool> done = false;
+    bool made = false;
+    std::thread other;
+    platform::os::faults::RunAtCall(n, [&] {
+      came = true;
+      other = std::thread([&] {
+        QzZWConnector theirs(testing::Wide(dir_.path()));
+        if (theirs.Open() == QzAccess::Success) {
+          DataTable t(&theirs, u"books", u"NEW", u"LEDGER");
+          made = t.OpenTable({}) == QzAccess::Success;
+        }
+        done = true;
+      });
+      // A user kept waiting by the deletion goes on after it.
+      for (int waited = 0; waited < 100 && !done; ++waited) platform::os::SleepMilliseconds(1);
+    });
+    db.DeleteTable(u"books", u"NEW", u"LEDGER");
+    platform::os::faults::Disarm();
+    if (came) other.join();
+    std::optional<std::u16string> id;
+    if (std::filesystem::exists(dir_ / "books/NEW.dbf")) {
+      EXPECT_EQ(db.GetClassID(u"books", u"NEW", &id), QzAccess::Success) << "made " << made;
+      ASSERT_EQ(db.DeleteTable(u"books", u"NEW", u"LEDGER"), QzAccess::Success);
+    } else if (db.GetClassID(u"books", u"NEW", &id) == QzAccess::Success) {
+      ASSERT_EQ(db.DeleteTable(u"books", u"NEW", u"LEDGER"), QzAccess::Success);
+    }
+    if (!came || HasFailure()) break;
+  }
+}
+
 }  // namespace
 }  // namespace merovane
