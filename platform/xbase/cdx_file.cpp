@@ -30,8 +30,6 @@ constexpr size_t kSummaryBudget = size_t{8} << 20;
 constexpr size_t kSummaryNode = sizeof(LeafSummary);
 // A slot for each 512 bytes of the file, since block offsets are multiples of 512: eight bytes
 // for each 512, beside the budget, up to the highest block that has had a summary.
-constexpr uint32_t kSlotShift = 9;
-constexpr size_t kMaxSlots = size_t{1} << (32 - kSlotShift);  // block offsets are 32 bits
 
 constexpr uint64_t kFnvBasis = 1469598103934665603ull;
 constexpr uint64_t kFnvPrime = 1099511628211ull;
@@ -157,8 +155,13 @@ void IndexFile::ForgetSummaries() {
   summary_slots_ = {};
 }
 
+size_t IndexFile::SlotOf(uint32_t offset) const {
+  if (offset % block_size_ != 0) return kNoSlot;
+  return offset >> (block_size_ == 4096 ? 12 : 9);
+}
+
 LeafSummary* IndexFile::FindSummary(uint32_t offset) {
-  const size_t slot = offset >> kSlotShift;
+  const size_t slot = SlotOf(offset);
   if (slot >= summary_slots_.size()) return nullptr;
   const SummarySlot& found = summary_slots_[slot];
   return found.generation == summary_generation_ ? &summary_pool_[found.place] : nullptr;
@@ -166,7 +169,7 @@ LeafSummary* IndexFile::FindSummary(uint32_t offset) {
 
 void IndexFile::DropSummary(uint32_t offset) {
   if (FindSummary(offset) == nullptr) return;
-  SummarySlot& slot = summary_slots_[offset >> kSlotShift];
+  SummarySlot& slot = summary_slots_[SlotOf(offset)];
   free_places_.push_back(slot.place);
   slot.generation = 0;
 }
@@ -194,10 +197,14 @@ void IndexFile::PrefetchForSeek(uint32_t offset, const uint8_t* key, uint32_t re
 
 void IndexFile::GivePlace(uint32_t offset) {
   // The slots grow by doubling to reach this block: never past the blocks sought, however
-  // long a damaged file says it is or is with a hole.
-  const size_t slot = offset >> kSlotShift;
-  if (slot >= summary_slots_.size())
-    summary_slots_.resize(std::min(std::max(slot + 1, 2 * summary_slots_.size()), kMaxSlots));
+  // long a damaged file says it is or is with a hole. An offset between blocks, which only a
+  // damaged file gives, gets no summary.
+  const size_t slot = SlotOf(offset);
+  if (slot == kNoSlot) return;
+  if (slot >= summary_slots_.size()) {
+    const size_t most = (uint64_t{1} << 32) / block_size_;  // block offsets are 32 bits
+    summary_slots_.resize(std::min(std::max(slot + 1, 2 * summary_slots_.size()), most));
+  }
   uint32_t place = summaries_in_pool_;
   if (!free_places_.empty()) {
     place = free_places_.back();
@@ -254,7 +261,7 @@ LeafSummary* IndexFile::Summary(uint32_t offset, const NodeShape& shape) {
     summary_bytes_ = kSummaryNode + kept.bytes();
     summary_pool_.push_back(std::move(kept));
     summaries_in_pool_ = 1;
-    summary_slots_[offset >> kSlotShift] = {summary_generation_, 0};
+    summary_slots_[SlotOf(offset)] = {summary_generation_, 0};
     return &summary_pool_[0];
   }
   return summary;

@@ -136,13 +136,16 @@ class IndexFile {
   std::vector<TagHeader> tags_;
   std::vector<uint32_t> rebuild_free_;
   size_t rebuild_next_ = 0;
-  // The summaries, found by block number (offset / 512): a slot names its summary's place in
-  // the pool and holds only while its generation is the current one, so that dropping them all
-  // is a step of the generation. Summaries keep their memory in the pool for the next ones.
+  // The summaries, found by block number (offset / block size), so that the slots of the
+  // leaves a seek reaches lie close together: a slot names its summary's place in the pool and
+  // holds only while its generation is the current one, so that dropping them all is a step of
+  // the generation. Summaries keep their memory in the pool for the next ones.
   struct SummarySlot {
     uint32_t generation = 0;
     uint32_t place = 0;
   };
+  static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+  size_t SlotOf(uint32_t offset) const;  // kNoSlot for an offset between blocks
   LeafSummary* FindSummary(uint32_t offset);
   void GivePlace(uint32_t offset);  // a place in the pool for the leaf, its summary not yet made
   std::vector<SummarySlot> summary_slots_;
