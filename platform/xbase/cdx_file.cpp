@@ -24,12 +24,12 @@ constexpr uint32_t kDirectoryKeyLength = 10;
 // The memory that one open file's leaf summaries may take; past it they are made anew. A tag of
 // a million rows of the ledger takes about 2 MB.
 constexpr size_t kSummaryBudget = size_t{8} << 20;
-// What each place in the pool takes beside its summary's vectors. The budget counts the memory
-// that the pool holds, in use or kept for the next summaries, as each summary was made: an edit
-// in place that adds a point may grow one a little past that.
+// What each place in the pool takes beside the records that a large summary keeps on the heap.
+// The budget counts the memory that the pool holds, in use or kept for the next summaries, as
+// each summary was made: an edit in place that adds a point may grow one a little past that.
 constexpr size_t kSummaryNode = sizeof(LeafSummary);
-// A slot for each 512 bytes of the file, since block offsets are multiples of 512: eight bytes
-// for each 512, beside the budget, up to the highest block that has had a summary.
+// A slot for each block of the file: eight bytes a block, beside the budget, up to the highest
+// block that has had a summary.
 
 constexpr uint64_t kFnvBasis = 1469598103934665603ull;
 constexpr uint64_t kFnvPrime = 1099511628211ull;
@@ -179,9 +179,10 @@ void IndexFile::PrefetchForSeek(uint32_t offset, const uint8_t* key, uint32_t re
   const LeafSummary* summary = FindSummary(offset);
   // A place in the pool that holds no summary made for this leaf yet has nothing to go by.
   if (summary == nullptr || summary->key_length == 0) return;
+  summary->Prefetch();
   const ptrdiff_t point = summary->Before(key, recno);
   if (point < 0) return;
-  const LeafSummary::Point& from = summary->points[static_cast<size_t>(point)];
+  const LeafSummary::Point from = summary->point(static_cast<size_t>(point));
   // The entries from the point on, and the stored bytes below the point's own; a prefetch of a
   // wrong place costs nothing but the lines.
   const size_t entries = kLeafHeader + size_t{from.index} * summary->entry_width;

@@ -106,7 +106,7 @@ bool LeafCursor::SeekAtLeast(const uint8_t* key, uint32_t recno, const LeafSumma
     if (const ptrdiff_t point = summary->Before(key, recno); point >= 0) {
       // The point's entry is smaller than the target: the walk goes on from it, knowing what
       // it shares with the target.
-      const LeafSummary::Point& from = summary->points[static_cast<size_t>(point)];
+      const LeafSummary::Point from = summary->point(static_cast<size_t>(point));
       if (from.index >= count || from.begin < floor_ || from.begin > shape_.block_size)
         return damaged();
       index = from.index;
@@ -212,9 +212,9 @@ bool LeafCursor::CollectPoints(uint32_t spacing, LeafSummary* summary) {
     if (until_point-- != 0) continue;
     until_point = spacing - 1;
     std::fill(key.begin() + valid, key.begin() + length, pad);
-    summary->points.push_back({static_cast<uint32_t>(index), static_cast<uint32_t>(end),
-                               static_cast<uint32_t>(value & r_mask_)});
-    summary->keys.insert(summary->keys.end(), key.begin(), key.begin() + length);
+    summary->Append({static_cast<uint32_t>(index), static_cast<uint32_t>(end),
+                     static_cast<uint32_t>(value & r_mask_)},
+                    key.data());
   }
   return true;
 }

@@ -118,7 +118,7 @@ int TagTree::SeekAtLeast(const uint8_t* key, uint32_t recno, TreePosition* at) {
   const std::byte* block = file_->Block(at->leaf);
   if (block == nullptr) return e4index;
   const LeafSummary* summary = file_->Summary(at->leaf, shape_);
-  if (summary == nullptr || summary->points.empty()) PrefetchLeaf(block, shape_.block_size);
+  if (summary == nullptr || summary->empty()) PrefetchLeaf(block, shape_.block_size);
   if (!cursor.Open(block, shape_)) return e4index;
   if (cursor.SeekAtLeast(key, recno, summary)) {
     at->decoded = false;

@@ -57,20 +57,22 @@ void ExpectPointsHold(const std::byte* block, const LeafSummary& summary) {
   ASSERT_TRUE(cursor.Open(block, kShape));
   size_t point = 0;
   for (uint32_t i = 0; cursor.Next(); ++i) {
-    if (point == summary.points.size() || summary.points[point].index != i) continue;
-    EXPECT_EQ(summary.points[point].begin, cursor.stored_begin()) << "entry " << i;
-    EXPECT_EQ(summary.points[point].recno, cursor.recno()) << "entry " << i;
+    if (point == summary.size() || summary.point(point).index != i) continue;
+    EXPECT_EQ(summary.point(point).begin, cursor.stored_begin()) << "entry " << i;
+    EXPECT_EQ(summary.point(point).recno, cursor.recno()) << "entry " << i;
     EXPECT_TRUE(std::equal(cursor.key(), cursor.key() + kShape.key_length, summary.key(point)))
         << "entry " << i;
     ++point;
   }
-  EXPECT_EQ(point, summary.points.size());
+  EXPECT_EQ(point, summary.size());
 }
 
-TEST(LeafSummary, SeeksFromItsPointsAgreeWithAWalkAcrossEdits) {
+// From a leaf of `start` entries, random seeks and edits: `inserts` in four of them insert.
+// `held` is the heap memory that the summary held at the start and at the end.
+void ExpectSeeksAgreeAcrossEdits(size_t start, uint32_t inserts, std::pair<size_t, size_t>* held) {
   std::mt19937 random(20261229);
   std::map<std::pair<std::string, uint32_t>, bool> entries;
-  while (entries.size() < 400) entries[{RandomKey(random), 1 + random() % 5000}] = true;
+  while (entries.size() < start) entries[{RandomKey(random), 1 + random() % 5000}] = true;
   Node node;
   for (const auto& [entry, unused] : entries)
     node.Insert(node.count(), Bytes(entry.first), kShape.key_length, entry.second, 0);
@@ -78,10 +80,11 @@ TEST(LeafSummary, SeeksFromItsPointsAgreeWithAWalkAcrossEdits) {
   ASSERT_TRUE(EncodeNode(node, kShape, block.data()));
   LeafSummary summary;
   ASSERT_TRUE(summary.Build(block.data(), kShape));
-  ASSERT_GT(summary.points.size(), 4u);
+  EXPECT_GT(summary.size(), 1u);
   ExpectPointsHold(block.data(), summary);
+  held->first = summary.bytes();
 
-  for (int round = 0; round < 3000 && !HasFailure(); ++round) {
+  for (int round = 0; round < 3000 && !::testing::Test::HasFailure(); ++round) {
     const std::string key = RandomKey(random);
     const uint32_t recno = random() % 6000;
     ASSERT_EQ(SeekState(block.data(), key, recno, &summary),
@@ -89,7 +92,7 @@ TEST(LeafSummary, SeeksFromItsPointsAgreeWithAWalkAcrossEdits) {
         << "round " << round;
     // Edits in place, with the summary kept in step; a leaf without room is left alone.
     bool last = false;
-    if (round % 2 == 0) {
+    if (random() % 4 < inserts) {
       const LeafEdit edit =
           LeafInsert(block.data(), kShape, Bytes(key), recno + 1, false, &last, &summary);
       ASSERT_TRUE(edit == LeafEdit::kDone || edit == LeafEdit::kNoRoom);
@@ -106,6 +109,18 @@ TEST(LeafSummary, SeeksFromItsPointsAgreeWithAWalkAcrossEdits) {
     }
     ExpectPointsHold(block.data(), summary);
   }
+  held->second = summary.bytes();
+}
+
+TEST(LeafSummary, SeeksFromItsPointsAgreeWithAWalkAcrossEdits) {
+  // A full leaf, whose points are on the heap from the start, and a small one whose points
+  // move there as it grows.
+  std::pair<size_t, size_t> full, small;
+  ExpectSeeksAgreeAcrossEdits(400, 2, &full);
+  EXPECT_GT(full.first, 0u);
+  ExpectSeeksAgreeAcrossEdits(40, 3, &small);
+  EXPECT_EQ(small.first, 0u);
+  EXPECT_GT(small.second, 0u);
 }
 
 TEST(LeafSummary, SmallLeavesNeedNoPointsAndDamageIsRefused) {
@@ -116,7 +131,7 @@ TEST(LeafSummary, SmallLeavesNeedNoPointsAndDamageIsRefused) {
   ASSERT_TRUE(EncodeNode(node, kShape, block.data()));
   LeafSummary summary;
   ASSERT_TRUE(summary.Build(block.data(), kShape));
-  EXPECT_TRUE(summary.points.empty());
+  EXPECT_TRUE(summary.empty());
   block[23] = std::byte{0};  // no entry width
   EXPECT_FALSE(summary.Build(block.data(), kShape));
 }
