@@ -352,8 +352,10 @@ int16_t CZeplParser::ReadRange(STRTOK* tok, const char* text, QRYSTMT* stmt, Ite
 
   if (!ffpCheckAndConvertSyntax(pool_, work, range, *brk, from_date_parser, comparison))
     return kParseSyntaxError;
-  if (!work->from_quoted) FFParserCutSpace(work->from, 1, false);
-  if (!work->to_quoted) FFParserCutSpace(work->to, 1, false);
+  // The value reader has taken the quotes off a quoted value; a quote still at an edge of a
+  // value was escaped, and is a character of it.
+  if (!work->from_quoted) FFParserCutSpace(work->from, 0, false);
+  if (!work->to_quoted) FFParserCutSpace(work->to, 0, false);
   int16_t packed = kParseOk;
   if (from_date_parser) {
     if (work->from[0] != '\0' && work->to[0] != '\0' && std::strcmp(work->from, work->to) != 0)

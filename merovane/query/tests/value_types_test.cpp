@@ -80,6 +80,21 @@ TEST_F(ParseValues, QuotedValuesAreData) {
   });
 }
 
+// An escaped quote is a character of the value, also where it opens and closes an unquoted
+// value: only the quotes that enclose a quoted value are grammar.
+TEST_F(ParseValues, EscapedQuotesAtTheEdgesStayInTheValue) {
+  Expect({
+      {"A(\\'ab\\')", 1, "A(1:'ab' :::)"},
+      {"A(\\'a\\'..\\'b\\')", 1, "A(2:'a'  :'b'  ::)"},
+      {"A(..\\'b\\')", 1, "A(3::'b'  ::)"},
+      {"A(<\\'ab\\')", 1, "A(5::'ab' ::)"},
+      {"A(>\\'ab\\')", 1, "A(6:'ab' :::)"},
+      {"A(:\\'ab\\')", 1, "A(0:::'ab'?:)"},
+      {"Main(\\'O\\'Neil\\')", 1, "Main(1:'O'Neil'  :::)"},
+      {"A('\\'ab\\'')", 1, "A(1:'ab' :::)"},
+  });
+}
+
 // The two ends of a range are ordered by the characters written, a quoted '*' or '?' as well.
 TEST_F(ParseValues, QuotedWildcardsOrderAsTheirCharacters) {
   Expect({
