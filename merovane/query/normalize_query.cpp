@@ -19,14 +19,19 @@ void Take(LPMEM* pool, char** text, std::string* out) {
   FreeStr(pool, text);
 }
 
-// The condition columns of one statement, the display mark before the display item.
+// The condition columns of one statement, the display mark before the display item. The
+// statement's display ordinal counts its commands as items too, wherever they stood, while the
+// text puts every condition first: the display item is the condition that carried the mark. As
+// the first condition it has no text that reads back with the mark (0).
 int16_t Conditions(CZeplParser* parser, QRYSTMT* stmt, DATEFORMAT* mask, std::string* out) {
   int16_t result = 1;
   for (uint16_t i = 0; i < stmt->info_count; ++i) {
+    const bool display = stmt->display_item && stmt->infos[i].display != 0;
+    if (display && i == 0) return 0;
     char* column = nullptr;
     result = parser->NormalizeColumn(&stmt->infos[i], &column, mask);
     if (result != 1) return result;
-    if (stmt->display_item && i == stmt->display_ordinal && i != 0) *out += '%';
+    if (display) *out += '%';
     Take(parser->pool(), &column, out);
   }
   return result;

@@ -148,6 +148,7 @@ struct QRYINFO {
   uint32_t level_start;   // 0-based offset of the compared part of a character column
   uint32_t level_length;  // its length; 0 when the condition has no level
   uint8_t reserve;        // the item carried '~'
+  uint8_t display;        // the item carried '%' (the statement's display item)
 };
 
 // One command.

@@ -281,6 +281,7 @@ int16_t CZeplParser::ReadItem(STRTOK* tok, const char* text, QRYSTMT* stmt, Item
     result =
         ReadRange(tok, text, stmt, work, hide, reserve, item_start, content_start, last_comma, brk);
   if (result == kParseOk) {
+    work->info.display = display;
     if (work->info.ranges != nullptr && ffpAddQURYINFO(pool_, stmt, &work->info) != 1)
       result = kParseSyntaxError;
   }

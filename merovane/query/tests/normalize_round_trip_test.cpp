@@ -135,6 +135,29 @@ TEST_F(RoundTrip, NormalizedTextParsesToTheSameStatements) {
   }
 }
 
+// The display mark counts commands among the items, and a command may stand before the display
+// item; the text, which writes every condition first, still marks the condition that carried it,
+// and refuses a display item that would come first.
+TEST_F(RoundTrip, TheDisplayMarkStaysOnItsCondition) {
+  const struct {
+    const char* query;
+    int16_t result;
+    const char* normalized;
+  } cases[] = {
+      {"NAME(A)%AMT(1)sum(AMT)", 1, "NAME('A       ')%AMT(00001.00)sum(AMT)"},
+      {"sum(AMT)NAME(A)%AMT(1)", 1, "NAME('A       ')%AMT(00001.00)sum(AMT)"},
+      {"NAME(A)sum(AMT)%AMT(1)", 1, "NAME('A       ')%AMT(00001.00)sum(AMT)"},
+      {"sum(AMT)%NAME(A)", 0, ""},
+  };
+  for (const auto& c : cases) {
+    int16_t result = 0;
+    Parse(c.query, &result);
+    ASSERT_EQ(result, 1) << c.query;
+    EXPECT_EQ(Normalize(c.query, &result), c.normalized) << c.query;
+    EXPECT_EQ(result, c.result) << c.query;
+  }
+}
+
 // No escape writes a backslash, so a quoted value cannot end in one; and a lone lead byte
 // before a quote would take the quote's escape as its second byte. Such values are refused
 // rather than written as text that reads as something else.

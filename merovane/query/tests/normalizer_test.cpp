@@ -227,6 +227,7 @@ TEST_F(NormalizerTest, DisplayMarkAndIdentifier) {
   Range(Condition(stmt, kAmt), kCompareEqual, "0000100", nullptr);
   stmt->display_item = true;
   stmt->display_ordinal = 1;
+  stmt->infos[1].display = 1;
   Command(stmt, kCmdSum, 3, kContentColumn);
   EXPECT_EQ(Normalized(), "NAME('AB   ')%AMT(00001.00)sum(P)");
 
