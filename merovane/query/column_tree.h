@@ -85,7 +85,9 @@ int16_t InitialFDBRecord(char* field, uint32_t length, uint32_t type);
 int16_t FormatRecordCell(const char* field, const FFCOLINFO* column, const DATEFORMAT* mask,
                          char* buffer, uint32_t size, uint32_t* used, bool full);
 
-// Orders two stored fields by their type and date kind: below 0, 0 or above 0.
+// Orders two stored fields by their type and date kind: below 0, 0 or above 0. A character
+// column with a level compares that part alone when it lies inside the `length` bytes, and the
+// whole field otherwise.
 int CompareRecords(const char* left, const char* right, uint16_t type, uint32_t length,
                    uint32_t level_start, uint32_t level_length, uint16_t date_kind);
 // Orders two YYYYMMDD dates by the week they fall in (weeks start on Sunday).

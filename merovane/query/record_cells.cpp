@@ -24,6 +24,12 @@ constexpr int kDateMode = 6;
 
 int Sign(int value) { return (value > 0) - (value < 0); }
 
+// Whether a level of `length` bytes from `start` lies inside a field of `width` bytes, also
+// where start plus length would wrap.
+bool LevelInside(uint32_t start, uint32_t length, uint32_t width) {
+  return length > 0 && start <= width && length <= width - start;
+}
+
 // Writes text and its terminator; -7 when the buffer is too small.
 int16_t Put(std::string_view text, char* buffer, uint32_t size, uint32_t* used) {
   if (text.size() + 1 > size) return -7;
@@ -130,7 +136,7 @@ int16_t FormatRecordCell(const char* field, const FFCOLINFO* column, const DATEF
       if (size <= column->width) return -7;
       const uint32_t start = column->variant[0];
       const uint32_t length = column->variant[1];
-      if (full && length > 0 && start + length <= column->width) {
+      if (full && LevelInside(start, length, column->width)) {
         return Put(stored.substr(start, length), buffer, size, used);
       }
       return Put(stored, buffer, size, used);
@@ -200,7 +206,9 @@ int CompareRecords(const char* left, const char* right, uint16_t type, uint32_t 
   };
   switch (type) {
     case kTypeCharacter:
-      return level_length > 0 ? bytes(level_start, level_length) : bytes(0, length);
+      // A level outside the field orders by the whole field, as its display shows it.
+      return LevelInside(level_start, level_length, length) ? bytes(level_start, level_length)
+                                                            : bytes(0, length);
     case kTypePeriod: return bytes(0, length);
     case kTypeDate: {
       switch (date_kind) {

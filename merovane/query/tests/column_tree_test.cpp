@@ -183,6 +183,27 @@ TEST(RecordCells, FormatsOneField) {
   EXPECT_STREQ(buffer, "0012");
 }
 
+// A level that does not lie inside its field, as a column description may carry, reads the
+// whole field instead of bytes past it.
+TEST(RecordCells, ALevelOutsideItsFieldIsNotRead) {
+  FFCOLINFO text{};
+  text.type = kTypeCharacter;
+  text.width = 6;
+  char buffer[32] = {};
+  for (const uint32_t start : {5u, 7u, UINT32_MAX}) {
+    text.variant[0] = start;
+    text.variant[1] = 2;
+    EXPECT_EQ(FormatRecordCell("ABCDEF", &text, nullptr, buffer, sizeof buffer, nullptr, true), 1)
+        << start;
+    EXPECT_STREQ(buffer, "ABCDEF") << start;
+  }
+  // Fields of three bytes, with other bytes after them in memory.
+  EXPECT_EQ(CompareRecords("ABCxyz", "ABCqrs", kTypeCharacter, 3, 2, 3, 0), 0);
+  EXPECT_EQ(CompareRecords("ABCxyz", "ABDqrs", kTypeCharacter, 3, 2, 3, 0), -1);
+  EXPECT_EQ(CompareRecords("ABCxyz", "ABCqrs", kTypeCharacter, 3, UINT32_MAX, 2, 0), 0);
+  EXPECT_EQ(CompareRecords("xABxyz", "yABqrs", kTypeCharacter, 3, 1, 2, 0), 0);
+}
+
 TEST(RecordCells, OrdersFieldsByKind) {
   const struct {
     const char *left, *right;
