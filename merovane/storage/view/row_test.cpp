@@ -89,14 +89,19 @@ bool WidePrefixMatches(const char16_t* text, uint32_t length, const FieldView& f
   return true;
 }
 
-bool WideEndsWith(const char16_t* part, uint32_t length, const FieldView& field) {
-  while (length > 0 && part[length - 1] == u' ') --length;
-  uint32_t units = field.units();
-  while (units > 0 && field.unit(units - 1) == u' ') --units;
+// Whether `part` stands just before the field's character `units`.
+bool WideEndsAt(const char16_t* part, uint32_t length, uint32_t units, const FieldView& field) {
   if (length > units) return false;
   for (uint32_t k = 0; k < length; ++k)
     if (field.unit(units - length + k) != part[k]) return false;
   return true;
+}
+
+bool WideEndsWith(const char16_t* part, uint32_t length, const FieldView& field) {
+  while (length > 0 && part[length - 1] == u' ') --length;
+  uint32_t units = field.units();
+  while (units > 0 && field.unit(units - 1) == u' ') --units;
+  return WideEndsAt(part, length, units, field);
 }
 
 bool DigitsMatch(const char* text, uint32_t length, const FieldView& field) {
@@ -120,11 +125,8 @@ bool PatternMatches(const CBQRYPATTERN& pattern, const void* text, const Decimal
     case PatternReading::kPrefix: return WidePrefixMatches(wide, pattern.ulLength, field);
     case PatternReading::kContains:
       return pattern.ulLength == 0 || FindWide(wide, pattern.ulLength, field) < field.units();
-    case PatternReading::kEndsAtLast: {
-      if (pattern.ulLength == 0) return true;
-      const uint32_t at = FindWide(wide, pattern.ulLength, field);
-      return at < field.units() && at + pattern.ulLength == field.units();
-    }
+    case PatternReading::kEndsAtLast:
+      return WideEndsAt(wide, pattern.ulLength, field.units(), field);
     case PatternReading::kEndsWith: return WideEndsWith(wide, pattern.ulLength, field);
     case PatternReading::kEqualValue:
       return field.number_ok && CompareDecimalText(*number, field.number) == 0;

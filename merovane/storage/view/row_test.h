@@ -12,10 +12,10 @@
 //
 // Patterns on text columns: with no '*', the field begins with the pattern, '?' standing for
 // any character; with a '*' after the start, only the part before it counts; "*T*" finds T
-// anywhere, "*T?" wants T's first occurrence to end at the field's last character, and "*T"
-// wants the field to end with T, trailing blanks of both aside. On date and time columns '?'
-// stands for any digit; on number columns a pattern is a number the field must equal. No
-// comparison reads past a field.
+// anywhere, "*T?" wants T to end at the field's last character (its trailing blanks being
+// characters too), and "*T" wants the field to end with T, trailing blanks of both aside. On date
+// and time columns '?' stands for any digit; on number columns a pattern is a number the field must
+// equal. No comparison reads past a field.
 //
 // The test reads each field once and allocates nothing.
 #pragma once

@@ -27,7 +27,7 @@ enum class PatternReading : uint8_t {
   kNone,        // no pattern
   kPrefix,      // the field begins with the part that counts ('?' stands for any character)
   kContains,    // *T*: T occurs in the field
-  kEndsAtLast,  // *T?: T's first occurrence ends at the field's last character
+  kEndsAtLast,  // *T?: T ends at the field's last character, trailing blanks counted
   kEndsWith,    // *T: the field ends with T, trailing blanks of both aside
   kEqualValue,  // a number column: the field holds the same number
   kDigits,      // a date or time column: equal over its length, '?' standing for a digit

@@ -41,8 +41,10 @@ TEST_F(RowTest, TextConditions) {
       {"NAME(:S*:E'Smith')", {2}},
       {"NAME(:*mith*)", {1, 2}},
       {"NAME(:*ABC*)", {6, 7, 8}},
-      // ABC must first occur at the field's very end; row 7 has it at the start as well.
-      {"NAME(:*ABC?)", {6}},
+      // ABC at the field's very end, also where it occurs earlier too (row 7), and not before
+      // blanks (row 8); as an exclusion, the rows that hold ABC elsewhere alone are left.
+      {"NAME(:*ABC?)", {6, 7}},
+      {"NAME(:*ABC*:*ABC?)", {8}},
       {"NAME(:E'*ABC')", {6, 7, 8}},
       {"NAME(:AB*XYZ)", {7, 8}},
       {"NAME('AS IS')", {4}},
