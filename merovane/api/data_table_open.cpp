@@ -282,7 +282,10 @@ static QzAccess OpenUserTable(DataTable& table, DataTable::State& s, const DataT
     s.status = QzAccess::WrongArgument;
     return s.status;
   }
-  if (!s.closed) table.CloseTable(true);
+  if (!s.closed) {
+    table.CloseTable(true);
+    s.status = QzAccess::OpenFailed;  // what the close reported is not the open's result
+  }
   if (named) {
     s.db_name = data[0];
     s.table_name = data[1];

@@ -453,6 +453,21 @@ TEST_F(LedgerTest, AnOpenThatRaisesGivesBackTheUseItCounted) {
   EXPECT_EQ(t.CloseTable(), QzAccess::AlreadyClosed);
 }
 
+// An open of an open cursor closes it first; an open that then fails says so, and gives back
+// the use of the class that it counted.
+TEST_F(LedgerTest, AReopenThatFailsSaysSo) {
+  auto t = Open();
+  EXPECT_EQ(t->OpenTable({u"books", u"LEDGER", u"NOSUCH"}), QzAccess::OpenFailed);
+  EXPECT_EQ(t->Status(), QzAccess::OpenFailed);
+  EXPECT_FALSE(t->OpenTableStatus());
+
+  ASSERT_EQ(t->OpenTable({u"books", u"LEDGER", u"LEDGER"}), QzAccess::Success);
+  RewriteColumnRow(2, u"Store_Len", 4);  // PERIOD narrower than its six digits
+  EXPECT_EQ(t->OpenTable({u"books", u"NARROW", u"LEDGER"}), QzAccess::OpenFailed);
+  EXPECT_EQ(UsingCount(u"LEDGER"), 0);
+  EXPECT_EQ(t->KeyIndexCount(), 0);
+}
+
 TEST_F(LedgerTest, ACursorOutlivingItsConnectionFailsCleanly) {
   auto t = Open();
   ASSERT_EQ(Post(*t, u"1", 1, 1, "1"), QzAccess::Success);
