@@ -179,6 +179,10 @@ namespace {
 void BuildLists(DataTable::State& s, DataTable& table) {
   s.key_columns.clear();
   s.has_key_list = false;
+  // Nothing of a row read under the old layout may wait to be decoded under the new one, nor
+  // stay in the buffer when the columns stop short of the buffer's set-up.
+  s.ReplaceBuffer().clear();
+  s.ReplaceOrg().clear();
   s.layout = record::LayoutOf(*s.ddf);
   if (!record::InitColumnLists(*s.ddf, &s.columns, &s.column_hash)) return;
   s.key_columns = record::KeyColumns(*s.ddf, s.columns, 1);

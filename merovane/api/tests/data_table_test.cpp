@@ -468,6 +468,35 @@ TEST_F(LedgerTest, AReopenThatFailsSaysSo) {
   EXPECT_EQ(t->KeyIndexCount(), 0);
 }
 
+// An open that stops in the middle of the columns (at a field of no type a column shows, or at
+// a column name given twice) sets up no buffer, and leaves none of the table read before: its
+// row would be decoded by the layout of the definition that failed.
+TEST_F(LedgerTest, AnOpenThatStopsAtAColumnLeavesNoRowInTheBuffer) {
+  QGDataBase catalogue(connection_.get());
+  DefineLedger(&catalogue, u"FIRST");
+  ASSERT_EQ(catalogue.WriteDDF(), QzAccess::Success);
+  DataTable t(connection_.get(), u"books", u"FIRST", u"FIRST");
+  ASSERT_EQ(t.OpenTable({}), QzAccess::Success);
+  ASSERT_EQ(Post(t, u"1100", 3, 1, "12.5", u"rent"), QzAccess::Success);
+  ASSERT_EQ(t.ReadFirst(), QzAccess::Success);
+  ASSERT_EQ(t.CloseTable(), QzAccess::Success);
+
+  RewriteColumnRow(1, u"Col_Type", 99);  // ACCT of no known type
+  EXPECT_EQ(t.OpenTable({u"books", u"ODD", u"LEDGER"}), QzAccess::OpenFailed);
+  EXPECT_TRUE(t.Item(0).IsEmpty());
+  EXPECT_TRUE(t.Item(u"ENTRY").IsEmpty());
+  EXPECT_TRUE(t.GetCurrentRecord().empty());
+  EXPECT_TRUE(t.GetOrgRecord().empty());
+
+  RewriteColumnRow(1, u"Col_Type", 12);
+  RewriteColumnRow(5, u"Col_Name", u"ACCT");  // MEMO renamed as ACCT
+  ASSERT_EQ(t.OpenTable({u"books", u"FIRST", u"FIRST"}), QzAccess::Success);
+  ASSERT_EQ(t.ReadFirst(), QzAccess::Success);
+  ASSERT_EQ(t.CloseTable(), QzAccess::Success);
+  EXPECT_THROW(t.OpenTable({u"books", u"ODD", u"LEDGER"}), std::invalid_argument);
+  EXPECT_TRUE(t.GetCurrentRecord().empty());
+}
+
 TEST_F(LedgerTest, ACursorOutlivingItsConnectionFailsCleanly) {
   auto t = Open();
   ASSERT_EQ(Post(*t, u"1", 1, 1, "1"), QzAccess::Success);
