@@ -178,5 +178,21 @@ TEST_F(QueryCursor, TableInfoDescribesAClosedTableAndLeavesItClosed) {
   EXPECT_EQ(cursor_.KeyIndexCount(), 2);  // the definition stays loaded
 }
 
+// A row found by key 1 before a query and read again through it in key 2's order is the row
+// the cursor stands on once the query is cleared: it locks and unlocks there, and is not
+// checked against the key 1 bytes it was found by before the query.
+TEST_F(QueryCursor, ARowReadThroughAQueryLocksOnceTheQueryIsCleared) {
+  AddLedger();
+  cursor_.InitializeBuffer();
+  ASSERT_EQ(cursor_.Set(u"ID", 2), QzAccess::Success);
+  ASSERT_EQ(cursor_.Read(), QzAccess::Success);
+  ASSERT_EQ(cursor_.SetQuery(u"ID(2)", true), QzAccess::Success);
+  ASSERT_EQ(cursor_.ReadFirst(2), QzAccess::Success);
+  ASSERT_EQ(cursor_.ClearQuery(), QzAccess::Success);
+  EXPECT_EQ(cursor_.Lock(), QzAccess::Success);
+  EXPECT_EQ(cursor_.UnLock(), QzAccess::Success);
+  EXPECT_EQ(cursor_.GetInt(u"ID"), 2);
+}
+
 }  // namespace
 }  // namespace merovane

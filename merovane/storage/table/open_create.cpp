@@ -181,7 +181,12 @@ void CodeBaseTB::FreeMem() {
   create_ = nullptr;
   DetachViews();
   if (view_) {
-    if (viewed_ != nullptr) std::erase(viewed_->views_, this);
+    if (viewed_ != nullptr) {
+      // The view moved the handle that it shares, in orders of its own: the viewed table no
+      // longer stands on what its last FindRec found, whatever row it is on.
+      viewed_->found_recno_ = 0;
+      std::erase(viewed_->views_, this);
+    }
     viewed_ = nullptr;
   } else if (data_ != nullptr) {
     d4close(data_);
