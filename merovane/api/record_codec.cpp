@@ -438,7 +438,7 @@ bool KeyPartWidth(const FieldSlot& f, size_t* width) {
   if (f.mode == kModeText) {
     *width = 2 * size_t{f.act_len};
   } else if (f.mode == kModePeriod) {
-    *width = 12;
+    *width = f.width;  // the whole field, as the index holds it: zeros after a wider period
   } else if (f.mode == kModeDate) {
     *width = 8 + size_t{f.back_dec};
   } else if (IsNumericMode(f.mode) && f.act_len < kMaxNumericWidth) {
@@ -480,6 +480,7 @@ bool PutKeyPart(Room& key, const FieldSlot& f, const Value& value) {
     const Period* period = value.Get<Period>();
     if (period == nullptr) return false;
     PutPeriod(key, *period);
+    key.Fill(f.width - 12, 0);
     return true;
   }
   if (f.mode == kModeDate) {
@@ -524,6 +525,7 @@ KeyPlan KeyPlanOf(const DDFFmt& ddf, const RecordLayout* layout, uint32_t keyNo)
       part.slot = layout->fields[part.field_no - 1];
       part.in_layout = true;
     } else if (const DDFFIELD* field = ddf.GetDDFField(part.field_no)) {
+      part.slot.width = StoredWidth(*field);
       part.slot.mode = field->ModeType;
       part.slot.act_len = field->ActLen;
       part.slot.back_dec = field->BackDec;

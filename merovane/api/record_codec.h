@@ -4,7 +4,8 @@
 // key that a seek looks for.
 //
 //   text     ActLen UTF-16LE characters, blank-padded; read back without the padding blanks
-//   period   six UTF-16 digits YYYYPP; the empty period is 000000, in records and keys alike
+//   period   six UTF-16 digits YYYYPP, zero bytes after them in a wider field; the empty
+//            period is 000000, in records and keys alike
 //   numeric  ActLen 8-bit characters: a sign, then digits and point right-aligned, '0'-filled
 //            on the left; keys hold the index's zero-filled form with exactly BackDec decimals
 //   date     8 + BackDec 8-bit digits YYYYMMDD[HHMM[SS[mmm]]]; before 1900: 1900-01-01

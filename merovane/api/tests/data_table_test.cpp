@@ -497,6 +497,39 @@ TEST_F(LedgerTest, AnOpenThatStopsAtAColumnLeavesNoRowInTheBuffer) {
   EXPECT_TRUE(t.GetCurrentRecord().empty());
 }
 
+// A definition read from elsewhere may store a period wider than its six digits. Its key part
+// is the whole field, zeros after the digits, as the index holds it: a read by a key with such
+// a period before its last part finds its record.
+TEST_F(LedgerTest, AKeyOverAWidePeriodFindsItsRecords) {
+  RewriteColumnRow(2, u"Store_Len", 8);  // PERIOD, the second part of key 1
+  DataTable t(connection_.get(), u"books", u"WIDE", u"LEDGER");
+  ASSERT_EQ(t.OpenTable({}), QzAccess::Success);
+  ASSERT_EQ(Post(t, u"1100", 3, 1, "12.5", u"rent"), QzAccess::Success);
+  ASSERT_EQ(Post(t, u"1100", 3, 2, "7", u"rates"), QzAccess::Success);
+  ASSERT_EQ(Post(t, u"1100", 4, 1, "-3", u"refund"), QzAccess::Success);
+
+  t.InitializeBuffer();
+  t.Set(u"ACCT", u"1100");
+  t.Set(u"PERIOD", Period(2024, 3));
+  t.Set(u"ENTRY", 2);
+  ASSERT_EQ(t.Read(), QzAccess::Success);
+  EXPECT_EQ(t.GetString(u"MEMO"), u"rates");
+  t.Set(u"MEMO", u"water");
+  EXPECT_EQ(t.Rewrite(), QzAccess::Success);
+  ASSERT_EQ(t.ReadNext(), QzAccess::Success);
+  EXPECT_EQ(t.GetString(u"MEMO"), u"refund");
+  ASSERT_EQ(t.ReadPrevious(), QzAccess::Success);
+  EXPECT_EQ(t.GetString(u"MEMO"), u"water");
+
+  t.InitializeBuffer();
+  t.Set(u"ACCT", u"1100");
+  t.Set(u"PERIOD", Period(2024, 4));
+  t.Set(u"ENTRY", 1);
+  ASSERT_EQ(t.Read(), QzAccess::Success);
+  EXPECT_EQ(t.Delete(), QzAccess::Success);
+  EXPECT_EQ(t.RecordCount(), 2);
+}
+
 TEST_F(LedgerTest, ACursorOutlivingItsConnectionFailsCleanly) {
   auto t = Open();
   ASSERT_EQ(Post(*t, u"1", 1, 1, "1"), QzAccess::Success);
