@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/xbase/key_expression.h"
 #include "storage/definition/ddf_fmt.h"
 #include "storage/table/codebase_tb.h"
 #include "storage/table/table_text.h"
@@ -13,46 +14,16 @@
 namespace merovane {
 namespace {
 
-// The STRZERO text of a virtual record's number (sign, digits, point, decimals) in `width`
-// characters with exactly `decimals` places, as the tag holds it. A value too wide for the
-// field is all '*', as the index writes it.
+// The STRZERO text of a virtual record's number in `width` characters with exactly `decimals`
+// places: the index's own rule applied to the field's text as the table stores it, so that a
+// key made here always finds the row (a text with more decimals is rounded, as the index
+// rounds it).
 void StrZero(const char16_t* text, uint32_t length, uint32_t width, uint32_t decimals, char* out) {
-  bool negative = false;
-  char whole[128];
-  char fraction[128];
-  uint32_t whole_n = 0, fraction_n = 0;
-  bool after_point = false;
-  for (uint32_t i = 0; i < length; ++i) {
-    const char16_t c = text[i];
-    if (c == u'-') negative = true;
-    if (c == u'.') after_point = true;
-    if (c < u'0' || c > u'9') continue;
-    if (after_point) {
-      if (fraction_n < sizeof fraction) fraction[fraction_n++] = static_cast<char>(c);
-    } else if (whole_n < sizeof whole && (whole_n > 0 || c != u'0')) {
-      whole[whole_n++] = static_cast<char>(c);
-    }
-  }
-  if (whole_n == 0) whole[whole_n++] = '0';
-  char digits[260];
-  uint32_t n = 0;
-  bool nonzero = false;
-  for (uint32_t i = 0; i < whole_n; ++i) nonzero |= whole[i] != '0';
-  for (uint32_t i = 0; i < decimals; ++i) nonzero |= i < fraction_n && fraction[i] != '0';
-  if (negative && nonzero) digits[n++] = '-';
-  std::memcpy(digits + n, whole, whole_n);
-  n += whole_n;
-  if (decimals > 0) {
-    digits[n++] = '.';
-    for (uint32_t i = 0; i < decimals && n < sizeof digits; ++i)
-      digits[n++] = i < fraction_n ? fraction[i] : '0';
-  }
-  if (n > width) {
-    std::memset(out, '*', width);
-    return;
-  }
-  std::memset(out, '0', width - n);
-  std::memcpy(out + width - n, digits, n);
+  char stored[256];
+  const uint32_t n = table_text::NarrowInto(text, std::min<uint32_t>(length, sizeof stored), stored,
+                                            sizeof stored);
+  platform::xbase::StrZero(std::string_view(stored, n), width, decimals,
+                           reinterpret_cast<uint8_t*>(out));
 }
 
 // The engine bytes of one part, or -1 for a type not handled.

@@ -33,14 +33,19 @@ TEST(CodeBaseTBKeys, NumericPartsPackAsTheIndexHoldsThem) {
   const std::u16string path = Wide(dir / "n.dbf");
   CodeBaseTB table(code.get(), path.c_str());
   ASSERT_EQ(table.Open(&ddf), kTbOk);
+  // A text with more decimals than the key keeps is rounded half away from zero, as the index
+  // rounds it.
   const struct {
     const char16_t* stored;
     const char* key;
   } cases[] = {
       {u"+0012.50", "00012.50"}, {u"-0012.50", "00-12.50"}, {u"-0000.50", "000-0.50"},
       {u"+0000.00", "00000.00"}, {u"-0000.00", "00000.00"}, {u"+1234.56", "01234.56"},
-      {u"-1234.56", "-1234.56"}, {u"+0012.5 ", "00012.50"},
+      {u"-1234.56", "-1234.56"}, {u"+0012.5 ", "00012.50"}, {u"+012.345", "00012.35"},
+      {u"-012.345", "00-12.35"}, {u"-000.005", "000-0.01"}, {u"+000.004", "00000.00"},
+      {u"+99.9999", "00100.00"},
   };
+
   for (const auto& c : cases) {
     char* key = nullptr;
     uint32_t length = 0;
@@ -51,6 +56,7 @@ TEST(CodeBaseTBKeys, NumericPartsPackAsTheIndexHoldsThem) {
     std::u16string row = c.stored;
     ASSERT_EQ(table.Write(row.data(), 8, &ddf), kTbOk) << c.key;
     EXPECT_EQ(table.FindRec(c.key, 8), kTbOk) << c.key;
+    EXPECT_EQ(table.ChkIfRecExists(1, row.data(), &ddf), kTbOk) << c.key;
     ASSERT_EQ(table.DeleteAll(), kTbOk);
   }
 }
