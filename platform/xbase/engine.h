@@ -161,6 +161,12 @@ const char* t4expr(TAG4* tag);  // the key expression as the index keeps it; "" 
 // Where the tag's keys hold the field's bytes exactly as a record holds them: their offset in
 // the key, or -1 when no part of the key copies the field.
 int t4fieldOffset(TAG4* tag, FIELD4* field);
+// The length of the tag's keys, and the key that the tag gives the table's record buffer as it
+// stands, into `out` (t4keyLen bytes): 0, or e4parm.
+uint32_t t4keyLen(TAG4* tag);
+int t4keyOfRecord(TAG4* tag, uint8_t* out);
+// The result that a duplicate key gets in the tag; 0 when the tag allows duplicates.
+int t4unique(TAG4* tag);
 
 // Moves. Each first writes a changed record buffer; a failed write returns its code and does
 // not move.

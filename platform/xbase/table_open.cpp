@@ -266,6 +266,13 @@ int t4fieldOffset(TAG4* tag, FIELD4* field) {
   if (tag == nullptr || field == nullptr || field->data != tag->data) return -1;
   return static_cast<int>(tag->key.CopyOf(field->layout.offset, field->layout.length));
 }
+uint32_t t4keyLen(TAG4* tag) { return tag == nullptr ? 0 : tag->key.length(); }
+int t4keyOfRecord(TAG4* tag, uint8_t* out) {
+  if (tag == nullptr || out == nullptr) return e4parm;
+  tag->key.Evaluate(tag->data->record.data(), tag->data->recno, out);
+  return 0;
+}
+int t4unique(TAG4* tag) { return tag == nullptr ? 0 : tag->unique; }
 
 char* f4ptr(FIELD4* field) {
   return reinterpret_cast<char*>(field->data->record.data() + field->layout.offset);

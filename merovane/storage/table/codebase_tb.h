@@ -213,6 +213,10 @@ class CodeBaseTB {
   int32_t DeleteCurrentRec();
   // Deletes every row (in a view, every row that passes) under a table lock.
   int32_t DeleteAll();
+  // A row reached by a move is checked, once its lock is granted, as a row found by the key
+  // that the selected order gave it when read (when that order refuses duplicates): one whose
+  // slot holds another row by then gives 3, also for an overwrite or delete, and is not
+  // touched; the row then counts as found by that key.
   int32_t LockCurrentRecord(bool bTurnOffAutoUnlock);
   int32_t UnlockCurrentRecord(bool bTurnOnAutoUnlock);
 

@@ -116,6 +116,16 @@ bool CodeBaseTB::LockedRowStillFound() {
 }
 
 int32_t CodeBaseTB::LockFoundRow(uint32_t recno) {
+  // A row reached by a move is known only by what was read of it: its slot may since have been
+  // deleted and given to a new row elsewhere, which the lock's re-read then shows. In an order
+  // whose keys no two rows share, the key it was read with tells it, as for a row found by key.
+  TAG4* order = d4tagSelected(data_);
+  if (found_recno_ != recno && !d4eof(data_) && !d4deleted(data_) && order != nullptr &&
+      t4unique(order) != 0) {
+    found_key_.resize(t4keyLen(order));
+    t4keyOfRecord(order, reinterpret_cast<uint8_t*>(found_key_.data()));
+    found_recno_ = recno;
+  }
   const int locked = d4lock(data_, recno);
   if (locked != 0) return locked == r4locked ? kTbLocked : locked;
   if (!LockedRowStillFound()) {

@@ -245,6 +245,52 @@ TEST_F(LedgerTest, ARowFoundThenDeletedOrReusedElsewhereIsNotTouched) {
   EXPECT_EQ(other.UnlockCurrentRecord(true), 0);
 }
 
+// A row reached by a move, not by its key, whose slot another user then deletes and gives to a
+// new row: the lock's re-read shows the new row, which is not the row read here and is left
+// alone.
+TEST_F(LedgerTest, ARowReachedByAMoveThenReusedElsewhereIsNotTouched) {
+  for (const char* acct : {"A", "B", "D"})
+    Append(LedgerRecord(Wide(acct), "202401", "20240101000000", "+0000001.00"));
+  Context other_code;
+  CodeBaseTB other(other_code.get(), path_.c_str());
+  ASSERT_EQ(other.Open(nullptr), kTbOk);
+  ASSERT_EQ(table_.FindFirst(), kTbOk);
+  ASSERT_EQ(table_.FindNext(), kTbOk);
+  ASSERT_EQ(CurrentAcct(), u"B");
+  const std::string e = LedgerRecord(u"E", "202401", "20240101000000", "+0000005.00");
+  ASSERT_NO_FATAL_FAILURE(FoundHereAndReusedThere(other, other, e));
+
+  const std::string change = LedgerRecord(u"B", "202401", "20240101000000", "+0000009.00");
+  const struct {
+    const char* what;
+    std::function<int32_t()> run;
+  } tries[] = {
+      {"delete", [&] { return table_.DeleteCurrentRec(); }},
+      {"change", [&] { return table_.WriteRec(change.data(), 65, false); }},
+      {"lock", [&] { return table_.LockCurrentRecord(true); }},
+  };
+  for (const auto& attempt : tries) {
+    SCOPED_TRACE(attempt.what);
+    EXPECT_EQ(attempt.run(), kTbNotFound);
+    table_.UnlockCurrentRecord(true);
+  }
+  std::string rows;
+  for (const char* acct : {"A", "D", "E"}) {
+    rows += LedgerRecord(Wide(acct), "202401", "20240101000000",
+                         acct[0] == 'E' ? "+0000005.00" : "+0000001.00");
+  }
+  EXPECT_EQ(RowsInKeyOrder(), rows);
+
+  // A row that another user only changed, its key kept, is still the row read here.
+  ASSERT_EQ(table_.FindFirst(), kTbOk);
+  const std::string a = Key1(u"A", "202401");
+  ASSERT_EQ(other.FindRec(a.data(), static_cast<int32_t>(a.size())), kTbOk);
+  const std::string a7 = LedgerRecord(u"A", "202401", "20240101000000", "+0000007.00");
+  ASSERT_EQ(other.WriteRec(a7.data(), 65, false), kTbOk);
+  EXPECT_EQ(table_.DeleteCurrentRec(), kTbOk);
+  EXPECT_EQ(RowsInKeyOrder(), rows.substr(65));
+}
+
 // A row found here whose slot another user then gives to a new row: the check that refuses the
 // change leaves this table on that slot, not on the row that the old key now leads to, so a
 // delete or change tried again is refused too and never reaches a row nobody here chose.
