@@ -361,6 +361,10 @@ class CodeBaseTB {
                     LPMEM* pMem, DDFFmt* pDDF);
   int32_t AssignVirtual(const char16_t* pRec, uint32_t ulLen, DDFFmt* pDDF);
   bool LockedRowStillFound();
+  // Forgets the row found by key in this object and in every object that shares its handle (the
+  // viewed table and its views): the order, or the row's keys, changed for all of them.
+  void ForgetFoundRows();
+  void ForgetFoundRowsFrom();
   int32_t LockFoundRow(uint32_t recno);
   // Locks the current row, makes the change in the record buffer and writes it: 0, 3 off the
   // rows, 7, 31 or the engine's code. The change is called in place, where a std::function

@@ -26,12 +26,23 @@ int32_t CodeBaseTB::Walk(int direction) {
   return 0;
 }
 
+void CodeBaseTB::ForgetFoundRows() {
+  CodeBaseTB* table = this;
+  while (table->viewed_ != nullptr) table = table->viewed_;
+  table->ForgetFoundRowsFrom();
+}
+
+void CodeBaseTB::ForgetFoundRowsFrom() {
+  found_recno_ = 0;
+  for (CodeBaseTB* view : views_) view->ForgetFoundRowsFrom();
+}
+
 int32_t CodeBaseTB::SelectKeyIndex(int32_t k) {
   if (!open_ || key_count_ == 0) return 0;
   // A number outside the keys selects nothing: the order stays as it is.
   if (k < 1 || static_cast<uint32_t>(k) > key_count_) return 0;
   error4set(code_, 0);
-  found_recno_ = 0;  // the key bytes found belong to the order left
+  ForgetFoundRows();  // the key bytes found belong to the order left
   d4tagSelect(data_, tags_[k - 1]);
   return k;
 }

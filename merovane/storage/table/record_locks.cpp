@@ -33,8 +33,9 @@ int32_t CodeBaseTB::ChangeCurrentRowBy(const void* change, void (*make)(const vo
   const int unlocked = d4unlockRecord(data_, recno);
   if (written != 0) return table_text::IsDuplicate(written) ? kTbDuplicate : written;
   // The row may now have another key than the one it was found by: from here on it is the row
-  // this table stands on, checked when locked again as a row reached by a move is.
-  found_recno_ = 0;
+  // this table, and every view sharing its handle, stands on, checked when locked again as a
+  // row reached by a move is.
+  ForgetFoundRows();
   return unlocked;
 }
 

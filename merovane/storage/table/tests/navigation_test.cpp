@@ -178,6 +178,28 @@ TEST_F(NavigationTest, AViewSkipsTheRowsItDoesNotPass) {
   EXPECT_EQ(table_.FindFirst(), kTbOk);  // the viewed table stays open
 }
 
+// A view shares the table's handle: a key it selects, or a key it gives the row, is the table's
+// too, and the row the table found by key is still its row, to lock, change and delete.
+TEST_F(NavigationTest, ARowFoundInTheTableStaysItsRowWhateverAViewDoesWithIt) {
+  CodeBaseTB view(code_.get(), path_.c_str());
+  ASSERT_EQ(view.OpenView(&table_, new AmountOrAccount(u"BDEF")), kTbOk);
+  const std::string d = Key1(u"D", "202401");
+  ASSERT_EQ(table_.FindRec(d.data(), static_cast<int32_t>(d.size())), kTbOk);
+  ASSERT_EQ(view.SelectKeyIndex(2), 2);
+  EXPECT_EQ(table_.LockCurrentRecord(true), kTbOk);
+  EXPECT_EQ(table_.UnlockCurrentRecord(true), 0);
+
+  ASSERT_EQ(view.SelectKeyIndex(1), 1);
+  ASSERT_EQ(table_.FindRec(d.data(), static_cast<int32_t>(d.size())), kTbOk);
+  const std::string e = LedgerRecord(u"E", "202401", "20240101000000", "+0000030.00");
+  ASSERT_EQ(view.WriteRec(e.data(), 65, false), kTbOk);
+  EXPECT_EQ(table_.LockCurrentRecord(true), kTbOk);
+  EXPECT_EQ(CurrentAcct(), u"E");
+  EXPECT_EQ(table_.UnlockCurrentRecord(true), 0);
+  EXPECT_EQ(table_.DeleteCurrentRec(), kTbOk);
+  EXPECT_EQ(Walk(true), u"BF");
+}
+
 TEST_F(NavigationTest, AViewLetsGoOfATableThatCloses) {
   CodeBaseTB view(code_.get(), path_.c_str());
   ASSERT_EQ(view.OpenView(&table_, new AmountOrAccount(u"BDF")), kTbOk);
