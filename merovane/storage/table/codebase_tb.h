@@ -360,6 +360,8 @@ class CodeBaseTB {
                     uint32_t ulRowCount, uint32_t* pulCount, RNEXT** ppRows, RNEXT** ppKeys,
                     LPMEM* pMem, DDFFmt* pDDF);
   int32_t AssignVirtual(const char16_t* pRec, uint32_t ulLen, DDFFmt* pDDF);
+  // An append's engine result as a table result; the unlock's when the row went in.
+  int32_t Appended(int result);
   bool LockedRowStillFound();
   // Forgets the row found by key in this object and in every object that shares its handle (the
   // viewed table and its views): the order, or the row's keys, changed for all of them.

@@ -85,8 +85,9 @@ int32_t CodeBaseTB::WriteRec(const char* pRec, uint32_t ulLen, bool bIsAppend) {
   code4unlockAutoSetDo(code_, 0);
   const int appended = d4append(data_);
   code4unlockAutoSetDo(code_, 1);
-  if (appended == 0) return d4unlockRecord(data_, d4recNoLow(data_));
-  return RefusedResult(appended);
+  if (appended != 0) return RefusedResult(appended);
+  ForgetFoundRows();
+  return d4unlockRecord(data_, d4recNoLow(data_));
 }
 
 int32_t CodeBaseTB::SetField(uint32_t ulFieldNo, uint32_t ulModeType, const void* pValue) {
@@ -118,7 +119,14 @@ int32_t CodeBaseTB::PrepareToWrite() {
 
 int32_t CodeBaseTB::WriteChanged() {
   if (!open_) return kTbFail;
-  return AppendResult(data_, d4append(data_));
+  return Appended(d4append(data_));
+}
+
+int32_t CodeBaseTB::Appended(int result) {
+  // The new row, which may have taken the slot of a row found by key, is the current row of
+  // every object on this handle.
+  if (result == 0) ForgetFoundRows();
+  return AppendResult(data_, result);
 }
 
 int32_t CodeBaseTB::AssignVirtual(const char16_t* pRec, uint32_t ulLen, DDFFmt* pDDF) {
@@ -156,7 +164,7 @@ int32_t CodeBaseTB::Write(const char16_t* pRec, uint32_t ulLen, DDFFmt* pDDF) {
   error4set(code_, 0);
   if (const int started = StartAppend(data_)) return RefusedResult(started);
   AssignVirtual(pRec, ulLen, pDDF);
-  return AppendResult(data_, d4append(data_));
+  return Appended(d4append(data_));
 }
 
 }  // namespace merovane

@@ -328,6 +328,53 @@ TEST_F(LedgerTest, ARowFoundThenReusedElsewhereLeavesItsNeighbourAlone) {
   EXPECT_EQ(std::string(f4ptr(table_.GetField(4)), 11), "+0000001.00");
 }
 
+// A row appended here is the row this table stands on, also when it takes the slot of a row
+// that this table found earlier and another user deleted: it is locked, changed and deleted.
+TEST_F(LedgerTest, ARowAppendedHereInTheSlotOfARowFoundHereIsTheCurrentRow) {
+  Append(LedgerRecord(u"A", "202401", "20240101000000", "+0000001.00"));
+  Context other_code;
+  CodeBaseTB other(other_code.get(), path_.c_str());
+  ASSERT_EQ(other.Open(nullptr), kTbOk);
+  const std::string c = LedgerRecord(u"C", "202401", "20240101000000", "+0000003.00");
+  const struct {
+    const char* what;
+    std::function<int32_t()> append;
+  } appends[] = {
+      {"WriteRec", [&] { return table_.WriteRec(c.data(), 65, true); }},
+      {"Write",
+       [&] {
+         // The virtual record of the same row: the text and period fields as they are, the
+         // date and number widened, the binary field's bytes.
+         std::u16string row(reinterpret_cast<const char16_t*>(c.data()), 16);
+         for (size_t i = 32; i < 57; ++i) row += static_cast<char16_t>(c[i]);
+         row.append(reinterpret_cast<const char16_t*>(c.data() + 57), 4);
+         return table_.Write(row.data(), static_cast<uint32_t>(row.size()), nullptr);
+       }},
+  };
+  const std::string b = Key1(u"B", "202401");
+  const auto length = static_cast<int32_t>(b.size());
+  for (const auto& append : appends) {
+    SCOPED_TRACE(append.what);
+    // Row B in slot 2, found here, then deleted there; the row appended here takes its slot.
+    const std::string b_row = LedgerRecord(u"B", "202401", "20240101000000", "+0000002.00");
+    ASSERT_EQ(other.WriteRec(b_row.data(), 65, true), kTbOk);
+    ASSERT_EQ(d4recNoLow(other.GetDATA4()), 2u);
+    ASSERT_EQ(table_.FindRec(b.data(), length), kTbOk);
+    ASSERT_EQ(other.FindRec(b.data(), length), kTbOk);
+    ASSERT_EQ(other.DeleteCurrentRec(), kTbOk);
+    ASSERT_EQ(append.append(), kTbOk);
+    ASSERT_EQ(d4recNoLow(table_.GetDATA4()), 2u);
+
+    EXPECT_EQ(table_.LockCurrentRecord(true), kTbOk);
+    EXPECT_EQ(CurrentAcct(), u"C");
+    EXPECT_EQ(table_.UnlockCurrentRecord(true), 0);
+    const std::string c9 = LedgerRecord(u"C", "202401", "20240101000000", "+0000009.00");
+    EXPECT_EQ(table_.WriteRec(c9.data(), 65, false), kTbOk);
+    EXPECT_EQ(table_.DeleteCurrentRec(), kTbOk);
+  }
+  EXPECT_EQ(RowsInKeyOrder(), LedgerRecord(u"A", "202401", "20240101000000", "+0000001.00"));
+}
+
 // A row found by its key and then given another key here is still the row this table stands
 // on: locking, changing and deleting it act on it, and never on the row that its old key now
 // leads to.
