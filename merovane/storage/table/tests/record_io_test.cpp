@@ -1,5 +1,6 @@
 // Records in and out, their stored forms, duplicates and locks.
 #include <functional>
+#include <vector>
 
 #include "table_fixture.h"
 
@@ -20,6 +21,17 @@ void FoundHereAndReusedThere(CodeBaseTB& here, CodeBaseTB& there, const std::str
   ASSERT_EQ(there.DeleteCurrentRec(), kTbOk);
   ASSERT_EQ(there.WriteRec(newcomer.data(), 65, true), kTbOk);
   ASSERT_EQ(d4recNoLow(there.GetDATA4()), 2u);
+}
+
+// The three ways of touching the current row: a delete, a change to `change`, a lock.
+struct Attempt {
+  const char* what;
+  std::function<int32_t()> run;
+};
+std::vector<Attempt> TouchesOfTheCurrentRow(CodeBaseTB& table, const std::string& change) {
+  return {{"delete", [&table] { return table.DeleteCurrentRec(); }},
+          {"change", [&table, change] { return table.WriteRec(change.data(), 65, false); }},
+          {"lock", [&table] { return table.LockCurrentRecord(true); }}};
 }
 
 TEST_F(LedgerTest, StoresEachFieldInItsFormByteForByte) {
@@ -261,14 +273,7 @@ TEST_F(LedgerTest, ARowReachedByAMoveThenReusedElsewhereIsNotTouched) {
   ASSERT_NO_FATAL_FAILURE(FoundHereAndReusedThere(other, other, e));
 
   const std::string change = LedgerRecord(u"B", "202401", "20240101000000", "+0000009.00");
-  const struct {
-    const char* what;
-    std::function<int32_t()> run;
-  } tries[] = {
-      {"delete", [&] { return table_.DeleteCurrentRec(); }},
-      {"change", [&] { return table_.WriteRec(change.data(), 65, false); }},
-      {"lock", [&] { return table_.LockCurrentRecord(true); }},
-  };
+  const std::vector<Attempt> tries = TouchesOfTheCurrentRow(table_, change);
   for (const auto& attempt : tries) {
     SCOPED_TRACE(attempt.what);
     EXPECT_EQ(attempt.run(), kTbNotFound);
@@ -304,14 +309,7 @@ TEST_F(LedgerTest, ARowFoundThenReusedElsewhereLeavesItsNeighbourAlone) {
       table_, other, LedgerRecord(u"E", "202401", "20240101000000", "+0000005.00")));
 
   const std::string change = LedgerRecord(u"B", "202401", "20240101000000", "+0000009.00");
-  const struct {
-    const char* what;
-    std::function<int32_t()> run;
-  } tries[] = {
-      {"delete", [&] { return table_.DeleteCurrentRec(); }},
-      {"change", [&] { return table_.WriteRec(change.data(), 65, false); }},
-      {"lock", [&] { return table_.LockCurrentRecord(true); }},
-  };
+  const std::vector<Attempt> tries = TouchesOfTheCurrentRow(table_, change);
   for (int round = 0; round < 2; ++round) {
     for (const auto& attempt : tries) {
       SCOPED_TRACE(std::string(attempt.what) + " in round " + std::to_string(round));
