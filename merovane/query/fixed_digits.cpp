@@ -95,6 +95,30 @@ int16_t Convert2NumberForSave(const char* src, char* dest, uint32_t size, uint32
   return 1;
 }
 
+bool HasDigitsPast(const char* text, uint32_t back) {
+  const char* point = std::strchr(text, '.');
+  if (point == nullptr) return false;
+  const size_t decimals = std::strlen(point + 1);
+  for (size_t i = back; i < decimals; ++i)
+    if (point[1 + i] != '0') return true;
+  return false;
+}
+
+bool StepAwayFromZero(char* fixed, uint32_t width) {
+  if (width == 0) return false;
+  char* last = fixed + width - 1;
+  const bool negative = IsNegativeDigit(*last);
+  if (negative) *last = static_cast<char>(*last - kNegativeMark);
+  uint32_t at = width;
+  while (at > 0 && fixed[at - 1] == '9') --at;
+  if (at > 0) {
+    ++fixed[at - 1];
+    std::memset(fixed + at, '0', width - at);
+  }
+  if (negative) *last = static_cast<char>(*last + kNegativeMark);
+  return at > 0;
+}
+
 int CompareNumber(const char* left, const char* right, uint32_t n) {
   if (n == 0) return 0;
   const bool left_negative = left[n - 1] > '9';

@@ -35,6 +35,13 @@ inline constexpr int16_t kNumberNotFixed = -127;  // StringToFloat: no digit or 
 // gives a field of nines, sets *overflow and still returns 1. Extra fraction digits are cut.
 int16_t Convert2NumberForSave(const char* src, char* dest, uint32_t size, uint32_t front,
                               uint32_t back, bool* overflow, bool sure);
+// Whether `text`, a plain number as written, has a nonzero digit past its first `back`
+// decimals: one that Convert2NumberForSave with `back` decimals cuts.
+bool HasDigitsPast(const char* text, uint32_t back);
+// Moves a fixed-digit value of `width` characters one step of its last digit away from zero:
+// 0001234 (12.34) becomes 0001235, 000123t (-12.34) becomes 000123u. False, with the value
+// unchanged, when every digit is 9.
+bool StepAwayFromZero(char* fixed, uint32_t width);
 
 // Orders two fixed-digit values of n bytes: below 0, 0 or above 0. -0 sorts below 0.
 int CompareNumber(const char* left, const char* right, uint32_t n);

@@ -135,13 +135,30 @@ int16_t CZeplParser::ffpPackQRYINFO(ItemWork* work, const MPCOLINFO* column, boo
       const int16_t r = ToFixedDigits(mask, *column);
       if (r != kParseOk) return r;
     }
-    for (char* value : {from, to}) {
-      if (Empty(value)) continue;
-      const int16_t r = ToFixedDigits(value, *column);
+    bool cut[2] = {false, false};
+    char* const ends[2] = {from, to};
+    for (int end = 0; end < 2; ++end) {
+      if (Empty(ends[end])) continue;
+      cut[end] = HasDigitsPast(ends[end], column->back_digits);
+      const int16_t r = ToFixedDigits(ends[end], *column);
       if (r != kParseOk) return r;
     }
     const uint32_t digits = static_cast<uint32_t>(column->front_digits) + column->back_digits;
     if (!Empty(from) && !Empty(to) && CompareEnds(from, to, digits) > 0) return kParseFailed;
+    // A value cut to the column's decimals stands for an equal one, as written; an end that
+    // bounds the rows moves one step away from zero where the cut value alone would take in or
+    // leave out a row on the wrong side of what was written: ..12.345 is still ..12.34, but
+    // 12.345.. is 12.35.., <12.345 is <12.35, >-12.345 is >-12.35 and ..-12.345 is ..-12.35.
+    const bool lower_inclusive = comparison == kCompareBetween || comparison == kCompareFrom;
+    const bool upper_inclusive = comparison == kCompareBetween || comparison == kCompareUpTo;
+    for (int end = 0; end < 2; ++end) {
+      if (!cut[end]) continue;
+      const bool negative = ends[end][digits - 1] > '9';
+      const bool step =
+          end == 0 ? (lower_inclusive && !negative) || (comparison == kCompareGreater && negative)
+                   : (upper_inclusive && negative) || (comparison == kCompareLess && !negative);
+      if (step && !StepAwayFromZero(ends[end], digits)) return kParseTooLong;
+    }
   } else if (!Empty(from) && !Empty(to) && CompareWritten(from, to) > 0) {
     return kParseFailed;
   }

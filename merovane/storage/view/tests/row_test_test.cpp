@@ -77,6 +77,30 @@ TEST_F(RowTest, NumbersCompareByValue) {
   for (const auto& c : cases) EXPECT_EQ(Query(c.query), c.rows) << c.query;
 }
 
+// A value with more decimals than its column bounds the rows where it was written: an equal
+// value is the value cut to the column's decimals.
+TEST_F(RowTest, ValuesWithMoreDecimalsThanTheColumnBoundWhereWritten) {
+  const struct {
+    const char* query;
+    Rows rows;
+  } cases[] = {
+      {"AMT(<12.501)", {1, 2, 3, 4, 5, 7}},
+      {"AMT(12.501..)", {6, 8}},
+      {"AMT(>-12.501)", {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"AMT(..-12.501)", {}},
+      {"AMT(>12.499)", {1, 3, 4, 6, 8}},
+      {"AMT(<-12.499)", {2}},
+      {"AMT(..12.509)", {1, 2, 3, 4, 5, 7}},
+      {"AMT(-12.509..)", {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"AMT(12.499..12.501)", {1, 3, 4}},
+      {"AMT(12.501..12.509)", {}},
+      {"AMT(12.501)", {1, 3, 4}},
+      {"QTY(2.5..)", {1, 5, 8}},
+      {"QTY(<0.5)", {2, 3, 4}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Query(c.query), c.rows) << c.query;
+}
+
 TEST_F(RowTest, DatesAndPeriods) {
   const struct {
     const char* query;
