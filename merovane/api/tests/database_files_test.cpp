@@ -340,16 +340,8 @@ TEST_F(DDFFileTest, AnImportStoppedAtAnyFileOperationLeavesNoDefinitionHalfRepla
   for (uint64_t n = 1;; ++n) {
     SCOPED_TRACE(n);
     TestDir run;
-    std::filesystem::copy(dir_.path(), run.path(), std::filesystem::copy_options::recursive);
-    ChildProcess importer = ChildProcess::Fork([&] {
-      QzZWConnector connection(Wide(run.path()));
-      if (connection.Open() != QzAccess::Success) return 3;
-      QGDataBase catalogue(&connection);
-      platform::os::faults::FailFromCall(n);
-      catalogue.ImportDDF(Wide(file));
-      platform::os::ExitAtOnce(platform::os::faults::CallCount() < n ? 4 : 0);  // without a word
-    });
-    const ExitStatus status = importer.Wait();
+    const ExitStatus status =
+        testing::ChangeStoppedAtCall(dir_, run, n, [&](QGDataBase& c) { c.ImportDDF(Wide(file)); });
     ASSERT_TRUE(status.exited) << status.Describe();
     ASSERT_NE(status.code, 3);
     const int outcome = which(run.path());

@@ -7,18 +7,43 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "merovane/connector.h"
 #include "merovane/data_table.h"
 #include "merovane/database.h"
+#include "platform/os/child_process.h"
+#include "platform/os/faults.h"
+#include "platform/os/process.h"
 #include "test_dir.h"
 
 namespace merovane::testing {
 
 inline std::u16string Wide(const std::string& text) {
   return std::u16string(text.begin(), text.end());
+}
+
+// Copies the engine directory `from` into `run`, then makes `change` through a catalogue of its
+// own on the copy in a child process whose file operations fail from the `n`th on, as if the
+// process stopped there; the child then ends at once, without a word. Its exit code is 3 when
+// its connection did not open, 4 when the change made fewer than `n` file operations (so that
+// no later stopping place is left), and 0 otherwise.
+inline platform::os::ExitStatus ChangeStoppedAtCall(
+    const TestDir& from, const TestDir& run, uint64_t n,
+    const std::function<void(QGDataBase&)>& change) {
+  std::filesystem::copy(from.path(), run.path(), std::filesystem::copy_options::recursive);
+  platform::os::ChildProcess child = platform::os::ChildProcess::Fork([&] {
+    QzZWConnector mine(Wide(run.path()));
+    if (mine.Open() != QzAccess::Success) return 3;
+    QGDataBase catalogue(&mine);
+    platform::os::faults::FailFromCall(n);
+    change(catalogue);
+    platform::os::ExitAtOnce(platform::os::faults::CallCount() < n ? 4 : 0);
+  });
+  return child.Wait();
 }
 
 class LedgerTest : public ::testing::Test {

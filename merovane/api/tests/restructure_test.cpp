@@ -409,16 +409,8 @@ TEST_F(RestructureTest, ATableDeletionStoppedAtAnyFileOperationCanBeMadeAgain) {
   for (uint64_t n = 1;; ++n) {
     SCOPED_TRACE(n);
     TestDir run;
-    std::filesystem::copy(dir_.path(), run.path(), std::filesystem::copy_options::recursive);
-    ChildProcess child = ChildProcess::Fork([&] {
-      QzZWConnector mine(Wide(run.path()));
-      if (mine.Open() != QzAccess::Success) return 3;
-      QGDataBase catalogue(&mine);
-      platform::os::faults::FailFromCall(n);
-      catalogue.DeleteTable(u"books", u"CASH", u"LEDGER");
-      platform::os::ExitAtOnce(platform::os::faults::CallCount() < n ? 4 : 0);  // without a word
-    });
-    const platform::os::ExitStatus status = child.Wait();
+    const platform::os::ExitStatus status = testing::ChangeStoppedAtCall(
+        dir_, run, n, [](QGDataBase& c) { c.DeleteTable(u"books", u"CASH", u"LEDGER"); });
     ASSERT_TRUE(status.exited) << status.Describe();
     ASSERT_NE(status.code, 3);
 
@@ -446,16 +438,8 @@ TEST_F(RestructureTest, ADatabaseDeletionStoppedAtAnyFileOperationCanBeMadeAgain
   for (uint64_t n = 1;; ++n) {
     SCOPED_TRACE(n);
     TestDir run;
-    std::filesystem::copy(dir_.path(), run.path(), std::filesystem::copy_options::recursive);
-    ChildProcess child = ChildProcess::Fork([&] {
-      QzZWConnector mine(Wide(run.path()));
-      if (mine.Open() != QzAccess::Success) return 3;
-      QGDataBase catalogue(&mine);
-      platform::os::faults::FailFromCall(n);
-      catalogue.DeleteDataBase(u"books");
-      platform::os::ExitAtOnce(platform::os::faults::CallCount() < n ? 4 : 0);  // without a word
-    });
-    const platform::os::ExitStatus status = child.Wait();
+    const platform::os::ExitStatus status = testing::ChangeStoppedAtCall(
+        dir_, run, n, [](QGDataBase& c) { c.DeleteDataBase(u"books"); });
     ASSERT_TRUE(status.exited) << status.Describe();
     ASSERT_NE(status.code, 3);
 
