@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <thread>
@@ -20,6 +21,39 @@ namespace merovane {
 namespace {
 
 using testing::LedgerTest;
+
+// Another user of the engine directory, on a connection and a thread of its own, who comes in
+// at this process's `n`th file operation: `work` runs there, and this process goes on when it
+// is over or has called `ready` (a user who then waits on this process), or after 100 ms (a
+// user whom this process keeps waiting goes on after it).
+class UserAtCall {
+ public:
+  using Work = std::function<void(QzZWConnector& theirs, const std::function<void()>& ready)>;
+  UserAtCall(const std::string& engine, uint64_t n, const Work& work) {
+    platform::os::faults::RunAtCall(n, [this, engine, work] {
+      came_ = true;
+      thread_ = std::thread([this, engine, work] {
+        QzZWConnector theirs(testing::Wide(engine));
+        if (theirs.Open() == QzAccess::Success) work(theirs, [this] { ready_ = true; });
+        ready_ = true;
+      });
+      for (int waited = 0; waited < 100 && !ready_; ++waited) platform::os::SleepMilliseconds(1);
+    });
+  }
+  ~UserAtCall() { Finish(); }
+  // Whether the user came: false once this process made fewer than `n` file operations.
+  bool came() const { return came_; }
+  // No other user comes in any more; waits until this one is through.
+  void Finish() {
+    platform::os::faults::Disarm();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  bool came_ = false;
+  std::atomic<bool> ready_ = false;
+  std::thread thread_;
+};
 
 // The live rows of a .dbf file, each without its deletion mark.
 std::vector<std::string> Rows(const std::string& path) {
@@ -443,35 +477,22 @@ TEST_F(LedgerTest, ATableMadeWhileItsDatabaseIsDeletedKeepsWhatWasWritten) {
     SCOPED_TRACE(n);
     std::filesystem::create_directory(dir_ / "shop");
     ASSERT_EQ(db.WriteTable(u"shop", u"OLD", u"LEDGER"), QzAccess::Success);
-    bool came = false;
-    std::atomic<bool> first = false;
     std::atomic<bool> over = false;
     int written = 0;
-    std::thread other;
-    platform::os::faults::RunAtCall(n, [&] {
-      came = true;
-      other = std::thread([&] {
-        QzZWConnector theirs(testing::Wide(dir_.path()));
-        if (theirs.Open() == QzAccess::Success) {
-          DataTable t(&theirs, u"shop", u"NEW", u"LEDGER");
-          if (t.OpenTable({}) == QzAccess::Success &&
-              Post(t, u"A1", 1, 1, "1.00") == QzAccess::Success) {
-            ++written;
-            first = true;
-            while (!over) platform::os::SleepMilliseconds(1);
-            if (Post(t, u"A1", 1, 2, "2.00") == QzAccess::Success) ++written;
-          }
-        }
-        first = true;
-      });
-      // A user kept waiting by the deletion goes on after it.
-      for (int waited = 0; waited < 100 && !first; ++waited) platform::os::SleepMilliseconds(1);
+    UserAtCall other(dir_.path(), n, [&](QzZWConnector& theirs, const auto& ready) {
+      // One row before the deletion goes on, one after it.
+      DataTable t(&theirs, u"shop", u"NEW", u"LEDGER");
+      if (t.OpenTable({}) != QzAccess::Success || Post(t, u"A1", 1, 1, "1.00") != QzAccess::Success)
+        return;
+      ++written;
+      ready();
+      while (!over) platform::os::SleepMilliseconds(1);
+      if (Post(t, u"A1", 1, 2, "2.00") == QzAccess::Success) ++written;
     });
     db.DeleteDataBase(u"shop");
-    platform::os::faults::Disarm();
     over = true;
-    if (!came) break;
-    other.join();
+    other.Finish();
+    if (!other.came()) break;
     if (written > 0) {
       ASSERT_TRUE(std::filesystem::exists(dir_ / "shop/NEW.dbf")) << "removed while open";
       DataTable t(connection_.get(), u"shop", u"NEW", u"LEDGER");
@@ -497,33 +518,20 @@ TEST_F(LedgerTest, FinishingAStoppedDeletionLeavesATableBeingMadeWhole) {
     ASSERT_EQ(db.WriteTable(u"books", u"NEW", u"LEDGER"), QzAccess::Success);
     std::filesystem::remove(dir_ / "books/NEW.dbf");
     std::filesystem::remove(dir_ / "books/NEW.cdx");
-    bool came = false;
-    std::atomic<bool> done = false;
-    std::thread other;
-    platform::os::faults::RunAtCall(n, [&] {
-      came = true;
-      other = std::thread([&] {
-        QzZWConnector theirs(testing::Wide(dir_.path()));
-        if (theirs.Open() == QzAccess::Success) {
-          QGDataBase catalogue(&theirs);
-          catalogue.DeleteTable(u"books", u"NEW", u"LEDGER");
-        }
-        done = true;
-      });
-      // A deletion kept waiting by the making goes on after it.
-      for (int waited = 0; waited < 100 && !done; ++waited) platform::os::SleepMilliseconds(1);
+    UserAtCall other(dir_.path(), n, [](QzZWConnector& theirs, const auto&) {
+      QGDataBase catalogue(&theirs);
+      catalogue.DeleteTable(u"books", u"NEW", u"LEDGER");
     });
     {
       DataTable t(connection_.get(), u"books", u"NEW", u"LEDGER");
       t.OpenTable({});
     }
-    platform::os::faults::Disarm();
-    if (came) other.join();
+    other.Finish();
     DataTable again(connection_.get(), u"books", u"NEW", u"LEDGER");
     ASSERT_EQ(again.OpenTable({}), QzAccess::Success) << "a table that no longer opens";
     again.CloseTable();
     ASSERT_EQ(db.DeleteTable(u"books", u"NEW", u"LEDGER"), QzAccess::Success);
-    if (!came || HasFailure()) break;
+    if (!other.came() || HasFailure()) break;
   }
   // A table whose whole folder has gone is deleted too.
   ASSERT_EQ(db.WriteTable(u"books", u"NEW", u"LEDGER"), QzAccess::Success);
@@ -543,26 +551,13 @@ TEST_F(LedgerTest, ATableMadeAgainWhileItIsDeletedStaysRegistered) {
   for (uint64_t n = 1;; ++n) {
     SCOPED_TRACE(n);
     ASSERT_EQ(db.WriteTable(u"books", u"NEW", u"LEDGER"), QzAccess::Success);
-    bool came = false;
-    std::atomic<bool> done = false;
     bool made = false;
-    std::thread other;
-    platform::os::faults::RunAtCall(n, [&] {
-      came = true;
-      other = std::thread([&] {
-        QzZWConnector theirs(testing::Wide(dir_.path()));
-        if (theirs.Open() == QzAccess::Success) {
-          DataTable t(&theirs, u"books", u"NEW", u"LEDGER");
-          made = t.OpenTable({}) == QzAccess::Success;
-        }
-        done = true;
-      });
-      // A user kept waiting by the deletion goes on after it.
-      for (int waited = 0; waited < 100 && !done; ++waited) platform::os::SleepMilliseconds(1);
+    UserAtCall other(dir_.path(), n, [&made](QzZWConnector& theirs, const auto&) {
+      DataTable t(&theirs, u"books", u"NEW", u"LEDGER");
+      made = t.OpenTable({}) == QzAccess::Success;
     });
     db.DeleteTable(u"books", u"NEW", u"LEDGER");
-    platform::os::faults::Disarm();
-    if (came) other.join();
+    other.Finish();
     std::optional<std::u16string> id;
     if (std::filesystem::exists(dir_ / "books/NEW.dbf")) {
       EXPECT_EQ(db.GetClassID(u"books", u"NEW", &id), QzAccess::Success) << "made " << made;
@@ -570,7 +565,7 @@ TEST_F(LedgerTest, ATableMadeAgainWhileItIsDeletedStaysRegistered) {
     } else if (db.GetClassID(u"books", u"NEW", &id) == QzAccess::Success) {
       ASSERT_EQ(db.DeleteTable(u"books", u"NEW", u"LEDGER"), QzAccess::Success);
     }
-    if (!came || HasFailure()) break;
+    if (!other.came() || HasFailure()) break;
   }
 }
 
