@@ -135,7 +135,7 @@ int error4set(CODE4* code, int value);  // sets the error code, returns the prev
 DATA4* d4open(CODE4* code, const char* name);  // null on failure, the code in the context
 // Creates the table and, when `tags` has any, its index; both appear at once, whole.
 DATA4* d4create(CODE4* code, const char* name, const FIELD4INFO* fields, const TAG4INFO* tags);
-int d4close(DATA4* data);
+int d4close(DATA4* data);    // what the write of a changed record gave, else 0
 int d4remove(DATA4* data);   // closes the table and deletes its files
 int d4flush(DATA4* data);    // writes a changed record and makes both files durable
 int d4reindex(DATA4* data);  // rebuilds every tag from the rows, sorted and bottom-up

@@ -195,7 +195,9 @@ int d4close(DATA4* data) {
   auto& tables = data->code->state->tables;
   tables.erase(std::remove(tables.begin(), tables.end(), data), tables.end());
   delete data;
-  return result < 0 ? result : 0;
+  // A last change that could not be written (a duplicate, a row another holds) is lost with the
+  // buffer: the caller hears of it.
+  return result;
 }
 
 int d4remove(DATA4* data) {

@@ -191,6 +191,37 @@ TEST_F(TwoContexts, LocksConflictBetweenContextsAndAppendKeepsItsRowLocked) {
   EXPECT_EQ(d4lock(a, 1), r4locked);
 }
 
+// A change left in the buffer is written by the close. One that the close cannot write, a
+// duplicate of a unique key or a row another context has locked, is reported by the close and
+// the row stays as it was.
+TEST_F(TwoContexts, ACloseThatCannotWriteTheLastChangeSaysSo) {
+  for (int i = 1; i <= 3; ++i) ASSERT_EQ(AppendRow(a, "A", i, "1.00"), 0);
+  ASSERT_EQ(d4unlock(a), 0);
+  one->lockAttempts = 1;
+  ASSERT_EQ(d4go(b, 3), 0);
+  Assign(b, "AMOUNT", "12.50");
+  ASSERT_EQ(d4close(b), 0);
+  ASSERT_EQ(d4go(b = d4open(two.get(), (dir / "t.dbf").c_str()), 1), 0);
+  ASSERT_EQ(d4lock(b, 2), 0);
+
+  ASSERT_EQ(d4go(a, 1), 0);
+  Assign(a, "SEQ", Digits(3, 9));
+  EXPECT_EQ(d4close(a), r4unique);
+  ASSERT_EQ(d4go(a = d4open(one.get(), (dir / "t.dbf").c_str()), 2), 0);
+  Assign(a, "AMOUNT", "99.00");
+  EXPECT_EQ(d4close(a), r4locked);
+  a = d4open(one.get(), (dir / "t.dbf").c_str());
+  ASSERT_NE(a, nullptr);
+  const std::pair<std::string, std::string> rows[] = {
+      {Digits(1, 9), "1.00       "}, {Digits(2, 9), "1.00       "}, {Digits(3, 9), "12.50      "}};
+  for (uint32_t recno = 1; recno <= 3; ++recno) {
+    ASSERT_EQ(d4go(a, recno), 0);
+    EXPECT_EQ(Value(a, "SEQ"), rows[recno - 1].first);
+    EXPECT_EQ(Value(a, "AMOUNT"), rows[recno - 1].second);
+  }
+  EXPECT_EQ(d4check(a), 0);
+}
+
 // A row lock given back while the table lock is held leaves the row under the table lock: the
 // row's byte is not released out of the middle of the table's range.
 TEST_F(TwoContexts, ARowUnlockedUnderTheTableLockStaysLocked) {
