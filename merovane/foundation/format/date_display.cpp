@@ -53,7 +53,8 @@ constexpr int32_t kPartRoom = 16;
 
 // The day number of 1 January 1900 minus one: day numbers count from 1 on that day.
 constexpr int64_t kDayNumberBase = platform::os::DaysFromCivil({1900, 1, 1}) - 1;
-constexpr int64_t kLastDayNumber = 2958465;
+// The day number of 31 December 9999, the last day a four-digit year holds.
+constexpr int64_t kLastDayNumber = platform::os::DaysFromCivil({9999, 12, 31}) - kDayNumberBase;
 
 }  // namespace
 

@@ -110,7 +110,10 @@ TEST(DateConversion, WritesTypedDatesAndDayNumbers) {
   ASSERT_TRUE(DateConversion(buffer, sizeof buffer, 1, 1, "1"));
   EXPECT_STREQ(buffer, "01/01/1900");
   EXPECT_FALSE(DateConversion(buffer, sizeof buffer, 1, 1, "0"));
-  EXPECT_FALSE(DateConversion(buffer, sizeof buffer, 1, 1, "2958466"));
+  // The last day number is 31 December 9999; the next would be a year of five digits.
+  ASSERT_TRUE(DateConversion(buffer, sizeof buffer, 1, 1, "2958464"));
+  EXPECT_STREQ(buffer, "31/12/9999");
+  EXPECT_FALSE(DateConversion(buffer, sizeof buffer, 1, 1, "2958465"));
   EXPECT_FALSE(DateConversion(buffer, sizeof buffer, 1, 1, "39391.5"));
   EXPECT_FALSE(DateConversion(buffer, 14, 2, 15, "11/6/2007"));
 }
