@@ -185,12 +185,13 @@ bool Round(std::string& text, int32_t precision) {
   }
   int64_t power = has_exponent ? ExponentValue(text) : 0;
   if (power == kExponentLimit || power == -kExponentLimit) return false;  // cannot be written back
-  // A carry out of a one-digit mantissa, 9.99E+02 to 10.00E+02, moves into the exponent.
+  // A carry that lengthens the mantissa's integer part, 9.99E+02 to 10.00E+02 or 99.9E+02 to
+  // 100.0E+02, leaves a 1 and zeros: the zeros move into the exponent.
   if (has_exponent && integer.size() > 1 && integer.size() > point) {
+    power += static_cast<int64_t>(integer.size()) - 1;
     fraction = integer.substr(1) + fraction;
     fraction.resize(keep);
     integer.resize(1);
-    ++power;
   }
   std::string result = sign + integer;
   if (!fraction.empty()) {

@@ -218,6 +218,9 @@ TEST(ExponentForms, RoundTruncateAndWriteOut) {
   EXPECT_EQ(round("1.2E+02", 4), "1.200E+02");
   EXPECT_EQ(round("1.6E+02", 1), "2.00E+02");
   EXPECT_EQ(round("9.5", 1), "10");
+  // A carry out of a mantissa of two or more integer digits moves all of them into the exponent.
+  EXPECT_EQ(round("99.996E+02", 3), "1.00E+04");
+  EXPECT_EQ(round("99.86E-05", 1), "1.00E-03");
   EXPECT_EQ(round("6.6E+66666666644444444444", 3), kRefused);  // an exponent past any number
 
   const struct {
