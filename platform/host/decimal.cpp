@@ -185,6 +185,11 @@ Decimal Decimal::FromDouble(double value) {
   }
   const int exponent = std::atoi(p + 1);
   int scale = digits - 1 - exponent;
+  // Rounded to the decimals a Decimal holds first, so that the zeros this leaves go as well.
+  if (scale > kMaxScale) {
+    mantissa = DivideRounded(mantissa, scale - kMaxScale);
+    scale = kMaxScale;
+  }
   while (scale > 0 && mantissa % 10 == 0) {
     mantissa /= 10;
     --scale;
@@ -192,10 +197,6 @@ Decimal Decimal::FromDouble(double value) {
   if (scale < 0) {
     mantissa *= Power10(-scale);
     scale = 0;
-  }
-  if (scale > kMaxScale) {
-    mantissa = DivideRounded(mantissa, scale - kMaxScale);
-    scale = kMaxScale;
   }
   return Make(mantissa, scale, negative);
 }

@@ -164,6 +164,10 @@ TEST(Decimal, ConvertsToAndFromBinaryValues) {
   EXPECT_EQ(Decimal::FromDouble(0.1).ToString(), "0.1");
   EXPECT_EQ(Decimal::FromDouble(-1234.5).ToString(), "-1234.5");
   EXPECT_EQ(Decimal::FromDouble(1e20).ToString(), "100000000000000000000");
+  // Rounded to 28 decimals, a small value drops the zeros that the rounding leaves.
+  EXPECT_EQ(Decimal::FromDouble(1e-30).ToString(), "0");
+  EXPECT_EQ(Decimal::FromDouble(-3.0439037396150735e-19).ToString(),
+            "-0.000000000000000000304390374");
   EXPECT_EQ(Decimal::FromFloat(1.239f).ToString(), "1.239");
   EXPECT_THROW(Decimal::FromDouble(1e30), std::overflow_error);
   EXPECT_EQ(Decimal::Parse("3.99").ToInt64(), 3);
