@@ -225,6 +225,8 @@ bool TranDate(const char* source, char* buffer, int32_t buffer_size, int32_t dis
   };
   bool ok = false;
   if (t.find_first_of("/-") == std::string_view::npos) {
+    // A stored date has its eight digits, whatever may follow them.
+    if (t.size() < 8 || !format_internal::AllDigits(t.substr(0, 8))) return false;
     const auto cut = [&](size_t at, size_t length) {
       return std::string(t.substr(std::min(at, t.size()), length));
     };

@@ -64,6 +64,9 @@ TEST(TranDate, WritesEachDisplayForm) {
       {"2007/11/6-1", 1, 1, kRefused},
       {"6-11/2007", 1, 1, "06/11/2007"},
       {"20071306", 1, 1, kRefused},
+      {"2007116", 1, 1, kRefused},  // a stored date cut short is no date
+      {"2007116 ", 1, 1, kRefused},
+      {"20071106  ", 1, 1, "06/11/2007"},
       {"x", 1, 1, kRefused},
       {"20071106", 1, 5, kRefused},
   };
