@@ -204,7 +204,9 @@ bool Filter(char* buffer, int32_t buffer_size, uint8_t* mode, uint8_t date_type,
     case 2: return LegalNum(buffer, copy.c_str(), buffer_size) == 2 && found(Mode::kExponent);
     default: break;
   }
-  if (!copy.empty() && copy.back() == '%') {
+  // A percent is a number before its sign; "about 12%" is none.
+  if (!copy.empty() && copy.back() == '%' &&
+      IsNumeric(copy.substr(0, copy.size() - 1).c_str()) == 1) {
     return Store(buffer, buffer_size, std::string_view(copy).substr(0, copy.size() - 1)) &&
            found(Mode::kPercent);
   }
