@@ -124,7 +124,7 @@ bool FormatTimeOutput(const char* hour, const char* minute, const char* second,
     const std::optional<int32_t> value = DigitValue(hours);
     if (mark == "AM" && value == 12) hours = "00";
     if (mark == "PM" && value != 12) {
-      if (!value) return false;
+      if (!value || *value > 12) return false;  // 13 PM would be 25 o'clock
       hours = Padded(*value + 12, 2);
     }
   }

@@ -133,6 +133,9 @@ TEST(CutTime, NeedsTheMeridiemOfATwelveHourTime) {
       // Neither AM nor PM refuses the time rather than drop its hour.
       {"02:05:00", 1, kRefused},
       {"02:05 XM", 3, kRefused},
+      // An afternoon hour past 12 would be a time that does not exist, 25:00.
+      {"13:00:00 PM", 1, kRefused},
+      {"13:30 PM", 3, kRefused},
       {"", 2, kRefused},
       {"14:05:300000", 2, kRefused},
       {"14:05", 0, kRefused},
