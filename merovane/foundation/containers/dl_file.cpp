@@ -25,8 +25,14 @@ constexpr size_t kHeaderSize = 40;
 constexpr size_t kTrailerSize = 96;
 constexpr size_t kItemFixedSize = 10;  // type, key length and data size
 
-std::string NativeName(const char* pFileName) {
-  return platform::os::NativePath(platform::os::cp950::ToWide(pFileName));
+// False for a path that is not code page 950 text: the '?' that would stand for a byte that
+// converts to nothing names another file.
+bool NativeName(const char* pFileName, std::string* native) {
+  bool lost = false;
+  const std::u16string wide = platform::os::cp950::ToWide(pFileName, &lost);
+  if (lost) return false;
+  *native = platform::os::NativePath(wide);
+  return true;
 }
 
 // One item as the file holds it, pointing into the image.
@@ -64,10 +70,10 @@ bool ParseImage(std::span<const std::byte> image, std::vector<FileItem>* items) 
 
 // dlReadFile's work: the list must be empty.
 bool dlRadFile(LPMEM* lpMem, DLHEADER* header, const char* pFileName) {
-  if (header->pFirst != nullptr) return false;
+  std::string path;
+  if (header->pFirst != nullptr || !NativeName(pFileName, &path)) return false;
   std::vector<std::byte> image;
-  if (platform::os::ReadWholeFile(NativeName(pFileName), &image) != platform::os::kOk ||
-      image.empty()) {
+  if (platform::os::ReadWholeFile(path, &image) != platform::os::kOk || image.empty()) {
     return false;
   }
   std::vector<FileItem> items;
@@ -81,7 +87,10 @@ bool dlRadFile(LPMEM* lpMem, DLHEADER* header, const char* pFileName) {
 }  // namespace
 
 bool dlWriteFile(LPMEM* lpMem, void* hDL, const char* pFileName) {
-  if (lpMem == nullptr || hDL == nullptr || pFileName == nullptr) return false;
+  std::string path;
+  if (lpMem == nullptr || hDL == nullptr || pFileName == nullptr || !NativeName(pFileName, &path)) {
+    return false;
+  }
   const auto* header = static_cast<const DLHEADER*>(hDL);
   uint64_t total = kHeaderSize + 4 + kTrailerSize;
   uint32_t count = 0;
@@ -108,7 +117,7 @@ bool dlWriteFile(LPMEM* lpMem, void* hDL, const char* pFileName) {
     image.Bytes(item->pData, item->ulDataSize);
   }
   image.Zeros(kTrailerSize);
-  return platform::os::ReplaceFile(NativeName(pFileName), image.bytes()) == platform::os::kOk;
+  return platform::os::ReplaceFile(path, image.bytes()) == platform::os::kOk;
 }
 
 bool dlReadFile(LPMEM* lpMem, void* hDL, const char* pFileName) {
@@ -117,8 +126,9 @@ bool dlReadFile(LPMEM* lpMem, void* hDL, const char* pFileName) {
 }
 
 bool dlDestroyFile(const char* pFileName) {
-  if (pFileName == nullptr) return false;
-  return platform::os::Remove(NativeName(pFileName)) == platform::os::kOk;
+  std::string path;
+  if (pFileName == nullptr || !NativeName(pFileName, &path)) return false;
+  return platform::os::Remove(path) == platform::os::kOk;
 }
 
 }  // namespace merovane

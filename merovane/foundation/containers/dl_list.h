@@ -13,7 +13,7 @@
 // item that followed.
 //
 // The list can be saved to a file and loaded into an empty list (dl_file.cpp). Paths are
-// code page 950 text.
+// code page 950 text; one with a byte that the code page cannot read is refused.
 #pragma once
 
 #include <cstdint>

@@ -202,6 +202,29 @@ TEST_F(DlFile, RoundTripsAndLoadsOnlyIntoAnEmptyList) {
   EXPECT_FALSE(dlReadFile(&pool_, list_, path_.c_str()));
 }
 
+// A byte that code page 950 cannot read would become '?', which names another file: such a path
+// is refused, and the file that the '?' would name is neither read, written nor removed.
+TEST_F(DlFile, APathThatIsNotCodePageTextNamesNoFile) {
+  path_ = dir_ / "a?";
+  Add(list_, "key", 1);
+  ASSERT_TRUE(dlWriteFile(&pool_, list_, path_.c_str()));
+  const std::vector<std::byte> before = Image();
+  Add(list_, "more", 2);
+  const struct {
+    const char *name, *what;
+  } cases[] = {{"a\xFF", "a byte that is no character"}, {"a\x81", "a lead byte at the end"}};
+  for (const auto& c : cases) {
+    const std::string path = dir_ / c.name;
+    void* loaded = dlInit(&pool_, false);
+    EXPECT_FALSE(dlReadFile(&pool_, loaded, path.c_str())) << c.what;
+    EXPECT_EQ(dlGetCnt(loaded), 0) << c.what;
+    EXPECT_TRUE(dlDestroy(&pool_, loaded));
+    EXPECT_FALSE(dlWriteFile(&pool_, list_, path.c_str())) << c.what;
+    EXPECT_FALSE(dlDestroyFile(path.c_str())) << c.what;
+    EXPECT_EQ(Image(), before) << c.what;
+  }
+}
+
 TEST_F(DlFile, DamagedFilesAreRefusedWhole) {
   Add(list_, "key", 1);
   Add(list_, "other", 2);
