@@ -299,10 +299,19 @@ int SpecialDestroyLockInDirect(LPMEM* lpMem, void* hID) {
 int LockResourceByThread(void* hID) {
   RWLOCK* lock = LockOf(hID);
   if (lock == nullptr) return 0;
-  {
-    const std::lock_guard guard(lock->section);
-    lock->owner = std::this_thread::get_id();
-    lock->resource.Reset();
+  // Another thread's resource lock is waited for, never taken over: the event is set again
+  // when its owner gives it up.
+  for (;;) {
+    {
+      const std::lock_guard guard(lock->section);
+      if (!IsLockResource(lock)) {
+        lock->owner = std::this_thread::get_id();
+        lock->resource.Reset();
+        break;
+      }
+    }
+    if (lock->destroying.load() != 0) return 0;
+    if (lock->resource.Wait(platform::os::kWaitForever) == WaitResult::kFailed) return 0;
   }
   int looks = 0;
   while (lock->in_use.load() != 0 || lock->waiting_readers.load() != 0 ||

@@ -42,7 +42,8 @@ int DestroyLock(LPMEM* lpMem, void* hID);
 int SpecialDestroyLockInDirect(LPMEM* lpMem, void* hID);
 
 // Makes the calling thread the resource lock's owner and waits until the lock is idle: 1. Other
-// threads are refused from then on; the owner still gets locks.
+// threads are refused from then on; the owner still gets locks. While another thread owns it,
+// this waits until that one gives it up; 0 when the lock is being destroyed meanwhile.
 int LockResourceByThread(void* hID);
 
 // 1 when the calling thread owned the resource lock and gave it up, else 0.

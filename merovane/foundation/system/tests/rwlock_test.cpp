@@ -294,5 +294,28 @@ TEST_F(RwLockTest, TheResourceLockShutsOutOtherThreads) {
   EXPECT_EQ(DestroyLock(&pool_, lock), 1);
 }
 
+// A second thread that asks for the resource lock waits until its owner gives it up, rather than
+// taking it from under the owner: both would then go on as if they had the lock alone.
+TEST_F(RwLockTest, AThreadAskingForTheResourceLockWaitsForItsOwner) {
+  void* lock = Make("resource_wait");
+  ASSERT_EQ(LockResourceByThread(lock), 1);
+  std::atomic<bool> taken{false};
+  std::thread other([&] {
+    EXPECT_EQ(LockResourceByThread(lock), 1);
+    taken = true;
+    EXPECT_EQ(GetLock(lock, kReadLock, 0), 1);
+    EXPECT_EQ(ReleaseLock(lock, kReadLock, 0), 1);
+    EXPECT_EQ(UnlockResourceByThread(lock), 1);
+  });
+  SleepMs(50);
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(GetLock(lock, kWrite, 0), 1);  // the owner still has it
+  EXPECT_EQ(ReleaseLock(lock, kWrite, 0), 1);
+  EXPECT_EQ(UnlockResourceByThread(lock), 1);
+  other.join();
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(DestroyLock(&pool_, lock), 1);
+}
+
 }  // namespace
 }  // namespace merovane
