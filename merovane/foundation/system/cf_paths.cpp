@@ -6,8 +6,8 @@
 
 #include "foundation/system/cf_system.h"
 #include "foundation/system/native_path.h"
-#include "foundation/text/ascii.h"
 #include "platform/os/codepage.h"
+#include "platform/os/locale.h"
 #include "platform/os/path.h"
 #include "platform/os/process.h"
 
@@ -110,7 +110,8 @@ bool cfPathCheckExt(const char* pPath, const char* pExt) {
   const std::string_view path(pPath), ext(pExt);
   for (size_t dot = path.rfind('.'); dot != std::string_view::npos;
        dot = dot == 0 ? std::string_view::npos : path.rfind('.', dot - 1)) {
-    if (SameIgnoringAsciiCase(path.substr(dot + 1), ext)) return true;
+    // Character by character: the second byte of a two-byte character is no letter.
+    if (os::locale::CompareIgnoringCase(path.substr(dot + 1), ext) == 0) return true;
   }
   return false;
 }

@@ -77,6 +77,14 @@ TEST(CfPaths, CutAndChangeTheirParts) {
   EXPECT_FALSE(cfPathChangeExt(path, "dbf"));  // would pass the path buffer
 }
 
+// The second byte of a two-byte character may look like an ASCII letter: it is no letter, so
+// an extension of such a character is not another one whose second byte differs in case.
+TEST(CfPaths, AnExtensionComparesItsTwoByteCharactersWhole) {
+  EXPECT_FALSE(cfPathCheckExt("a\\b.\xA4\x61", "\xA4\x41"));
+  EXPECT_FALSE(cfPathCheckExt("a\\b.x\xA4\x41", "X\xA4\x61"));
+  EXPECT_TRUE(cfPathCheckExt("a\\b.x\xA4\x61", "X\xA4\x61"));
+}
+
 TEST(CfPaths, CurrentModuleAndFormPaths) {
   const std::string exe_dir =
       std::string(platform::os::DirectoryOf(platform::os::ExecutablePath())) + "/";
