@@ -38,6 +38,21 @@ TEST(IniFile, FindsSectionsAndKeysIgnoringCaseAndKeepsValueBytes) {
                                           {"Quoted", "  padded  "}}));
 }
 
+// Names are code page 950 text: the second byte of a two-byte character is no letter, so two
+// characters whose second bytes differ only as letters do are two names, not one.
+TEST(IniFile, NamesOfTwoByteCharactersDifferWhereTheirSecondBytesDo) {
+  IniFile ini;
+  EXPECT_TRUE(ini.Set("\xA4\x41", "\xA4\x41", "one"));
+  EXPECT_TRUE(ini.Set("\xA4\x41", "\xA4\x61", "two"));
+  EXPECT_TRUE(ini.Set("\xA4\x61", "K\xA4\x41", "three"));
+  EXPECT_EQ(ini.Get("\xA4\x41", "\xA4\x41"), "one");
+  EXPECT_EQ(ini.Get("\xA4\x41", "\xA4\x61"), "two");
+  EXPECT_EQ(ini.Get("\xA4\x61", "k\xA4\x41"), "three");  // a letter of its own folds
+  EXPECT_EQ(ini.Get("\xA4\x61", "K\xA4\x61"), std::nullopt);
+  EXPECT_EQ(ini.SectionNames(), (std::vector<std::string>{"\xA4\x41", "\xA4\x61"}));
+  EXPECT_EQ(ini.KeyNames("\xA4\x41"), (std::vector<std::string>{"\xA4\x41", "\xA4\x61"}));
+}
+
 TEST(IniFile, EditsInPlaceKeepingEverythingElse) {
   IniFile ini("; top\r\n[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n");
   EXPECT_TRUE(ini.Set("a", "X", "one"));       // the file's spelling of the key stays
