@@ -4,34 +4,61 @@
 #include <optional>
 #include <vector>
 
+#include "platform/os/codepage.h"
 #include "platform/os/ini.h"
 
 namespace platform::os::registry {
 namespace {
 
+// Whether text[i] opens a two-byte code page 950 character. Its second byte may look like '\'
+// or a letter, and is neither.
+bool IsPairAt(std::string_view text, size_t i) {
+  if (!cp950::IsLeadByte(static_cast<unsigned char>(text[i])) || i + 1 >= text.size()) {
+    return false;
+  }
+  const auto trail = static_cast<unsigned char>(text[i + 1]);
+  return (trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE);
+}
+
 // The key path with '\' between levels and no separator at either end.
 std::string Canonical(std::string_view path) {
   std::string canonical;
-  for (const char c : path) {
-    if (c == '\\' || c == '/') {
-      if (!canonical.empty() && canonical.back() != '\\') canonical.push_back('\\');
+  bool separator = false;  // what was put last is a separator
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (IsPairAt(path, i)) {
+      canonical.append(path.substr(i++, 2));
+      separator = false;
+    } else if (path[i] == '\\' || path[i] == '/') {
+      if (!canonical.empty() && !separator) {
+        canonical.push_back('\\');
+        separator = true;
+      }
     } else {
-      canonical.push_back(c);
+      canonical.push_back(path[i]);
+      separator = false;
     }
   }
-  if (!canonical.empty() && canonical.back() == '\\') canonical.pop_back();
+  if (separator) canonical.pop_back();
   return canonical;
 }
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
-// True when `key` is `ancestor` or lies below it.
+// True when `key` is `ancestor` or lies below it; both are canonical.
 bool IsWithin(std::string_view key, std::string_view ancestor) {
-  if (key.size() < ancestor.size()) return false;
-  for (size_t i = 0; i < ancestor.size(); ++i) {
-    if (Lower(key[i]) != Lower(ancestor[i])) return false;
+  size_t i = 0;
+  while (i < ancestor.size()) {
+    if (i >= key.size()) return false;
+    if (IsPairAt(key, i)) {
+      if (i + 1 >= ancestor.size() || key.substr(i, 2) != ancestor.substr(i, 2)) return false;
+      i += 2;
+    } else if (Lower(key[i]) != Lower(ancestor[i])) {
+      return false;
+    } else {
+      ++i;
+    }
   }
-  return key.size() == ancestor.size() || key[ancestor.size()] == '\\';
+  return i == key.size() || key[i] == '\\';
 }
 
 int HexDigit(char c) {

@@ -55,6 +55,31 @@ TEST_F(RegistryTest, ReadsTypedValuesUnderKeyPaths) {
   EXPECT_FALSE(KeyExists("Software\\Kestrio"));
 }
 
+// Key paths are code page 950 text: the second byte of a two-byte character is neither a letter
+// nor a separator, though it may look like 'A' or '\\'.
+TEST_F(RegistryTest, KeyPathsAreReadCharacterByCharacter) {
+  std::ofstream(dir_ / "registry.ini") << "[K\xA4\x41]\nv=first\n"
+                                          "[K\xA4\x61]\nv=second\n"
+                                          "[A\\\xB3\x5C]\nv=third\n";
+  const struct {
+    const char* key;
+    Lookup lookup;
+    std::string data;
+  } cases[] = {
+      {"K\xA4\x41", Lookup::kFound, "first"},
+      {"k\xA4\x61", Lookup::kFound, "second"},
+      {"A/\xB3\x5C", Lookup::kFound, "third"},
+      {"A\\\xB3", Lookup::kNoKey, ""},
+  };
+  for (const auto& c : cases) {
+    Value value;
+    EXPECT_EQ(ReadValue(c.key, "v", &value), c.lookup) << c.data;
+    EXPECT_EQ(value.data, c.data);
+  }
+  EXPECT_FALSE(KeyExists("A\\\xB3"));
+  EXPECT_FALSE(KeyExists("K\xA4\x62"));
+}
+
 TEST_F(RegistryTest, NoFileIsAnEmptyRegistry) {
   setenv("KESTRION_REGISTRY", (dir_ / "none.ini").c_str(), 1);
   Value value;
