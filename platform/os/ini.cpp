@@ -32,12 +32,25 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The offset of the first `c` that is a character of its own, not the second byte of a
+// two-byte character (which may be ']'), or npos.
+size_t FindCharacter(std::string_view text, char c) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (cp950::IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
+      ++i;
+    } else if (text[i] == c) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
 // The name of a section header line, or nullopt for any other line.
 std::optional<std::string_view> SectionOf(std::string_view line) {
   line = Trim(line);
   if (line.empty() || line.front() != '[') return std::nullopt;
   line.remove_prefix(1);
-  return Trim(line.substr(0, line.find(']')));
+  return Trim(line.substr(0, FindCharacter(line, ']')));
 }
 
 struct KeyLine {
@@ -73,7 +86,7 @@ bool HasLineBreak(std::string_view text) {
 
 bool AcceptableSection(std::string_view section) {
   return !Trim(section).empty() && !HasLineBreak(section) &&
-         section.find(']') == std::string_view::npos;
+         FindCharacter(section, ']') == std::string_view::npos;
 }
 
 bool AcceptableKey(std::string_view key) {

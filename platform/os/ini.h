@@ -3,14 +3,16 @@
 // A file is lines: "[section]", "key=value", comments that start with ';', and anything else,
 // which is kept but means nothing. Section and key names match ignoring ASCII case; the first
 // section of a name is the one read and changed. Names are code page 950 text, as the system's
-// 8-bit text is: the second byte of a two-byte character is no letter. Values are bytes: no code
-// page is applied and nothing but the blanks and tabs around them is taken away, so a value written
-// here reads back exactly. A value that would lose something that way (a blank or tab at either
-// end, or enclosing double quotes) is written inside double quotes, which reading takes away again.
+// 8-bit text is: the second byte of a two-byte character is neither a letter nor a bracket. Values
+// are bytes: no code page is applied and nothing but the blanks and tabs around them is taken away,
+// so a value written here reads back exactly. A value that would lose something that way (a blank
+// or tab at either end, or enclosing double quotes) is written inside double quotes, which reading
+// takes away again.
 //
 // Writing keeps every other line as it was, comments and line ends included, and replaces the
 // file in one step (write beside it, sync, rename). Names and values that would change the
-// file's structure (a line break anywhere, '=' in a key, ']' in a section name) are refused.
+// file's structure (a line break anywhere, '=' in a key, a ']' of its own in a section name) are
+// refused.
 //
 // Caveat: the writes of one process are serialised, but two processes that change one file at
 // the same moment may lose one of the two changes. A reader always sees a whole file.

@@ -53,6 +53,19 @@ TEST(IniFile, NamesOfTwoByteCharactersDifferWhereTheirSecondBytesDo) {
   EXPECT_EQ(ini.KeyNames("\xA4\x41"), (std::vector<std::string>{"\xA4\x41", "\xA4\x61"}));
 }
 
+// The second byte of a two-byte character may be ']' (0x5D, as in \xA4\x5D): it does not close
+// a section's name, and such a name can be written.
+TEST(IniFile, ASectionNameEndsAtABracketOfItsOwn) {
+  IniFile ini("[\xA4\x5D]\nk=v\n[x\xA4\x5D y]\nk=w\n");
+  EXPECT_EQ(ini.SectionNames(), (std::vector<std::string>{"\xA4\x5D", "x\xA4\x5D y"}));
+  EXPECT_EQ(ini.Get("\xA4\x5D", "k"), "v");
+  EXPECT_EQ(ini.Get("\xA4", "k"), std::nullopt);
+  EXPECT_EQ(ini.Get("x\xA4\x5D y", "k"), "w");
+  EXPECT_TRUE(ini.Set("\xA4\x5D\xA4\x5D", "k", "z"));
+  EXPECT_EQ(IniFile(ini.Text()).Get("\xA4\x5D\xA4\x5D", "k"), "z");
+  EXPECT_FALSE(ini.Set("a]b", "k", "z"));  // a bracket of its own is still refused
+}
+
 TEST(IniFile, EditsInPlaceKeepingEverythingElse) {
   IniFile ini("; top\r\n[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n");
   EXPECT_TRUE(ini.Set("a", "X", "one"));       // the file's spelling of the key stays
