@@ -95,6 +95,21 @@ bool AcceptableKey(std::string_view key) {
          key.find('=') == std::string_view::npos && key.front() != ';' && key.front() != '[';
 }
 
+// The bytes of `text` that `room` bytes hold, cut where a character starts: never after the first
+// byte of a two-byte character, which alone would read as another one.
+size_t WholeCharacters(std::string_view text, size_t room) {
+  if (text.size() <= room) return text.size();
+  size_t end = 0;
+  while (end < room) {
+    const bool pair =
+        cp950::IsLeadByte(static_cast<unsigned char>(text[end])) && end + 1 < text.size();
+    const size_t next = end + (pair ? 2 : 1);
+    if (next > room) break;
+    end = next;
+  }
+  return end;
+}
+
 // Copies a list of names, each terminated, closed by a second terminator, as the profile calls
 // return them: truncated to size - 2 bytes when it does not fit.
 size_t CopyList(const std::vector<std::string>& names, char* buffer, size_t size) {
@@ -104,8 +119,8 @@ size_t CopyList(const std::vector<std::string>& names, char* buffer, size_t size
   }
   std::string list;
   for (const std::string& name : names) list.append(name).push_back('\0');
-  size_t length = list.size();
-  if (length > size - 2) length = size - 2;  // the room before the closing terminators
+  // The room before the closing terminators.
+  const size_t length = WholeCharacters(list, size - 2);
   std::copy_n(list.data(), length, buffer);
   buffer[length] = '\0';
   if (length + 1 < size) buffer[length + 1] = '\0';
@@ -114,7 +129,7 @@ size_t CopyList(const std::vector<std::string>& names, char* buffer, size_t size
 
 size_t CopyValue(std::string_view value, char* buffer, size_t size) {
   if (size == 0) return 0;
-  const size_t length = std::min(value.size(), size - 1);
+  const size_t length = WholeCharacters(value, size - 1);
   std::copy_n(value.data(), length, buffer);
   buffer[length] = '\0';
   return length;

@@ -68,7 +68,8 @@ class IniFile {
 // GetPrivateProfileString: the value of the key (or default_value when it has none) copied into
 // buffer, truncated to size - 1 bytes and terminated; the bytes copied. A null section lists the
 // section names and a null key the section's key names, each terminated and the list closed by
-// a second terminator (truncated to size - 2 bytes).
+// a second terminator (truncated to size - 2 bytes). A cut never falls inside a two-byte
+// character: one that does not fit whole is left out.
 size_t GetPrivateProfileString(const char* section, const char* key, const char* default_value,
                                char* buffer, size_t size, const std::string& path);
 

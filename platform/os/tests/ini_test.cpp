@@ -128,5 +128,30 @@ TEST(PrivateProfile, ReadsWritesAndListsLikeTheWindowsCalls) {
   EXPECT_EQ(ini.Text(), "[Main]\nVersion=V_1006\n");
 }
 
+// A text cut to fit the buffer ends before a two-byte character that the room left cannot hold
+// whole, rather than with its first byte alone, which would read as another character.
+TEST(PrivateProfile, ACutTextEndsBeforeATwoByteCharacterThatDoesNotFit) {
+  TestDir dir;
+  const std::string path = dir / "yelt.cfg";
+  ASSERT_TRUE(WritePrivateProfileString("\xA4\xA4", "k", "a\xA4\xA4\xA4\xE5", path));
+  char buffer[8];
+  const struct {
+    const char *section, *key, *fallback;
+    size_t size, length;
+    std::string text;
+  } cases[] = {
+      {"\xA4\xA4", "k", "", 3, 1, std::string("a\0", 2)},
+      {"\xA4\xA4", "k", "", 4, 3, std::string("a\xA4\xA4\0", 4)},
+      {"x", "y", "\xA4\xA4\xA4\xE5", 4, 2, std::string("\xA4\xA4\0", 3)},
+      {nullptr, nullptr, "", 3, 0, std::string("\0\0", 2)},
+      {"\xA4\xA4", nullptr, "", 3, 1, std::string("k\0\0", 3)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GetPrivateProfileString(c.section, c.key, c.fallback, buffer, c.size, path), c.length)
+        << c.size;
+    EXPECT_EQ(std::string(buffer, c.text.size()), c.text) << c.size;
+  }
+}
+
 }  // namespace
 }  // namespace platform::os
