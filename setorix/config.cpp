@@ -191,18 +191,35 @@ class Writer {
   bool Commit(const std::string& path) const { return ini_.Save(os::NativePath(path)) == os::kOk; }
   std::string Text() const { return ini_.Text(); }
 
+  // A control's text for a key that holds `size` bytes with the terminator. The text comes
+  // through a buffer two bytes larger, so that one too long shows it even when a two-byte
+  // character straddles the end; such a text is noted and cut.
+  std::string Fitted(const char* key, std::string text, size_t size) {
+    if (text.size() < size) return text;
+    too_long_.push_back({key, size - 1});
+    return Cut(std::move(text), size - 1);
+  }
+  const std::vector<TooLongText>& TooLong() const { return too_long_; }
+
  private:
   os::IniFile ini_;
+  std::vector<TooLongText> too_long_;
 };
 
-std::string ControlText(const Entry& entry) { return Cut(Text(entry.control), entry.size - 1); }
+std::string ControlText(Writer& file, const Entry& entry) {
+  return file.Fitted(entry.key, Text(entry.control, entry.size + 2), entry.size);
+}
+
+std::string ControlEditText(Writer& file, const char* key, const char* control, size_t size) {
+  return file.Fitted(key, EditText(control, size + 2), size);
+}
 
 void SaveEntry(Writer& file, std::string_view id) {
   const Entry& entry = ConfigEntry(id);
   std::string value;
   switch (entry.save) {
     case Save::kText:
-      value = ControlText(entry);
+      value = ControlText(file, entry);
       // The times of [Checking] are written with their defaults; the others' defaults are
       // only shown.
       if (value.empty() && entry.value != nullptr && entry.section == kChecking)
@@ -210,7 +227,7 @@ void SaveEntry(Writer& file, std::string_view id) {
       break;
     case Save::kFixed: value = entry.value; break;
     case Save::kItem: value = SelectedText(entry.control); break;
-    case Save::kEdit: value = EditText(entry.control); break;
+    case Save::kEdit: value = ControlEditText(file, entry.key, entry.control, entry.size); break;
   }
   file.Put(entry.section, entry.key, value);
 }
@@ -354,9 +371,10 @@ bool ComposeConfig(Writer& file, bool warn, bool (*credentials)()) {
                ? std::string(code)
                : SelectedText("cb_dbserver"));
   SaveEntry(file, "S8");
-  file.Put(kSqlInfo, "Collate", EditText("ed_collate"));
+  file.Put(kSqlInfo, "Collate", ControlEditText(file, "Collate", "ed_collate", kLong));
   SaveEntry(file, "S4");
-  file.Put(kSqlInfo, "Optimizer Mode", EditText("Form1_ComboBox6"));
+  file.Put(kSqlInfo, "Optimizer Mode",
+           ControlEditText(file, "Optimizer Mode", "Form1_ComboBox6", kLong));
   SaveEntries(file, {"S6", "S7", "S9", "S12", "S10", "S11", "C1", "M22", "C2", "C3", "C4", "C5",
                      "C6", "C7", "C8", "C9"});
   file.Put(kReplication, "Save Transaction Log", SelectedText("Form1_ComboBox4"));
@@ -399,6 +417,12 @@ bool SaveConfig() {
   }
   TheEditor().savedForm = Snapshot(file);
   return true;
+}
+
+std::vector<TooLongText> TextsTooLong() {
+  Writer file;
+  ComposeConfig(file, false, [] { return true; });
+  return file.TooLong();
 }
 
 bool FormChangedSinceSave() {

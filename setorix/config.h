@@ -2,7 +2,9 @@
 // saved from it.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace setorix {
 
@@ -19,6 +21,14 @@ void LoadAgentConfig(const std::string& path);
 bool SaveConfig();
 // True unless the form holds what the last completed save wrote.
 bool FormChangedSinceSave();
+
+// The keys whose text in the form is longer than the file keeps (the bytes it keeps): a save
+// would cut them.
+struct TooLongText {
+  std::string key;
+  size_t limit;
+};
+std::vector<TooLongText> TextsTooLong();
 
 // Writes yelt.pwd in the current folder from the login name and password boxes. When the load
 // found the file but could not read it and both boxes are still empty, the file is kept as it

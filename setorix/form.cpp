@@ -7,8 +7,6 @@ namespace {
 
 namespace forms = platform::forms;
 
-constexpr int kTextBuffer = 4096;
-
 // The controls that the editor uses most, looked up once at start.
 constexpr const char* kKnownControls[] = {
     "save",
@@ -89,9 +87,11 @@ int Get(std::string_view control, int code, intptr_t p1 = 0, int len1 = 0, intpt
 
 intptr_t Pointer(const void* p) { return reinterpret_cast<intptr_t>(p); }
 
-std::string ReadText(std::string_view control, int code, FormItemRef* ref) {
-  std::vector<char> buffer(kTextBuffer, '\0');
-  const int length = Get(control, code, Pointer(buffer.data()), kTextBuffer, Pointer(ref));
+std::string ReadText(std::string_view control, int code, FormItemRef* ref,
+                     size_t size = kTextBuffer) {
+  std::vector<char> buffer(size, '\0');
+  const int length =
+      Get(control, code, Pointer(buffer.data()), static_cast<int>(size), Pointer(ref));
   return length <= 0 ? std::string() : std::string(buffer.data());
 }
 
@@ -179,7 +179,9 @@ int Control(std::string_view name) {
                                       0);
 }
 
-std::string Text(std::string_view control) { return ReadText(control, forms::kGetText, nullptr); }
+std::string Text(std::string_view control, size_t size) {
+  return ReadText(control, forms::kGetText, nullptr, size);
+}
 
 void SetText(std::string_view control, std::string_view text) {
   Put(control, forms::kInsertText, Pointer(text.data()), static_cast<int>(text.size()));
@@ -245,9 +247,9 @@ int FindText(std::string_view control, std::string_view text) {
   return index;
 }
 
-std::string EditText(std::string_view control) {
+std::string EditText(std::string_view control, size_t size) {
   FormItemRef ref{0, 0};
-  return ReadText(control, forms::kGetEditText, &ref);
+  return ReadText(control, forms::kGetEditText, &ref, size);
 }
 
 void Enable(std::string_view control, bool enabled) { Put(control, forms::kEnable, enabled); }

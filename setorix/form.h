@@ -5,6 +5,7 @@
 // object names; a name that the form lacks reads as empty and ignores what it is given.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -70,7 +71,12 @@ void ReleaseFormLibraries();
 
 int Control(std::string_view name);
 
-std::string Text(std::string_view control);  // its text, or a combo box's current one
+// Texts are read through a buffer of `size` bytes: a longer one comes back cut at a character
+// boundary.
+inline constexpr size_t kTextBuffer = 4096;
+
+// Its text, or a combo box's current one.
+std::string Text(std::string_view control, size_t size = kTextBuffer);
 void SetText(std::string_view control, std::string_view text);
 void EmptyBox(std::string_view control);
 
@@ -85,7 +91,7 @@ std::string SelectedText(std::string_view control);  // "" when none
 void SelectIndex(std::string_view control, int index);
 bool SelectText(std::string_view control, std::string_view text);
 int FindText(std::string_view control, std::string_view text);  // -1 when absent
-std::string EditText(std::string_view control);
+std::string EditText(std::string_view control, size_t size = kTextBuffer);
 
 void Enable(std::string_view control, bool enabled);
 void EnablePage(std::string_view control, int page, bool enabled);

@@ -223,6 +223,9 @@ bool CheckConfig() {
     if (Text("Form1_EditBox10").empty())
       run.Fail("Transaction Log File Path size cannot be empty!");
   }
+  // The save would cut these: the file would keep less than the form shows.
+  for (const TooLongText& text : TextsTooLong())
+    run.Fail((text.key + " is longer than " + std::to_string(text.limit) + " bytes!").c_str());
   // The credentials are stored only for a form that passed, so that a refused save keeps the
   // ones stored before.
   if (run.passed && !WriteCredentials())

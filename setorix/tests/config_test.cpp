@@ -207,6 +207,40 @@ TEST_F(EditorTest, AValueCannotAddLines) {
   EXPECT_EQ(saved.find("\nVersion=X"), std::string::npos);
 }
 
+// A text longer than its key holds is refused with a message instead of being saved cut; one
+// that just fits is saved whole. A two-byte character at the limit counts with both its bytes.
+TEST_F(EditorTest, ATextLongerThanItsKeyHoldsIsRefusedNotCut) {
+  StartWithFixture("full.cfg");
+  const struct {
+    const char* control;
+    std::string text;
+    const char* message;  // "" when it fits
+  } cases[] = {
+      {"Form1_EditBox5", std::string(1023, 'T'), ""},
+      {"Form1_EditBox5", std::string(1024, 'T'), "Cached Table List is longer than 1023 bytes!"},
+      {"Form1_EditBox5", std::string(1022, 'T') + "\xA4\xA4",
+       "Cached Table List is longer than 1023 bytes!"},
+      {"ed_ser_nam", std::string(4095, 'S'), ""},
+      {"ed_ser_nam", std::string(5000, 'S'), "ServerName is longer than 4095 bytes!"},
+      {"Form1_ComboBox5", std::string(4096, 'Q'), "Query Hint is longer than 4095 bytes!"},
+  };
+  for (const auto& c : cases) {
+    const std::string before = ReadFile(dir_ / "yelt.cfg");
+    SetText(c.control, c.text);
+    boxes_.clear();
+    Press("save");
+    const std::string saved = ReadFile(dir_ / "yelt.cfg");
+    if (*c.message == '\0') {
+      EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Save Configuration File Completed"});
+      EXPECT_NE(saved.find("=" + c.text + "\n"), std::string::npos) << c.control;
+    } else {
+      EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.message}) << c.control;
+      EXPECT_TRUE(saved == before) << c.control;  // compared whole, not printed
+    }
+    SetText(c.control, "X");
+  }
+}
+
 TEST_F(EditorTest, EmptyFolderLoadsDefaults) {
   Start(nullptr);
   EXPECT_TRUE(Checked("Form1_RadioButton1"));
