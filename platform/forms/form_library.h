@@ -8,7 +8,8 @@
 // classes with a procedure, a queue of posted messages, and message boxes.
 //
 // Texts pass as 8-bit code page 950 text with their length in bytes; texts read back are
-// terminated, and cut at a character boundary when the buffer is too small.
+// terminated, and cut at a character boundary when the buffer is too small. A box refuses a
+// character typed or pasted that code page 950 lacks, so that what it shows is what is read.
 //
 // Everything runs on the thread that first called ZkStartUi; no call is thread-safe.
 #pragma once

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "platform/forms/qt/desktop.h"
+#include "platform/forms/qt/form_builder.h"
 
 namespace platform::forms {
 namespace {
@@ -24,7 +25,11 @@ QWidget* MakeControl(Kind kind, const QString& title, QWidget* frame, ZkWindow w
     case Kind::kTab: return new QTabWidget(frame);
     case Kind::kLabel: return new QLabel(title, frame);
     case Kind::kFrame: return new QGroupBox(title, frame);
-    case Kind::kEdit: return new QLineEdit(frame);
+    case Kind::kEdit: {
+      auto* edit = new QLineEdit(frame);
+      KeepToCodePage950(edit);
+      return edit;
+    }
     case Kind::kComboBox: return new QComboBox(frame);
     case Kind::kButton: {
       auto* button = new QPushButton(title, frame);
@@ -60,6 +65,7 @@ intptr_t ControlProcedure(ZkWindow window, uint32_t message, uintptr_t wparam, i
     auto* combo = frame->findChild<QComboBox*>("control", Qt::FindDirectChildrenOnly);
     if (combo == nullptr) return 0;
     combo->setEditable(lparam != 0);
+    KeepToCodePage950(combo);
     return 1;
   }
   return desktop.DefaultProcedure(window, message, wparam, lparam);

@@ -195,6 +195,7 @@ intptr_t Desktop::Send(ZkWindow window, uint32_t message, uintptr_t wparam, intp
     auto* combo = qobject_cast<QComboBox*>(target.widget.data());
     if (combo == nullptr) return 0;
     combo->setEditable(lparam != 0);
+    KeepToCodePage950(combo);
     return 1;
   }
   return DefaultProcedure(window, message, wparam, lparam);

@@ -17,11 +17,24 @@
 #include <QRadioButton>
 #include <QSpacerItem>
 #include <QTabWidget>
+#include <QValidator>
 
 #include <functional>
 
+#include "platform/os/codepage.h"
+
 namespace platform::forms {
 namespace {
+
+class CodePage950Validator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    bool lost = false;
+    os::cp950::ToNarrow(input.toStdU16String(), &lost);
+    return lost ? Invalid : Acceptable;
+  }
+};
 
 QWidget* CreateWidget(const QString& class_name, QWidget* parent) {
   static const QHash<QString, std::function<QWidget*(QWidget*)>> kFactories = {
@@ -120,6 +133,7 @@ class Builder {
       }
     }
     for (const auto& property : node.properties) ApplyProperty(widget, property);
+    KeepToCodePage950(widget);
     return widget;
   }
 
@@ -239,6 +253,13 @@ std::unique_ptr<BuiltForm> BuiltForm::Build(const UiForm& source, QWidget* paren
   builder.BuildWidget(*source.root, parent);
   builder.Finish(*source.root, &form->controls_);
   return form;
+}
+
+void KeepToCodePage950(QWidget* widget) {
+  auto* line = qobject_cast<QLineEdit*>(widget);
+  if (auto* combo = qobject_cast<QComboBox*>(widget)) line = combo->lineEdit();
+  if (line != nullptr && line->validator() == nullptr)
+    line->setValidator(new CodePage950Validator(line));
 }
 
 QWidget* BuiltForm::Control(int index) const {

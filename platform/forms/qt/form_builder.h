@@ -26,4 +26,10 @@ class BuiltForm {
   std::vector<QPointer<QWidget>> controls_;
 };
 
+// Keeps a line edit, or an editable combo box's line, to text that code page 950 holds, the only
+// text that a caller reads: a character that it lacks is refused as it is typed or pasted, rather
+// than read back as '?'. Call it again when a combo box is made editable, which gives it a new
+// line.
+void KeepToCodePage950(QWidget* widget);
+
 }  // namespace platform::forms

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <unistd.h>
@@ -222,6 +225,37 @@ TEST_F(FormLibraryTest, AFailedLoadKeepsTheFormThatWasLoaded) {
   for (QWidget* widget : QApplication::allWidgets()) named += widget->objectName() == "name";
   EXPECT_EQ(named, 1);
   EXPECT_EQ(Text("name"), "");
+}
+
+// A caller reads texts in code page 950: a character that it lacks cannot be typed or pasted into
+// a box, where it would read back as '?', while one that it has can. A combo box made editable
+// again keeps the rule.
+TEST_F(FormLibraryTest, BoxesTakeOnlyWhatCodePage950Holds) {
+  ZkMessage message{};
+  while (forms_.Bind<ZkPeekMessageFn>("ZkPeekMessage")(&message) != 0) {
+  }
+  ZkWindow choice = 0;
+  ASSERT_EQ(Data("choice", kControlWindow, P(&choice), 2, P("choice"), 6), 1);
+  const auto send = forms_.Bind<ZkSendMessageFn>("ZkSendMessage");
+  send(choice, kComboEditable, 0, 0);
+  send(choice, kComboEditable, 0, 1);
+  for (const char* control : {"name", "choice"}) {
+    QLineEdit* line = nullptr;
+    for (QWidget* widget : QApplication::allWidgets()) {
+      if (widget->objectName() != control) continue;
+      if (auto* edit = qobject_cast<QLineEdit*>(widget)) line = edit;
+      if (auto* combo = qobject_cast<QComboBox*>(widget)) line = combo->lineEdit();
+    }
+    ASSERT_NE(line, nullptr) << control;
+    const auto type = [line](const char* text) {
+      QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(text));
+      QApplication::sendEvent(line, &key);
+    };
+    type("\u00E9");                                    // e acute: not in code page 950
+    line->insert(QString::fromUtf8("a\u4E2D\u00E9"));  // as a paste does
+    type("\u4E2D");                                    // a Big5 character
+    EXPECT_EQ(Text(control), "\xA4\xA4") << control;
+  }
 }
 
 // A damaged or hostile form source is refused; it neither crashes nor exhausts the loader.
