@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cstdlib>
@@ -258,15 +259,22 @@ int Desktop::MessageBox(ZkWindow owner, const char* text, const char* caption, u
     default: break;
   }
   const bool yes_no = (type & 0x0F) == kBoxYesNo;
-  QMessageBox box(icon, wide(caption), wide(text),
-                  yes_no ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+  QMessageBox box(icon, wide(caption), wide(text), yes_no ? QMessageBox::NoButton : QMessageBox::Ok,
                   parent != nullptr ? parent->window() : nullptr);
+  // A question is answered by its buttons alone. A No of the usual role would also be what
+  // Escape and closing the box press, and a No may throw changes away.
+  QPushButton* yes =
+      yes_no ? box.addButton(QMessageBox::tr("&Yes"), QMessageBox::YesRole) : nullptr;
+  if (yes_no) {
+    box.addButton(QMessageBox::tr("&No"), QMessageBox::ActionRole);
+    box.setDefaultButton(yes);  // Enter answers Yes, as the first button does
+  }
   const QPointer<QWidget> active = QApplication::activeWindow();
-  const int pressed = box.exec();
+  box.exec();
   // Without a window manager nobody hands the focus back when the box goes.
   if (active != nullptr) active->activateWindow();
   if (!yes_no) return kAnswerOk;
-  return pressed == QMessageBox::Yes ? kAnswerYes : kAnswerNo;
+  return box.clickedButton() == yes ? kAnswerYes : kAnswerNo;
 }
 
 void Desktop::SetMessageBoxHook(ZkMessageBoxHook hook, void* context) {

@@ -5,7 +5,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <unistd.h>
 #include <cstdlib>
@@ -313,6 +315,27 @@ TEST_F(FormLibraryTest, AnswersBoxesThroughTheHook) {
   EXPECT_EQ(forms_.Bind<ZkMessageBoxFn>("ZkMessageBox")(0, "Sure?", "Q", kBoxYesNo), kAnswerNo);
   EXPECT_EQ(seen, "Sure?");
   forms_.Bind<ZkSetMessageBoxHookFn>("ZkSetMessageBoxHook")(nullptr, nullptr);
+}
+
+// A question is answered only by its buttons: Escape and closing the box leave it open, where
+// they would have answered No.
+TEST_F(FormLibraryTest, AQuestionWaitsForOneOfItsAnswers) {
+  for (const int answer : {kAnswerYes, kAnswerNo}) {
+    bool stayed_open = false;
+    QTimer::singleShot(0, [&stayed_open, answer] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(box, &escape);
+      box->close();
+      stayed_open = box->isVisible();
+      for (QAbstractButton* button : box->buttons())
+        if ((box->buttonRole(button) == QMessageBox::YesRole) == (answer == kAnswerYes))
+          button->click();
+    });
+    EXPECT_EQ(forms_.Bind<ZkMessageBoxFn>("ZkMessageBox")(0, "Sure?", "Q", kBoxYesNo), answer);
+    EXPECT_TRUE(stayed_open) << answer;
+  }
 }
 
 }  // namespace
