@@ -163,8 +163,8 @@ void Adjust(Image* image, const LoadOptions& options) {
   scaled.colour.height = height;
   for (int32_t y = 0; y < height; ++y) {
     for (int32_t x = 0; x < width; ++x) {
-      const size_t from =
-          static_cast<size_t>(y * colour.height / height) * colour.width + x * colour.width / width;
+      const size_t from = static_cast<size_t>(Scaled(y, colour.height, height)) * colour.width +
+                          Scaled(x, colour.width, width);
       scaled.colour.pixels.push_back(colour.pixels[from]);
       if (!image->opaque.empty()) scaled.opaque.push_back(image->opaque[from]);
     }

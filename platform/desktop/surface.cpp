@@ -46,6 +46,10 @@ bool LiveDc(HDC dc) { return dc != nullptr && SurfaceOf(dc) != nullptr; }
 
 }  // namespace
 
+int32_t Scaled(int32_t at, int32_t from, int32_t to) {
+  return static_cast<int32_t>(static_cast<int64_t>(at) * from / to);
+}
+
 HBITMAP CreateBitmap(int32_t width, int32_t height, COLORREF fill) {
   if (width < 0 || height < 0) return nullptr;
   auto* bitmap = new Bitmap();
@@ -239,7 +243,7 @@ bool DrawBitmap(HDC dc, int32_t x, int32_t y, const Bitmap& bitmap, int32_t widt
   for (int32_t row = 0; row < height; ++row) {
     for (int32_t column = 0; column < width; ++column) {
       Plot(surface, x + column, y + row,
-           bitmap.At(column * bitmap.width / width, row * bitmap.height / height));
+           bitmap.At(Scaled(column, bitmap.width, width), Scaled(row, bitmap.height, height)));
     }
   }
   return true;
@@ -252,8 +256,8 @@ bool DrawIcon(HDC dc, int32_t x, int32_t y, const Icon& icon, int32_t width, int
   Bitmap* surface = SurfaceOf(dc);
   for (int32_t row = 0; row < height; ++row) {
     for (int32_t column = 0; column < width; ++column) {
-      const size_t at = static_cast<size_t>(row * icon.height / height) * icon.width +
-                        column * icon.width / width;
+      const size_t at = static_cast<size_t>(Scaled(row, icon.height, height)) * icon.width +
+                        Scaled(column, icon.width, width);
       if (icon.opaque[at] != 0) Plot(surface, x + column, y + row, icon.pixels[at]);
     }
   }

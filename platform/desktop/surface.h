@@ -90,6 +90,10 @@ bool FillRect(HDC dc, const RECT& rect, COLORREF colour);
 // Fills with the brush (PATCOPY); nothing with a hollow one.
 bool PatBlt(HDC dc, const RECT& rect);
 bool TextOut(HDC dc, int32_t x, int32_t y, std::string_view text);
+// The pixel of a side `from` long that pixel `at` of a side `to` long shows when one is scaled to
+// the other; in 64 bits, since the product of two sides may not fit 32.
+int32_t Scaled(int32_t at, int32_t from, int32_t to);
+
 // Copies the bitmap to (x, y), scaled to width by height (SRCCOPY).
 bool DrawBitmap(HDC dc, int32_t x, int32_t y, const Bitmap& bitmap, int32_t width, int32_t height);
 // Draws the icon's covered pixels at (x, y), scaled to width by height.

@@ -132,6 +132,40 @@ TEST(DesktopDrawing, LinesRectanglesAndRecordedText) {
   DeleteBitmap(bitmap);
 }
 
+// Scaling maps each pixel of the target to one of the source in 64 bits: a side past 46340
+// pixels times the other image's side no longer fits 32.
+TEST(DesktopDrawing, WideImagesScaleWithoutOverflow) {
+  constexpr int32_t kWide = 50000;
+  const HBITMAP target = CreateBitmap(kWide, 1, RGB(255, 255, 255));
+  const HDC dc = CreateCompatibleDC(nullptr);
+  SelectBitmap(dc, target);
+  const HBITMAP image = CreateBitmap(kWide, 1, kRed);
+  image->pixels[kWide - 1] = kBlue;
+  ASSERT_TRUE(DrawBitmap(dc, 0, 0, *image, kWide, 1));
+  EXPECT_EQ(target->At(kWide - 2, 0), kRed);
+  EXPECT_EQ(target->At(kWide - 1, 0), kBlue);
+
+  const Icon icon{kWide, 1, image->pixels, std::vector<uint8_t>(kWide, 1)};
+  ASSERT_TRUE(DrawIcon(dc, 0, 0, icon, kWide, 1));
+  EXPECT_EQ(target->At(kWide - 1, 0), kBlue);
+
+  // The widest bitmap file that loads, stretched when it is loaded.
+  std::vector<COLORREF> row(16384, kRed);
+  row.back() = kBlue;
+  const HINSTANCE module = NewModule("wide");
+  ASSERT_TRUE(AddBitmapResource(module, 7, testing::BmpFile({row})));
+  LoadOptions options;
+  options.width = 140000;
+  const HBITMAP loaded = LoadBitmapImage(module, 7, nullptr, options);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->At(0, 0), kRed);
+  EXPECT_EQ(loaded->At(139999, 0), kBlue);
+  DeleteBitmap(loaded);
+  DeleteBitmap(image);
+  DeleteDC(dc);
+  DeleteBitmap(target);
+}
+
 TEST(DesktopImages, DecodesBitmapsAndIconsAndRefusesDamage) {
   const auto bmp = testing::BmpFile({{kRed, kGreen, kBlue}, {kBlue, kRed, kGreen}});
   const HBITMAP bitmap = DecodeBitmap(bmp);
