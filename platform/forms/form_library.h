@@ -11,7 +11,8 @@
 // terminated, and cut at a character boundary when the buffer is too small. A box refuses a
 // character typed or pasted that code page 950 lacks, so that what it shows is what is read.
 //
-// Everything runs on the thread that first called ZkStartUi; no call is thread-safe.
+// Everything runs on the thread that first called ZkStartUi, which fails on any other thread; no
+// call is thread-safe.
 #pragma once
 
 #include <stddef.h>

@@ -4,7 +4,7 @@
  * executable, and returns 1 when the user saved it. It runs its own message loop on the calling
  * thread until the window closes, and needs a display and the two form libraries
  * (libkormast.so and libzkwin.so) beside this library; without them it says why on standard
- * error and returns 0. Call it from one thread at a time.
+ * error and returns 0. Call it always from the same thread: a call from another one returns 0.
  *
  * The credentials file holds a login name and a password under a 40-bit RC4 key. Its key
  * settings are in $SETORIX_KEYS, else setorix/keys.ini in the user's configuration folder,

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <cstdlib>
@@ -71,9 +72,16 @@ Desktop& Desktop::Get() {
 
 bool Desktop::Start(QString* reason) {
   if (QCoreApplication::instance() != nullptr) {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) return true;
-    *reason = "the process runs an application object without widgets";
-    return false;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+      *reason = "the process runs an application object without widgets";
+      return false;
+    }
+    // Qt serves widgets on its application object's thread alone.
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+      *reason = "windows are shown on the thread that showed the first one, and this is another";
+      return false;
+    }
+    return true;
   }
   if (!DisplayReachable(reason)) return false;
   // The application object lives as long as the process: Qt cannot start twice in one.

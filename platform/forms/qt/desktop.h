@@ -28,7 +28,7 @@ class Desktop {
   static Desktop& Get();
 
   // Starts Qt's application object when there is none; false, with the reason, when no display
-  // can be reached.
+  // can be reached or when the object runs on another thread.
   bool Start(QString* reason);
 
   bool RegisterClass(const std::string& name, ZkWindowProc procedure);

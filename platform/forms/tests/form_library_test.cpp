@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/forms/form_library.h"
 #include "platform/forms/loader.h"
@@ -336,6 +337,18 @@ TEST_F(FormLibraryTest, AQuestionWaitsForOneOfItsAnswers) {
     EXPECT_EQ(forms_.Bind<ZkMessageBoxFn>("ZkMessageBox")(0, "Sure?", "Q", kBoxYesNo), answer);
     EXPECT_TRUE(stayed_open) << answer;
   }
+}
+
+// Widgets live on the thread that started the library: another thread is refused rather than
+// let build windows that Qt cannot serve from there.
+TEST_F(FormLibraryTest, StartsOnlyOnTheThreadThatStartedIt) {
+  const auto start = forms_.Bind<ZkStartUiFn>("ZkStartUi");
+  char reason[256] = {};
+  int started = -1;
+  std::thread([&] { started = start(reason, sizeof reason); }).join();
+  EXPECT_EQ(started, 0);
+  EXPECT_NE(reason[0], '\0');
+  EXPECT_EQ(start(reason, sizeof reason), 1);
 }
 
 }  // namespace
