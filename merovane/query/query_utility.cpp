@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/system/native_path.h"
 #include "platform/os/calendar.h"
 #include "platform/os/clock.h"
 #include "platform/os/codepage.h"
@@ -25,10 +26,6 @@ constexpr size_t kMaxPath = 260;
 constexpr int64_t kTicksPerMillisecond = 10000;
 constexpr int64_t kMillisecondsPerDay = 86400000;
 
-std::string NativeOf(const char* path) {
-  return platform::os::NativePath(platform::os::cp950::ToWide(path));
-}
-
 std::string NarrowOf(const std::string& native) {
   return platform::os::cp950::ToNarrow(platform::os::Utf8ToUtf16(native));
 }
@@ -39,8 +36,23 @@ struct PathParts {
   std::string_view name;
 };
 
+// The last separator that is a character of its own: the second byte of a two-byte character
+// may be a backslash.
+size_t LastSeparator(std::string_view path) {
+  size_t last = std::string_view::npos;
+  for (size_t i = 0; i < path.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(path[i]);
+    if (byte == '\\' || byte == '/') {
+      last = i;
+    } else if (platform::os::cp950::IsLeadByte(byte)) {
+      ++i;
+    }
+  }
+  return last;
+}
+
 PathParts Split(std::string_view path, bool keep_extension) {
-  const size_t separator = path.find_last_of("\\/");
+  const size_t separator = LastSeparator(path);
   PathParts parts{0, path};
   if (separator != std::string_view::npos) {
     if (separator > 0) parts.folder_length = separator + 1;
@@ -125,7 +137,9 @@ int16_t SetFileNameWithExePath(const char* name, char** out) {
 
 int16_t FileExist(const char* path) {
   if (path == nullptr || path[0] == '\0') return -1;
-  return platform::os::Exists(NativeOf(path)) ? 1 : -64;
+  // A path that is not code page 950 text names no file.
+  std::string native;
+  return cf_detail::NativeOf(path, &native) && platform::os::Exists(native) ? 1 : -64;
 }
 
 int16_t GetTempFileName(char* buffer) {

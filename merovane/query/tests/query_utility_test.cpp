@@ -29,6 +29,9 @@ TEST(QueryUtility, SplitsPaths) {
       {"\\file.dbf", true, true, 1, nullptr, "file.dbf"},  // a separator first is no folder
       {"C:\\data\\a.db", false, false, 1, "C:\\data\\", "a"},
       {"C:\\data\\", false, false, 1, "C:\\data\\", nullptr},
+      // The second byte of a two-byte character (B3 5C) is no separator.
+      {"C:\\\xB3\\\\file.dbf", false, true, 1, "C:\\\xB3\\\\", "file"},
+      {"C:\\data\\\xB3\\.dbf", false, true, 1, "C:\\data\\", "\xB3\\"},
       {"a.db", false, true, -1, nullptr, nullptr},
       {"", false, false, -1, nullptr, nullptr},
   };
@@ -62,6 +65,9 @@ TEST(QueryUtility, FilesAndUniqueNames) {
   EXPECT_EQ(FileExist(dir.path().c_str()), 1);
   EXPECT_EQ(FileExist((dir / "missing.dbf").c_str()), -64);
   EXPECT_EQ(FileExist(""), -1);
+  // A byte that code page 950 cannot read does not stand for another file.
+  std::filesystem::create_directory(dir / "a?");
+  EXPECT_EQ(FileExist((dir / "a\xFF").c_str()), -64);
 
   char first[260];
   char second[260];
