@@ -376,10 +376,17 @@ Error ReplaceFile(const std::string& path, std::span<const std::byte> content,
   // The new file takes the old one's place, not more rights than it had: a file kept private
   // stays private whoever rewrites it.
   struct stat existing = {};
-  if (stat(path.c_str(), &existing) == 0) permissions &= existing.st_mode & 07777;
+  const bool replaces = stat(path.c_str(), &existing) == 0;
+  if (replaces) permissions &= existing.st_mode & 07777;
   std::string temporary;
   Error error = WriteBeside(path, content, permissions, &temporary);
   if (error != kOk) return error;
+  // It keeps the old one's owner and group where the writer may give them (an administrator
+  // saving a service's private file must not leave it to himself alone), else the group alone;
+  // where neither is allowed it is the writer's, as any new file of his.
+  if (replaces && (existing.st_uid != geteuid() || existing.st_gid != getegid()) &&
+      Checked([&] { return chown(temporary.c_str(), existing.st_uid, existing.st_gid); }) != kOk)
+    Checked([&] { return chown(temporary.c_str(), static_cast<uid_t>(-1), existing.st_gid); });
   error = Rename(temporary, path);
   if (error != kOk) unlink(temporary.c_str());
   return error;

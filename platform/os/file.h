@@ -138,7 +138,8 @@ Error WriteBeside(const std::string& path, std::span<const std::byte> content, u
                   std::string* temporary);
 // Writes beside the file, syncs, and renames over it: the old content or the new, never neither.
 // Writers that replace one file at the same time each write a file of their own: the last
-// rename wins, whole. The new file has `permissions` less any that the file it replaces lacked.
+// rename wins, whole. The new file has `permissions` less any that the file it replaces lacked,
+// and that file's owner and group as far as the writer may give them.
 Error ReplaceFile(const std::string& path, std::span<const std::byte> content,
                   unsigned permissions = 0644);
 // Makes the new file `path` with `content` in one step, the same way: nobody sees it half

@@ -181,6 +181,24 @@ TEST(ReplaceFile, OpensTheFileToNoMoreThanItWasNorThanAsked) {
   umask(mask);
 }
 
+// A file that an administrator replaces stays its owner's: a service's private file saved by
+// root would otherwise be root's, and the service could no longer read it.
+TEST(ReplaceFile, KeepsTheOwnerAndGroupOfTheFileItReplaces) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  TestDir dir;
+  const std::string path = dir / "credentials";
+  ASSERT_EQ(ReplaceFile(path, Bytes("old"), 0600), kOk);
+  constexpr uid_t kOwner = 4321;
+  constexpr gid_t kGroup = 4322;
+  ASSERT_EQ(chown(path.c_str(), kOwner, kGroup), 0);
+  ASSERT_EQ(ReplaceFile(path, Bytes("new"), 0600), kOk);
+  struct stat status = {};
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, kOwner);
+  EXPECT_EQ(status.st_gid, kGroup);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+}
+
 // Writers replacing one file at once: each succeeds, and a reader only ever sees one writer's
 // content whole. Each writer's content has a length of its own, so a mix shows.
 TEST(ReplaceFile, WritersAtOnceEachReplaceTheFileWhole) {
