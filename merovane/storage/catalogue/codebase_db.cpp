@@ -244,6 +244,13 @@ bool CodeBaseDB::IsHeld(uint32_t recno) const {
   return false;
 }
 
+bool CodeBaseDB::HeldByOtherThread(uint32_t recno) const {
+  for (const HeldRow& held : held_rows_) {
+    if (held.recno == recno && held.thread != std::this_thread::get_id()) return true;
+  }
+  return false;
+}
+
 void CodeBaseDB::FillRecord(DATA4* data, const char* pRec, uint32_t ulLen) {
   d4blank(data);
   uint32_t used = 0;

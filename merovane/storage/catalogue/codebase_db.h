@@ -103,8 +103,9 @@ class CodeBaseDB {
 
   // Deletes the class ID's rows: its header, column and key rows and, with
   // bDeleteHeaderDetail, its reserved items. bLock locks the header row first (waiting as the
-  // context says). kDbInUse when the using count is above 0 or the lock is not granted;
-  // nothing is deleted then. kDbFail when a definition table is absent. A class ID without a
+  // context says). kDbInUse when the using count is above 0, the lock is not granted or
+  // another thread of this catalogue holds the header (a definition it is writing); nothing is
+  // deleted then. kDbFail when a definition table is absent. A class ID without a
   // header row has its other rows deleted all the same (kDbOk). A seek that fails ends the
   // deletion with the engine's code.
   int32_t DeleteDDF(const char16_t* pClassID, bool bDeleteHeaderDetail, bool bLock);
@@ -244,6 +245,8 @@ class CodeBaseDB {
   int32_t LockRow(DATA4* data, uint32_t recno);
   int32_t UnlockRow(DATA4* data, uint32_t recno);
   bool IsHeld(uint32_t recno) const;
+  // True when another thread of this catalogue keeps the row until its UnlockClassID.
+  bool HeldByOtherThread(uint32_t recno) const;
   // Seeks and locks the class ID's header row, which is then current: kDbOk, kDbNotFound,
   // kDbFail, or the failed seek's or lock's result.
   int32_t LockHeader(std::u16string_view class_id, uint32_t* recno);

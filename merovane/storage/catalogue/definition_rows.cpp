@@ -298,6 +298,12 @@ int32_t CodeBaseDB::DeleteDDF(const char16_t* pClassID, bool bDeleteHeaderDetail
     recno = d4recNoLow(yelt);
   }
   if (found) {
+    // A definition that another thread of this catalogue is writing, or whose layout it has
+    // locked, holds its header as a process does: the lock does not keep that thread out.
+    if (HeldByOtherThread(recno)) {
+      if (locked) UnlockRow(yelt, recno);
+      return kDbInUse;
+    }
     int64_t users = 0;
     if (NumberOf(yelt, field::kUsingCnt, &users) && users > 0) {
       if (locked) UnlockRow(yelt, recno);

@@ -237,6 +237,33 @@ TEST(CatalogueThreads, EachThreadLetsGoOfItsOwnHeadersOnly) {
   }
 }
 
+// A definition that one thread is writing holds its header until that thread's UnlockClassID.
+// Another thread's DeleteDDF meanwhile is refused, as a process's is kept waiting: it would
+// take the header and the rows written so far, the writer would go on to report its definition
+// written, and only the rows after them would be left, under no header.
+TEST(CatalogueThreads, ADefinitionAnotherThreadIsWritingIsNotDeleted) {
+  TestDir dir;
+  CodeBaseDB db(Wide(dir.path()).c_str());
+  ASSERT_EQ(Put(db, HeaderRow(u"W"), false), kDbOk);
+  ASSERT_EQ(Put(db, ColumnRow(u"W", 1, LedgerColumns()[0])), kDbOk);
+  int32_t deleted = kDbOk;
+  std::thread([&] { deleted = db.DeleteDDF(u"W", true, true); }).join();
+  EXPECT_EQ(deleted, kDbInUse);
+  for (uint32_t n = 2; n <= 5; ++n) {
+    ASSERT_EQ(Put(db, ColumnRow(u"W", n, LedgerColumns()[n - 1])), kDbOk);
+  }
+  ASSERT_EQ(Put(db, KeyRow(u"W", 1, u"1+2")), kDbOk);
+  ASSERT_EQ(db.UnlockClassID(), kDbOk);
+  std::unique_ptr<DDFFmt> ddf(db.GetDDFFmt(u"W", false, false));
+  ASSERT_NE(ddf, nullptr);
+  EXPECT_EQ(ddf->GetTotalFieldNum(), 5u);
+  EXPECT_EQ(ddf->GetTotalKeyNum(), 1u);
+  // Once written, the definition is the other thread's to delete.
+  std::thread([&] { deleted = db.DeleteDDF(u"W", true, true); }).join();
+  EXPECT_EQ(deleted, kDbOk);
+  EXPECT_EQ(Users(db, u"W"), -1);
+}
+
 TEST(CatalogueThreads, ShareOneCatalogue) {
   TestDir dir;
   CodeBaseDB db(Wide(dir.path()).c_str());
