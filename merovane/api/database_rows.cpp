@@ -80,8 +80,20 @@ bool ColumnRowOf(const DataTableColumn& c, ColumnRow* row) {
   }
 }
 
+namespace {
+
+// The catalogue gives a class ID back without its trailing blanks and tabs, and finds it by the
+// ID padded with blanks: one of blanks only, or whose trailing run holds a tab, would be listed
+// as a class ID that finds nothing, and every walk and export would stop there.
+bool ReadsBack(std::u16string_view class_id) {
+  const size_t blanks = class_id.find_last_not_of(u' ');
+  return blanks != std::u16string_view::npos && class_id[blanks] != u'\t';
+}
+
+}  // namespace
+
 const char* WriteProblem(const DDFStruct& ddf) {
-  if (!IsClassIDText(ddf.ClassID)) return "class ID";
+  if (!IsClassIDText(ddf.ClassID) || !ReadsBack(ddf.ClassID)) return "class ID";
   if (ddf.ColumnList.empty()) return "no column";
   if (ddf.KeyList.empty()) return "no key";
   // Every row is built once here: a setter refuses what its field cannot hold.

@@ -240,7 +240,11 @@ TEST_F(LedgerTest, WriteDDFChecksBeforeWritingAnything) {
        }},
       {"a long class ID",
        [](QGDataBase& d) { LedgerTest::DefineLedger(&d, std::u16string(51, u'K')); }},
-      // What would not read back as written.
+      // What would not read back as written. The catalogue gives class IDs back without
+      // their trailing blanks and tabs: these would be listed and never read again, and stop
+      // every walk and export at them.
+      {"a class ID of blanks only", [](QGDataBase& d) { LedgerTest::DefineLedger(&d, u"  "); }},
+      {"a class ID ending in a tab", [](QGDataBase& d) { LedgerTest::DefineLedger(&d, u"K\t"); }},
       {"a column name ending in a blank",
        [](QGDataBase& d) {
          LedgerTest::DefineLedger(&d, u"K");
