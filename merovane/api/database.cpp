@@ -1,12 +1,18 @@
 // QGDataBase: the definition buffer and the definitions in the catalogue.
 #include "merovane/database.h"
 
+#include <cerrno>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "api/database_rows.h"
 #include "api/ddf_struct.h"
 #include "merovane/connector.h"
+#include "platform/os/file.h"
 #include "storage/catalogue/codebase_db.h"
+#include "storage/catalogue/pending_change.h"
 #include "storage/definition/ddf_fmt.h"
 
 namespace merovane {
@@ -228,26 +234,46 @@ QzAccess QGDataBase::GetTableID(const std::u16string& classId, std::u16string* t
   }
 }
 
-// Appends the buffer's rows: the header (left locked, so that no reader takes half a
-// definition), the columns, the keys; then the header lock goes when isUnlock. A failure after
-// the header takes back what was written: cut short, the definition would read back as one
-// with fewer columns or keys.
+namespace {
+
+// The rows of a buffer that WriteProblem passed, as the catalogue stores them: the header
+// first, then the columns, then the key sets.
+std::vector<PendingRow> DefinitionRows(const DDFStruct& buffer) {
+  std::vector<PendingRow> rows;
+  const auto add = [&](int32_t part, const CatalogueRow& row) {
+    rows.push_back({part, std::string(row.data(), row.size())});
+  };
+  add(kPartHeader, api::HeaderRow(buffer));
+  for (size_t i = 0; i < buffer.ColumnList.size(); ++i) {
+    add(kPartBody, api::ColumnRowOfPlace(buffer, i));
+  }
+  for (size_t k = 0; k < buffer.KeyList.size(); ++k) add(kPartKey, api::KeyRowOfPlace(buffer, k));
+  return rows;
+}
+
+// Appends the rows: the header (left locked, so that no reader takes half a definition), then
+// `headed`, which must succeed, then the others. A failure after the header takes back what was
+// written: cut short, the definition would read back as one with fewer columns or keys.
+bool AppendDefinition(CodeBaseDB* db, const std::u16string& classId,
+                      const std::vector<PendingRow>& rows, const std::function<bool()>& headed) {
+  const auto put = [&](const PendingRow& row, bool unlock) {
+    return db->WriteDDFRec(row.bytes.data(), static_cast<uint32_t>(row.bytes.size()), row.part,
+                           unlock) == kDbOk;
+  };
+  const bool header = put(rows.front(), false);
+  bool ok = header && (!headed || headed());
+  for (auto row = rows.begin() + 1; ok && row != rows.end(); ++row) ok = put(*row, true);
+  // The header is this call's own, and still locked.
+  if (header && !ok) db->DeleteDDF(classId.c_str(), false, false);
+  return ok;
+}
+
+}  // namespace
+
 bool QGDataBase::CreateISAMDDF(bool isUnlock) {
   CodeBaseDB* db = Catalogue();
   if (!db || api::WriteProblem(buffer_)) return false;
-  CatalogueRow header = api::HeaderRow(buffer_);
-  const bool headed = db->WriteDDFRec(header.data(), header.size(), kPartHeader, false) == kDbOk;
-  bool ok = headed;
-  for (size_t i = 0; ok && i < buffer_.ColumnList.size(); ++i) {
-    CatalogueRow row = api::ColumnRowOfPlace(buffer_, i);
-    ok = db->WriteDDFRec(row.data(), row.size(), kPartBody, true) == kDbOk;
-  }
-  for (size_t k = 0; ok && k < buffer_.KeyList.size(); ++k) {
-    CatalogueRow row = api::KeyRowOfPlace(buffer_, k);
-    ok = db->WriteDDFRec(row.data(), row.size(), kPartKey, true) == kDbOk;
-  }
-  // The header is this call's own, and still locked.
-  if (headed && !ok) db->DeleteDDF(buffer_.ClassID.c_str(), false, false);
+  const bool ok = AppendDefinition(db, buffer_.ClassID, DefinitionRows(buffer_), nullptr);
   if (isUnlock) db->UnlockClassID();
   return ok;
 }
@@ -262,7 +288,32 @@ QzAccess QGDataBase::WriteDDF() {
     if (api::WriteProblem(buffer_) || db->GetUsingCount(buffer_.ClassID.c_str(), &count) == kDbOk) {
       return QzAccess::Failed;
     }
-    return CreateISAMDDF(true) ? QzAccess::Success : QzAccess::Failed;
+    // A writer killed half-way would leave the header and the rows before it: a definition
+    // with columns or keys missing, which tables would be made and opened with. So once the
+    // header stands, and holds the class, the rows go into an intent in a folder of the change's
+    // own: a writer stopped after that has its definition finished by the next reader of the
+    // class, as a restructure without tables; one stopped before leaves at most the header,
+    // which gives no definition and goes with DeleteDDF.
+    const std::string root = PendingRoot(connector_->EngineDirectory());
+    PendingFolder folder;
+    const platform::os::Error made = PendingFolder::Create(root, &folder);
+    if (made == EACCES || made == EPERM || made == EROFS) {
+      // An engine directory that only its catalogue and databases may write in has no room for
+      // the folder: the definition is written as it always was, without an intent.
+      return CreateISAMDDF(true) ? QzAccess::Success : QzAccess::Failed;
+    }
+    if (made != platform::os::kOk) return QzAccess::Failed;
+    PendingIntent intent;
+    intent.rows = DefinitionRows(buffer_);
+    const bool written =
+        folder.WriteOwner({PendingKind::kRestructure, buffer_.ClassID, u""}) == platform::os::kOk &&
+        AppendDefinition(db, buffer_.ClassID, intent.rows,
+                         [&] { return folder.WriteIntent(intent) == platform::os::kOk; });
+    // The intent goes before the header's lock: a reader let in then finds no change pending.
+    folder.Remove();
+    db->UnlockClassID();
+    platform::os::RemoveDirectory(root);  // once nothing is left in it
+    return written ? QzAccess::Success : QzAccess::Failed;
   } catch (...) {
     return QzAccess::ErrorCaught;
   }

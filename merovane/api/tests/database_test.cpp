@@ -335,6 +335,70 @@ TEST_F(LedgerTest, AWriteDDFThatFailsHalfWayLeavesNoPartOfTheDefinition) {
   }
 }
 
+// An engine directory in which only the catalogue and the databases may be written has no room
+// for the folder of a definition's writing: the definition is written all the same, as before.
+// The writer is a process that may not write there: as root, one that has given up root.
+TEST_F(LedgerTest, ADefinitionIsWrittenWhereOnlyTheCatalogueMayBeWritten) {
+  connection_->Close();
+  namespace fs = std::filesystem;
+  fs::permissions(dir_.path(),
+                  fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  for (const fs::directory_entry& file : fs::recursive_directory_iterator(dir_ / "master")) {
+    fs::permissions(file.path(), fs::perms::all);
+  }
+  fs::permissions(dir_ / "master", fs::perms::all);
+  platform::os::ChildProcess writer = platform::os::ChildProcess::Fork([&] {
+    if (!platform::os::GiveUpRoot()) return 10;
+    QzZWConnector theirs(testing::Wide(dir_.path()));
+    if (theirs.Open() != QzAccess::Success) return 11;
+    QGDataBase catalogue(&theirs);
+    LedgerTest::DefineLedger(&catalogue, u"K");
+    if (catalogue.WriteDDF() != QzAccess::Success) return 1;
+    if (catalogue.ReadDDF(u"K") != QzAccess::Success) return 2;
+    return static_cast<int>(catalogue.GetCurrentDDF().ColumnList.size());
+  });
+  const platform::os::ExitStatus status = writer.Wait();
+  ASSERT_TRUE(status.exited) << status.Describe();
+  EXPECT_EQ(status.code, 7) << "1 write, 2 read, 10+ setup";
+  fs::permissions(dir_.path(), fs::perms::owner_all);
+}
+
+// A definition whose writer is killed at any of its file operations is read whole or not at
+// all by the next user: a writer killed once its rows are noted has its definition finished.
+TEST_F(LedgerTest, AWriteDDFKilledHalfWayLeavesNoPartOfTheDefinition) {
+  connection_->Close();
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    TestDir run;
+    std::filesystem::copy(dir_.path(), run.path(), std::filesystem::copy_options::recursive);
+    platform::os::ChildProcess child = platform::os::ChildProcess::Fork([&] {
+      QzZWConnector mine(testing::Wide(run.path()));
+      if (mine.Open() != QzAccess::Success) return 3;
+      QGDataBase catalogue(&mine);
+      LedgerTest::DefineLedger(&catalogue, u"K");
+      platform::os::faults::RunAtCall(n, [] { platform::os::ExitAtOnce(0); });
+      catalogue.WriteDDF();
+      platform::os::ExitAtOnce(4);  // not stopped
+    });
+    const platform::os::ExitStatus status = child.Wait();
+    ASSERT_TRUE(status.exited) << status.Describe();
+    ASSERT_NE(status.code, 3);
+    QzZWConnector again(testing::Wide(run.path()));
+    ASSERT_EQ(again.Open(), QzAccess::Success);
+    QGDataBase db(&again);
+    if (db.ReadDDF(u"K") != QzAccess::Success) {
+      // Not at all: what is left goes with DeleteDDF, and the class can be written again.
+      EXPECT_EQ(db.DeleteDDF(u"K"), QzAccess::Success);
+      LedgerTest::DefineLedger(&db, u"K");
+      ASSERT_EQ(db.WriteDDF(), QzAccess::Success);
+      ASSERT_EQ(db.ReadDDF(u"K"), QzAccess::Success);
+    }
+    EXPECT_EQ(db.GetCurrentDDF().ColumnList.size(), 7u);
+    EXPECT_EQ(db.GetCurrentDDF().KeyList.size(), 2u);
+    if (status.code == 4 || HasFailure()) break;
+  }
+}
+
 // An encrypted column reaches the buffer of the catalogue object not at all (written back, it
 // would lose its mark), and the direct reader as its plain type marked encrypted.
 TEST_F(LedgerTest, AnEncryptedColumnIsNotReadIntoTheBuffer) {

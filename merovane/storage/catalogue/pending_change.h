@@ -1,7 +1,8 @@
 // Catalogue changes that touch more than one file, and their records of intent.
 //
-// A restructure (a class's definition and every table of it) or an import (all definitions)
-// cannot change its files in one step. Each runs in a folder of its own under
+// A restructure (a class's definition and every table of it), the writing of a definition
+// (recorded as a restructure without tables) or an import (all definitions) cannot change its
+// files in one step. Each runs in a folder of its own under
 // `<engine>/_DDFTEMP`:
 //
 //   lock      empty; locked by the running change for as long as it runs
@@ -12,7 +13,8 @@
 //             replace and the catalogue rows to write (or the import to run)
 //
 // A change whose `lock` nobody holds has stopped (its process died). With a whole intent it is
-// finished (rolled forward); without one nothing outside its folder had been changed, and the
+// finished (rolled forward); without one nothing outside its folder had been changed (but for
+// the header row of a definition being written, which alone gives no definition), and the
 // folder is removed. CodeBaseDB does this (RecoverPendingChanges).
 #pragma once
 
