@@ -323,6 +323,9 @@ QzAccess QGDataBase::DeleteDDF(const std::u16string& classId) {
   try {
     CodeBaseDB* db = Catalogue();
     if (!db) return QzAccess::NotConnected;
+    // A change of the class that stopped with its intent written (a restructure, a definition
+    // being written) is finished first: finished later, it would put the class back.
+    db->RecoverPendingChanges();
     return db->DeleteDDF(classId.c_str(), true, true) == kDbOk ? QzAccess::Success
                                                                : QzAccess::Failed;
   } catch (...) {

@@ -399,6 +399,53 @@ TEST_F(LedgerTest, AWriteDDFKilledHalfWayLeavesNoPartOfTheDefinition) {
   }
 }
 
+// A change whose writer was killed once its rows were noted is finished before DeleteDDF deletes
+// its class: finished later, it would put its definition back over the one written after the
+// deletion. The connection here opened before the writer was killed, so it has not finished it.
+TEST_F(LedgerTest, ADeletedClassDoesNotComeBackFromAStoppedChange) {
+  connection_->Close();
+  bool stopped = false;
+  for (uint64_t n = 1; !stopped && n < 5000; ++n) {
+    TestDir run;
+    std::filesystem::copy(dir_.path(), run.path(), std::filesystem::copy_options::recursive);
+    QzZWConnector mine(testing::Wide(run.path()));
+    ASSERT_EQ(mine.Open(), QzAccess::Success);
+    const auto noted = [&] {
+      const std::filesystem::path root = run / "_DDFTEMP";
+      if (!std::filesystem::exists(root)) return false;
+      for (const auto& folder : std::filesystem::directory_iterator(root)) {
+        if (std::filesystem::exists(folder.path() / "intent")) return true;
+      }
+      return false;
+    };
+    platform::os::ChildProcess child = platform::os::ChildProcess::Fork([&] {
+      QzZWConnector theirs(testing::Wide(run.path()));
+      if (theirs.Open() != QzAccess::Success) return 3;
+      QGDataBase catalogue(&theirs);
+      LedgerTest::DefineLedger(&catalogue, u"K");
+      platform::os::faults::RunAtCall(n, [&] { platform::os::ExitAtOnce(noted() ? 9 : 8); });
+      catalogue.WriteDDF();
+      platform::os::ExitAtOnce(4);  // not stopped
+    });
+    const platform::os::ExitStatus status = child.Wait();
+    ASSERT_TRUE(status.exited) << status.Describe();
+    ASSERT_TRUE(status.code == 8 || status.code == 9) << n << ": " << status.code;
+    stopped = status.code == 9;
+    if (!stopped) continue;
+
+    QGDataBase db(&mine);
+    EXPECT_EQ(db.DeleteDDF(u"K"), QzAccess::Success);
+    db.Initialize();
+    db.SetDDFHeader(u"K", u"K", 1, u"1", u"", u"");
+    db.AddColumn(u"ONLY", ColumnType::String, 4);
+    db.SetKey({u"ONLY"});
+    ASSERT_EQ(db.WriteDDF(), QzAccess::Success);
+    ASSERT_EQ(db.ReadDDF(u"K"), QzAccess::Success);
+    EXPECT_EQ(db.GetCurrentDDF().ColumnList.size(), 1u);
+  }
+  EXPECT_TRUE(stopped);
+}
+
 // An encrypted column reaches the buffer of the catalogue object not at all (written back, it
 // would lose its mark), and the direct reader as its plain type marked encrypted.
 TEST_F(LedgerTest, AnEncryptedColumnIsNotReadIntoTheBuffer) {
