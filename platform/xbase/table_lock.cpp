@@ -267,13 +267,14 @@ int d4lockTest(DATA4* data, uint32_t recno) {
 
 int d4unlockRecord(DATA4* data, uint32_t recno) {
   if (data == nullptr) return e4parm;
-  if (recno == data->recno) {
-    if (const int error = Flush(data)) return error;
-  }
-  if (data->locks.erase(recno) == 0) return 0;
+  // A change that cannot be written is dropped by the write, so the row goes all the same: kept,
+  // it would keep every other user of the row waiting.
+  const int flushed = recno == data->recno ? Flush(data) : 0;
+  if (data->locks.erase(recno) == 0) return flushed;
   // The table lock covers the row's byte: releasing it would open a hole in the table's range.
-  if (data->table_locked) return 0;
-  return Release(data, kRecordLocks + recno, 1) == 0 ? 0 : Fail(data->code, e4lock);
+  if (data->table_locked) return flushed;
+  const int released = Release(data, kRecordLocks + recno, 1) == 0 ? 0 : Fail(data->code, e4lock);
+  return flushed != 0 ? flushed : released;
 }
 
 int d4unlock(DATA4* data) {

@@ -222,6 +222,22 @@ TEST_F(TwoContexts, ACloseThatCannotWriteTheLastChangeSaysSo) {
   EXPECT_EQ(d4check(a), 0);
 }
 
+// A row given back whose change cannot be written is given back all the same: the change is
+// dropped, and another context may lock the row at once.
+TEST_F(TwoContexts, ARowWhoseChangeIsRefusedIsStillUnlocked) {
+  for (int i = 1; i <= 2; ++i) ASSERT_EQ(AppendRow(a, "A", i, "1.00"), 0);
+  ASSERT_EQ(d4unlock(a), 0);
+  two->lockAttempts = 1;
+  code4unlockAutoSetDo(one.get(), 0);
+  ASSERT_EQ(d4go(a, 1), 0);
+  ASSERT_EQ(d4lock(a, 1), 0);
+  Assign(a, "SEQ", Digits(2, 9));
+  EXPECT_EQ(d4unlockRecord(a, 1), r4unique);
+  EXPECT_EQ(d4lockTest(a, 1), 0);
+  EXPECT_EQ(d4lock(b, 1), 0);
+  EXPECT_EQ(Value(a, "SEQ"), Digits(1, 9));
+}
+
 // A row lock given back while the table lock is held leaves the row under the table lock: the
 // row's byte is not released out of the middle of the table's range.
 TEST_F(TwoContexts, ARowUnlockedUnderTheTableLockStaysLocked) {
