@@ -178,6 +178,7 @@ std::optional<std::u16string> Walked(const char16_t* id) {
 QzAccess QGDataBase::ReadFirstDDF() {
   CodeBaseDB* db = Catalogue();
   if (!db) return QzAccess::NotConnected;
+  db->RecoverPendingChanges();  // what a stopped writer left is not walked to
   std::optional<std::u16string> id = Walked(db->GetFirstClassID());
   return id ? ReadDDF(*id) : QzAccess::Failed;
 }
@@ -185,6 +186,7 @@ QzAccess QGDataBase::ReadFirstDDF() {
 QzAccess QGDataBase::ReadLastDDF() {
   CodeBaseDB* db = Catalogue();
   if (!db) return QzAccess::NotConnected;
+  db->RecoverPendingChanges();  // what a stopped writer left is not walked to
   std::optional<std::u16string> id = Walked(db->GetLastClassID());
   return id ? ReadDDF(*id) : QzAccess::Failed;
 }
@@ -192,6 +194,7 @@ QzAccess QGDataBase::ReadLastDDF() {
 QzAccess QGDataBase::ReadNextDDF(const std::u16string& classId) {
   CodeBaseDB* db = Catalogue();
   if (!db) return QzAccess::NotConnected;
+  db->RecoverPendingChanges();  // what a stopped writer left is not walked to
   std::optional<std::u16string> id = Walked(db->GetNextClassID(classId.c_str()));
   return id ? ReadDDF(*id) : QzAccess::Failed;
 }
@@ -199,6 +202,7 @@ QzAccess QGDataBase::ReadNextDDF(const std::u16string& classId) {
 QzAccess QGDataBase::ReadPreviousDDF(const std::u16string& classId) {
   CodeBaseDB* db = Catalogue();
   if (!db) return QzAccess::NotConnected;
+  db->RecoverPendingChanges();  // what a stopped writer left is not walked to
   std::optional<std::u16string> id = Walked(db->GetPrevClassID(classId.c_str()));
   return id ? ReadDDF(*id) : QzAccess::Failed;
 }
@@ -283,7 +287,9 @@ QzAccess QGDataBase::WriteDDF() {
     CodeBaseDB* db = Catalogue();
     if (!db) return QzAccess::NotConnected;
     // Checked before anything is written: a class ID that exists, or a buffer that cannot
-    // make a sound definition, leaves the catalogue as it was.
+    // make a sound definition, leaves the catalogue as it was. What a writer of the class that
+    // stopped half-way left is finished or taken away first: the class exists, or not.
+    db->RecoverPendingChanges();
     int32_t count = 0;
     if (api::WriteProblem(buffer_) || db->GetUsingCount(buffer_.ClassID.c_str(), &count) == kDbOk) {
       return QzAccess::Failed;
@@ -293,7 +299,7 @@ QzAccess QGDataBase::WriteDDF() {
     // header stands, and holds the class, the rows go into an intent in a folder of the change's
     // own: a writer stopped after that has its definition finished by the next reader of the
     // class, as a restructure without tables; one stopped before leaves at most the header,
-    // which gives no definition and goes with DeleteDDF.
+    // which gives no definition and which the recovery takes away.
     const std::string root = PendingRoot(connector_->EngineDirectory());
     PendingFolder folder;
     const platform::os::Error made = PendingFolder::Create(root, &folder);

@@ -54,6 +54,8 @@ bool IsDDFName(const std::u16string& name) {
 // Every definition of the catalogue in class-ID order, owned by the caller; false when one of
 // them cannot be read whole.
 bool ReadAllDefinitions(CodeBaseDB* db, std::vector<std::unique_ptr<DDFFmt>>* out) {
+  // What a writer that stopped half-way left is finished or taken away before the walk.
+  db->RecoverPendingChanges();
   const char16_t* next = db->GetFirstClassID();
   while (next != nullptr) {
     const std::u16string classId(next);

@@ -14,6 +14,7 @@
 #include "merovane/direct_read_yelt.h"
 #include "platform/os/clock.h"
 #include "platform/os/faults.h"
+#include "storage/catalogue/pending_change.h"
 #include "storage/ddf_file/fmt.h"
 #include "storage/definition/tests/ddf_builder.h"
 
@@ -387,8 +388,8 @@ TEST_F(LedgerTest, AWriteDDFKilledHalfWayLeavesNoPartOfTheDefinition) {
     ASSERT_EQ(again.Open(), QzAccess::Success);
     QGDataBase db(&again);
     if (db.ReadDDF(u"K") != QzAccess::Success) {
-      // Not at all: what is left goes with DeleteDDF, and the class can be written again.
-      EXPECT_EQ(db.DeleteDDF(u"K"), QzAccess::Success);
+      // Not at all: nothing of it is listed, and the class can be written again at once.
+      EXPECT_TRUE(db.GetFirstClassID() == u"LEDGER");
       LedgerTest::DefineLedger(&db, u"K");
       ASSERT_EQ(db.WriteDDF(), QzAccess::Success);
       ASSERT_EQ(db.ReadDDF(u"K"), QzAccess::Success);
@@ -397,6 +398,148 @@ TEST_F(LedgerTest, AWriteDDFKilledHalfWayLeavesNoPartOfTheDefinition) {
     EXPECT_EQ(db.GetCurrentDDF().KeyList.size(), 2u);
     if (status.code == 4 || HasFailure()) break;
   }
+}
+
+// True when the header row of the class K stands in the engine directory and the rows of its
+// writing are not noted yet: what a writer killed there leaves alone.
+bool HeaderOfKAlone(const TestDir& engine) {
+  const std::filesystem::path root = engine / "_DDFTEMP";
+  if (std::filesystem::exists(root)) {
+    for (const auto& folder : std::filesystem::directory_iterator(root)) {
+      if (std::filesystem::exists(folder.path() / "intent")) return false;
+    }
+  }
+  const std::string key = Text(u"K", 50);
+  for (const std::string& row : Rows(engine / "master/YELT.dbf")) {
+    if (row.compare(0, key.size(), key) == 0) return true;
+  }
+  return false;
+}
+
+// True while a change of a catalogue table is under way (its index's change counter, bytes 8-11
+// big-endian, is odd): a reader would wait for the writer's latch.
+bool CatalogueChangeUnderWay(const TestDir& engine) {
+  for (const auto& entry : std::filesystem::directory_iterator(engine / "master")) {
+    if (entry.path().extension() != ".cdx") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    char header[12] = {};
+    if (in.read(header, sizeof header) && (header[11] & 1) != 0) return true;
+  }
+  return false;
+}
+
+// A writer killed after its header and before noting its rows leaves a header alone. A
+// connection opened before the kill does not list it, exports the catalogue and writes the class
+// anew, whichever of these comes first.
+TEST_F(LedgerTest, AHeaderAKilledWriterLeftAloneIsGoneForAConnectionOpenBefore) {
+  connection_->Close();
+  int kills = 0;
+  for (uint64_t n = 1; n < 5000 && !HasFatalFailure(); ++n) {
+    SCOPED_TRACE(n);
+    TestDir run;
+    std::filesystem::copy(dir_.path(), run.path(), std::filesystem::copy_options::recursive);
+    QzZWConnector mine(testing::Wide(run.path()));
+    ASSERT_EQ(mine.Open(), QzAccess::Success);
+    platform::os::ChildProcess child = platform::os::ChildProcess::Fork([&] {
+      QzZWConnector theirs(testing::Wide(run.path()));
+      if (theirs.Open() != QzAccess::Success) return 3;
+      QGDataBase catalogue(&theirs);
+      LedgerTest::DefineLedger(&catalogue, u"K");
+      platform::os::faults::RunAtCall(n, [&] {
+        if (HeaderOfKAlone(run)) platform::os::ExitAtOnce(9);
+      });
+      catalogue.WriteDDF();
+      platform::os::ExitAtOnce(4);  // not killed
+    });
+    const platform::os::ExitStatus status = child.Wait();
+    ASSERT_TRUE(status.exited) << status.Describe();
+    ASSERT_TRUE(status.code == 4 || status.code == 9) << status.code;
+    if (status.code == 4) {
+      if (kills > 0) break;  // past the header
+      continue;
+    }
+    QGDataBase db(&mine);
+    const auto exported = [&] { return db.ExportDDF(testing::Wide(run / "all.ddf")); };
+    const auto written = [&] {
+      LedgerTest::DefineLedger(&db, u"K");
+      return db.WriteDDF() == QzAccess::Success;
+    };
+    const auto walked = [&] {
+      return db.ReadFirstDDF() == QzAccess::Success && db.GetCurrentDDF().ClassID == u"LEDGER";
+    };
+    switch (kills++ % 3) {
+      case 0: EXPECT_TRUE(exported()); break;
+      case 1: EXPECT_TRUE(written()); break;
+      default: EXPECT_TRUE(walked()); break;
+    }
+    EXPECT_TRUE(db.ReadDDF(u"K") == QzAccess::Success || written());
+    EXPECT_EQ(db.ReadDDF(u"K"), QzAccess::Success);
+    EXPECT_EQ(db.GetCurrentDDF().ColumnList.size(), 7u);
+  }
+  EXPECT_GT(kills, 0);
+}
+
+// A writer held after its header, before noting its rows, keeps its header from the recovery of
+// every other connection, one opened before it and one opened meanwhile, also while an earlier
+// writer of the class lies stopped: the class is listed, is not written again, and is whole once
+// the writer goes on.
+TEST_F(LedgerTest, AWriterHeldAfterItsHeaderKeepsIt) {
+  connection_->Close();
+  bool held = false;
+  for (uint64_t n = 1; !held && n < 5000 && !HasFatalFailure(); ++n) {
+    TestDir run;
+    std::filesystem::copy(dir_.path(), run.path(), std::filesystem::copy_options::recursive);
+    QzZWConnector mine(testing::Wide(run.path()));
+    ASSERT_EQ(mine.Open(), QzAccess::Success);
+    platform::os::Pipe ready, go;
+    platform::os::ChildProcess child = platform::os::ChildProcess::Fork([&] {
+      QzZWConnector theirs(testing::Wide(run.path()));
+      if (theirs.Open() != QzAccess::Success) return 3;
+      QGDataBase catalogue(&theirs);
+      LedgerTest::DefineLedger(&catalogue, u"K");
+      platform::os::faults::RunAtCall(n, [&] {
+        if (!HeaderOfKAlone(run) || CatalogueChangeUnderWay(run)) return;
+        if (ready.Write("x") != platform::os::kOk) platform::os::ExitAtOnce(5);
+        go.ReadByte();
+      });
+      return catalogue.WriteDDF() == QzAccess::Success ? 0 : 1;
+    });
+    ready.CloseWriting();
+    if (!ready.ReadByte()) {
+      child.Wait();
+      continue;
+    }
+    held = true;
+    SCOPED_TRACE(n);
+    const std::string root = PendingRoot(testing::Wide(run.path()));
+    {
+      // An earlier writer of K, stopped before it had appended anything.
+      PendingFolder stopped;
+      ASSERT_EQ(PendingFolder::Create(root, &stopped), platform::os::kOk);
+      ASSERT_EQ(stopped.WriteOwner({PendingKind::kRestructure, u"K", u""}), platform::os::kOk);
+    }
+    QGDataBase before(&mine);
+    LedgerTest::DefineLedger(&before, u"K");
+    EXPECT_EQ(before.WriteDDF(), QzAccess::Failed);
+    {
+      QzZWConnector meanwhile(testing::Wide(run.path()));
+      ASSERT_EQ(meanwhile.Open(), QzAccess::Success);
+      QGDataBase db(&meanwhile);
+      EXPECT_TRUE(db.GetFirstClassID() == u"K");
+      LedgerTest::DefineLedger(&db, u"K");
+      EXPECT_EQ(db.WriteDDF(), QzAccess::Failed);
+    }
+    EXPECT_EQ(PendingFolders(root).size(), 2u);
+    ASSERT_EQ(go.Write("x"), platform::os::kOk);
+    const platform::os::ExitStatus status = child.Wait();
+    ASSERT_TRUE(status.exited) << status.Describe();
+    EXPECT_EQ(status.code, 0);
+    EXPECT_EQ(before.ReadDDF(u"K"), QzAccess::Success);
+    EXPECT_EQ(before.GetCurrentDDF().ColumnList.size(), 7u);
+    EXPECT_EQ(before.GetCurrentDDF().KeyList.size(), 2u);
+    EXPECT_TRUE(PendingFolders(root).empty());
+  }
+  EXPECT_TRUE(held);
 }
 
 // A change whose writer was killed once its rows were noted is finished before DeleteDDF deletes

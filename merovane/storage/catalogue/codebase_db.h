@@ -267,6 +267,12 @@ class CodeBaseDB {
   // A restructure's new rows for the class, the header first, in place of its old ones (its
   // reserved items stay). The header stays locked until UnlockClassID.
   int32_t ReplaceDefinitionRows(std::u16string_view class_id, const std::vector<PendingRow>& rows);
+  // The header row of a class whose writer stopped after appending it and before noting its
+  // rows: not held by anyone, without column rows and without a change still to finish, it is
+  // deleted. kDbOk when nothing of the kind is left (no header, or one with column rows);
+  // kDbInUse while another holds the header (a live writer, or a reader) or one of this
+  // catalogue's threads writes it; else a failure. A header that is kept stays for a later look.
+  int32_t RemoveUnwrittenHeader(std::u16string_view class_id);
   // Deletes the current row once it is locked and still begins with the key.
   int32_t RemoveCurrentRow(DATA4* data, const char* key, uint32_t key_length,
                            int32_t locked_result);

@@ -4,6 +4,7 @@
 #include "storage/catalogue/catalogue_internal.h"
 #include "storage/catalogue/codebase_db.h"
 #include "storage/definition/ddf_fmt.h"
+#include "storage/table/lock_settings.h"
 
 namespace merovane {
 
@@ -158,6 +159,15 @@ bool ReadKeySets(DATA4* keys, std::u16string_view class_id, bool light, DDFFmt* 
     if (!ReadKeySet(keys, light, ddf)) return false;
   }
   return WalkEnded(step);
+}
+
+// Whether the class has a column row: kDbOk and `any`, or the failed seek's result.
+int32_t HasColumnRows(DATA4* columns, std::u16string_view class_id, bool* any) {
+  const SeekKey first = catalogue::ClassKey(kKeyYeltDdf, class_id);
+  const int found = catalogue::Seek(columns, first);
+  if (!Sought(found)) return found;
+  *any = found != r4eof && RowStartsWith(columns, first.data(), kClassBytes);
+  return kDbOk;
 }
 
 // A row ends between two fields, at most after the last.
@@ -323,6 +333,42 @@ int32_t CodeBaseDB::DeleteDDF(const char16_t* pClassID, bool bDeleteHeaderDetail
     if (result == kDbOk) result = unlocked;
   }
   return result;
+}
+
+int32_t CodeBaseDB::RemoveUnwrittenHeader(std::u16string_view class_id) {
+  DATA4* yelt = Table(CatalogueTable::kYelt);
+  DATA4* columns = Table(CatalogueTable::kYeltDdf);
+  if (code_ == nullptr || yelt == nullptr || columns == nullptr || !IsClassIDText(class_id))
+    return kDbFail;
+  ExclusiveSection section(*this, "RemoveUnwrittenHeader--Enter\n",
+                           "RemoveUnwrittenHeader--Leave\n");
+  error4set(code_, 0);
+  bool any = false;
+  if (const int32_t looked = HasColumnRows(columns, class_id, &any); looked != kDbOk) return looked;
+  if (any) return kDbOk;  // a definition, whole or being read
+  // One attempt: a live writer holds its header from its append to its last row, so a header
+  // that another holds is not a stopped writer's, nor one that this catalogue's writer holds.
+  uint32_t recno = 0;
+  int32_t locked = kDbOk;
+  {
+    const LockAttempts once(code_, 1);
+    locked = LockHeader(class_id, &recno);
+  }
+  if (locked == kDbNotFound) return kDbOk;
+  if (locked != kDbOk) return kDbInUse;
+  if (IsHeld(recno)) {
+    UnlockRow(yelt, recno);  // still held, by the thread that holds it
+    return kDbInUse;
+  }
+  // Under the lock, the column rows looked for again: a writer may have finished meanwhile. A
+  // change still to finish rewrites the class itself.
+  int32_t result = HasColumnRows(columns, class_id, &any);
+  if (result == kDbOk && !any && !PendingIntentFor(class_id)) {
+    d4delete(yelt);
+    result = d4skip(yelt, 0);
+  }
+  const int unlocked = UnlockRow(yelt, recno);
+  return result != kDbOk ? result : unlocked;
 }
 
 // Called inside the section.

@@ -14,8 +14,9 @@
 //
 // A change whose `lock` nobody holds has stopped (its process died). With a whole intent it is
 // finished (rolled forward); without one nothing outside its folder had been changed (but for
-// the header row of a definition being written, which alone gives no definition), and the
-// folder is removed. CodeBaseDB does this (RecoverPendingChanges).
+// the header row of a definition being written, which alone gives no definition and is taken
+// away once nobody holds it), and the folder is removed. CodeBaseDB does this
+// (RecoverPendingChanges).
 #pragma once
 
 #include <cstdint>

@@ -159,7 +159,14 @@ void CodeBaseDB::RecoverPendingChanges() {
     if (const std::optional<PendingOwner> owner = folder.ReadOwner()) {
       const std::optional<PendingIntent> intent = folder.ReadIntent();
       if (owner->kind == PendingKind::kRestructure) {
-        if (intent) done = FinishRestructure(owner->class_id, folder, *intent, false) == kDbOk;
+        if (intent) {
+          done = FinishRestructure(owner->class_id, folder, *intent, false) == kDbOk;
+        } else if (owner->temp_class_id.empty()) {
+          // A definition's writing that stopped before its rows were noted: its header may
+          // stand alone, which gives no definition and would still hold the class. While the
+          // header is held the folder stays, for a later look.
+          done = RemoveUnwrittenHeader(owner->class_id) == kDbOk;
+        }
         if (done && !owner->temp_class_id.empty()) {
           const int32_t deleted = DeleteDDF(owner->temp_class_id.c_str(), true, true);
           done = deleted == kDbOk;
