@@ -26,10 +26,11 @@ int Usage() {
   return 2;
 }
 
-int64_t Number(const char* text) {
+// A whole number of at least `least`.
+int64_t Number(const char* text, int64_t least = 1) {
   char* end = nullptr;
   const long long value = std::strtoll(text, &end, 10);
-  if (end == text || *end != '\0' || value <= 0) throw std::invalid_argument(text);
+  if (end == text || *end != '\0' || value < least) throw std::invalid_argument(text);
   return value;
 }
 
@@ -105,8 +106,9 @@ int main(int argc, char** argv) {
       options.folder = argv[2];
       options.merovane = argv[9];
       options.seed = static_cast<uint64_t>(Number(argv[10]));
+      // An appender has no rows when there are fewer rows than appenders.
       return bench::RunAppendWorker(options, argv[3], Number(argv[4]), Number(argv[5]),
-                                    Number(argv[6]), Number(argv[7]), argv[8]);
+                                    Number(argv[6], 0), Number(argv[7]), argv[8]);
     }
     if (!Parse(argc, argv, &args)) return Usage();
   } catch (const std::invalid_argument&) {

@@ -127,5 +127,17 @@ TEST(Workload, BothSidesAgreeOnASmallLedger) {
   }
 }
 
+// Fewer rows to append at once than there are appenders: those left without rows open the
+// ledger and close it, and the run goes on.
+TEST(Workload, ALedgerOfFewerRowsThanAppendersRunsThrough) {
+  TestDir dir;
+  RunOptions options;
+  options.rows = 10;  // two rows for the four appenders
+  options.folder = dir.path();
+  options.executable = KESTRION_BINARY_DIR "/bin/bench";
+  options.progress = false;
+  EXPECT_NO_THROW(RunWorkload(options));
+}
+
 }  // namespace
 }  // namespace bench
