@@ -86,6 +86,7 @@ void RunAndReport(const Arguments& args, const std::vector<bench::Figure>& earli
   if (!args.json.empty()) {
     std::ofstream out(args.json);
     bench::WriteJson(out, figures);
+    out.close();  // what is still buffered is written only here, and may fail
     if (!out) throw std::runtime_error("cannot write " + args.json);
   }
 }

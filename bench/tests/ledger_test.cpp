@@ -6,6 +6,7 @@
 #include "bench/ledger.h"
 #include "bench/report.h"
 #include "bench/workload.h"
+#include "platform/os/child_process.h"
 #include "test_dir.h"
 
 namespace bench {
@@ -137,6 +138,18 @@ TEST(Workload, ALedgerOfFewerRowsThanAppendersRunsThrough) {
   options.executable = KESTRION_BINARY_DIR "/bin/bench";
   options.progress = false;
   EXPECT_NO_THROW(RunWorkload(options));
+}
+
+// The program fails when its JSON cannot be written, even when that shows only as the file
+// is closed.
+TEST(Program, AJsonFileThatCannotBeWrittenFailsTheRun) {
+  TestDir dir;
+  platform::os::ChildProcess::Options quiet;
+  quiet.quiet = true;
+  platform::os::ChildProcess run = platform::os::ChildProcess::Start(
+      KESTRION_BINARY_DIR "/bin/bench",
+      {"--rows", "20", "--folder", dir.path(), "--json", "/dev/full"}, quiet);
+  EXPECT_EQ(run.Wait().code, 1);
 }
 
 }  // namespace
