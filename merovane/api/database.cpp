@@ -240,21 +240,6 @@ QzAccess QGDataBase::GetTableID(const std::u16string& classId, std::u16string* t
 
 namespace {
 
-// The rows of a buffer that WriteProblem passed, as the catalogue stores them: the header
-// first, then the columns, then the key sets.
-std::vector<PendingRow> DefinitionRows(const DDFStruct& buffer) {
-  std::vector<PendingRow> rows;
-  const auto add = [&](int32_t part, const CatalogueRow& row) {
-    rows.push_back({part, std::string(row.data(), row.size())});
-  };
-  add(kPartHeader, api::HeaderRow(buffer));
-  for (size_t i = 0; i < buffer.ColumnList.size(); ++i) {
-    add(kPartBody, api::ColumnRowOfPlace(buffer, i));
-  }
-  for (size_t k = 0; k < buffer.KeyList.size(); ++k) add(kPartKey, api::KeyRowOfPlace(buffer, k));
-  return rows;
-}
-
 // Appends the rows: the header (left locked, so that no reader takes half a definition), then
 // `headed`, which must succeed, then the others. A failure after the header takes back what was
 // written: cut short, the definition would read back as one with fewer columns or keys.
@@ -277,7 +262,7 @@ bool AppendDefinition(CodeBaseDB* db, const std::u16string& classId,
 bool QGDataBase::CreateISAMDDF(bool isUnlock) {
   CodeBaseDB* db = Catalogue();
   if (!db || api::WriteProblem(buffer_)) return false;
-  const bool ok = AppendDefinition(db, buffer_.ClassID, DefinitionRows(buffer_), nullptr);
+  const bool ok = AppendDefinition(db, buffer_.ClassID, api::DefinitionRows(buffer_), nullptr);
   if (isUnlock) db->UnlockClassID();
   return ok;
 }
@@ -310,7 +295,7 @@ QzAccess QGDataBase::WriteDDF() {
     }
     if (made != platform::os::kOk) return QzAccess::Failed;
     PendingIntent intent;
-    intent.rows = DefinitionRows(buffer_);
+    intent.rows = api::DefinitionRows(buffer_);
     const bool written =
         folder.WriteOwner({PendingKind::kRestructure, buffer_.ClassID, u""}) == platform::os::kOk &&
         AppendDefinition(db, buffer_.ClassID, intent.rows,

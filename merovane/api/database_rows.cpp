@@ -1,5 +1,7 @@
 #include "api/database_rows.h"
 
+#include "storage/catalogue/codebase_db.h"
+
 namespace merovane::api {
 namespace {
 
@@ -174,6 +176,17 @@ CatalogueRow KeyRowOfPlace(const DDFStruct& ddf, size_t place) {
   row.SetList(cf::kStartPos, lists.starts);
   row.SetList(cf::kContLen, lists.lengths);
   return row;
+}
+
+std::vector<PendingRow> DefinitionRows(const DDFStruct& ddf) {
+  std::vector<PendingRow> rows;
+  const auto add = [&](int32_t part, const CatalogueRow& row) {
+    rows.push_back({part, std::string(row.data(), row.size())});
+  };
+  add(kPartHeader, HeaderRow(ddf));
+  for (size_t i = 0; i < ddf.ColumnList.size(); ++i) add(kPartBody, ColumnRowOfPlace(ddf, i));
+  for (size_t k = 0; k < ddf.KeyList.size(); ++k) add(kPartKey, KeyRowOfPlace(ddf, k));
+  return rows;
 }
 
 }  // namespace merovane::api

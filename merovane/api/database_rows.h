@@ -7,6 +7,7 @@
 
 #include "kestrion/db_records.h"
 #include "storage/catalogue/catalogue_layouts.h"
+#include "storage/catalogue/pending_change.h"
 
 namespace merovane::api {
 
@@ -26,5 +27,8 @@ const char* WriteProblem(const AbstractConnector::DBConnection::DDFStruct& ddf);
 CatalogueRow HeaderRow(const AbstractConnector::DBConnection::DDFStruct& ddf);
 CatalogueRow ColumnRowOfPlace(const AbstractConnector::DBConnection::DDFStruct& ddf, size_t place);
 CatalogueRow KeyRowOfPlace(const AbstractConnector::DBConnection::DDFStruct& ddf, size_t place);
+// All of them as the catalogue stores them: the header first, then the columns, then the key
+// sets.
+std::vector<PendingRow> DefinitionRows(const AbstractConnector::DBConnection::DDFStruct& ddf);
 
 }  // namespace merovane::api

@@ -63,16 +63,7 @@ class CopyTables {
 // The new definition's catalogue rows under the class ID, as the intent keeps them.
 std::vector<PendingRow> RowsOf(DDFStruct buffer, const std::u16string& classId) {
   buffer.ClassID = classId;
-  std::vector<PendingRow> rows;
-  const auto add = [&](int32_t part, const CatalogueRow& row) {
-    rows.push_back({part, std::string(row.data(), row.size())});
-  };
-  add(kPartHeader, api::HeaderRow(buffer));
-  for (size_t i = 0; i < buffer.ColumnList.size(); ++i) {
-    add(kPartBody, api::ColumnRowOfPlace(buffer, i));
-  }
-  for (size_t k = 0; k < buffer.KeyList.size(); ++k) add(kPartKey, api::KeyRowOfPlace(buffer, k));
-  return rows;
+  return api::DefinitionRows(buffer);
 }
 
 // Copies every table into the folder; true when each copy is whole and synced. The live
