@@ -416,6 +416,21 @@ bool HeaderOfKAlone(const TestDir& engine) {
   return false;
 }
 
+// A second process that writes the ledger's definition as class K in `engine`, running
+// `at_call` just before its nth file operation. It ends at once, without closing anything, with
+// 0 when the write succeeded, 1 when it failed and 3 when it could not connect.
+platform::os::ChildProcess WriteKInChild(const TestDir& engine, uint64_t n,
+                                         const std::function<void()>& at_call) {
+  return platform::os::ChildProcess::Fork([&] {
+    QzZWConnector theirs(testing::Wide(engine.path()));
+    if (theirs.Open() != QzAccess::Success) return 3;
+    QGDataBase catalogue(&theirs);
+    LedgerTest::DefineLedger(&catalogue, u"K");
+    platform::os::faults::RunAtCall(n, at_call);
+    platform::os::ExitAtOnce(catalogue.WriteDDF() == QzAccess::Success ? 0 : 1);
+  });
+}
+
 // True while a change of a catalogue table is under way (its index's change counter, bytes 8-11
 // big-endian, is odd): a reader would wait for the writer's latch.
 bool CatalogueChangeUnderWay(const TestDir& engine) {
@@ -440,21 +455,13 @@ TEST_F(LedgerTest, AHeaderAKilledWriterLeftAloneIsGoneForAConnectionOpenBefore) 
     std::filesystem::copy(dir_.path(), run.path(), std::filesystem::copy_options::recursive);
     QzZWConnector mine(testing::Wide(run.path()));
     ASSERT_EQ(mine.Open(), QzAccess::Success);
-    platform::os::ChildProcess child = platform::os::ChildProcess::Fork([&] {
-      QzZWConnector theirs(testing::Wide(run.path()));
-      if (theirs.Open() != QzAccess::Success) return 3;
-      QGDataBase catalogue(&theirs);
-      LedgerTest::DefineLedger(&catalogue, u"K");
-      platform::os::faults::RunAtCall(n, [&] {
-        if (HeaderOfKAlone(run)) platform::os::ExitAtOnce(9);
-      });
-      catalogue.WriteDDF();
-      platform::os::ExitAtOnce(4);  // not killed
+    platform::os::ChildProcess child = WriteKInChild(run, n, [&] {
+      if (HeaderOfKAlone(run)) platform::os::ExitAtOnce(9);
     });
     const platform::os::ExitStatus status = child.Wait();
     ASSERT_TRUE(status.exited) << status.Describe();
-    ASSERT_TRUE(status.code == 4 || status.code == 9) << status.code;
-    if (status.code == 4) {
+    ASSERT_TRUE(status.code == 0 || status.code == 9) << status.code;
+    if (status.code == 0) {  // not killed
       if (kills > 0) break;  // past the header
       continue;
     }
@@ -492,17 +499,10 @@ TEST_F(LedgerTest, AWriterHeldAfterItsHeaderKeepsIt) {
     QzZWConnector mine(testing::Wide(run.path()));
     ASSERT_EQ(mine.Open(), QzAccess::Success);
     platform::os::Pipe ready, go;
-    platform::os::ChildProcess child = platform::os::ChildProcess::Fork([&] {
-      QzZWConnector theirs(testing::Wide(run.path()));
-      if (theirs.Open() != QzAccess::Success) return 3;
-      QGDataBase catalogue(&theirs);
-      LedgerTest::DefineLedger(&catalogue, u"K");
-      platform::os::faults::RunAtCall(n, [&] {
-        if (!HeaderOfKAlone(run) || CatalogueChangeUnderWay(run)) return;
-        if (ready.Write("x") != platform::os::kOk) platform::os::ExitAtOnce(5);
-        go.ReadByte();
-      });
-      return catalogue.WriteDDF() == QzAccess::Success ? 0 : 1;
+    platform::os::ChildProcess child = WriteKInChild(run, n, [&] {
+      if (!HeaderOfKAlone(run) || CatalogueChangeUnderWay(run)) return;
+      if (ready.Write("x") != platform::os::kOk) platform::os::ExitAtOnce(5);
+      go.ReadByte();
     });
     ready.CloseWriting();
     if (!ready.ReadByte()) {

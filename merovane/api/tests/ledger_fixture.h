@@ -47,15 +47,8 @@ inline platform::os::ExitStatus ChangeStoppedAtCall(
 }
 
 class LedgerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    connection_ = std::make_unique<QzZWConnector>(Wide(dir_.path()));
-    ASSERT_EQ(connection_->Open(), QzAccess::Success);
-    QGDataBase catalogue(connection_.get());
-    DefineLedger(&catalogue, u"LEDGER");
-    ASSERT_EQ(catalogue.WriteDDF(), QzAccess::Success);
-  }
-
+ public:
+  // The ledger's definition, as class `classId`, in the catalogue's buffer.
   static void DefineLedger(QGDataBase* catalogue, const std::u16string& classId) {
     catalogue->Initialize();
     catalogue->SetDDFHeader(classId, u"LEDGER", 1, u"1", u"Ledger", u"");
@@ -68,6 +61,15 @@ class LedgerTest : public ::testing::Test {
     catalogue->AddColumn(u"VOUCHER", ColumnType::Binary, 4);
     catalogue->SetKey({u"ACCT", u"PERIOD", u"ENTRY"});
     catalogue->SetKey({u"POSTED", u"ENTRY"});
+  }
+
+ protected:
+  void SetUp() override {
+    connection_ = std::make_unique<QzZWConnector>(Wide(dir_.path()));
+    ASSERT_EQ(connection_->Open(), QzAccess::Success);
+    QGDataBase catalogue(connection_.get());
+    DefineLedger(&catalogue, u"LEDGER");
+    ASSERT_EQ(catalogue.WriteDDF(), QzAccess::Success);
   }
 
   std::unique_ptr<DataTable> Open(const std::u16string& table = u"LEDGER") {
