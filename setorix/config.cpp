@@ -29,14 +29,7 @@ constexpr char16_t kCredentialsFile[] = u"yelt.pwd";
 
 // Cuts a text to at most `limit` bytes without splitting a double-byte character.
 std::string Cut(std::string text, size_t limit) {
-  if (text.size() <= limit) return text;
-  size_t fits = 0;
-  while (fits < limit) {
-    const size_t width = os::cp950::IsLeadByte(static_cast<unsigned char>(text[fits])) ? 2 : 1;
-    if (fits + width > limit) break;
-    fits += width;
-  }
-  text.resize(fits);
+  text.resize(os::cp950::FittingLength(text, limit));
   return text;
 }
 

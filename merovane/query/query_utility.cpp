@@ -40,13 +40,8 @@ struct PathParts {
 // may be a backslash.
 size_t LastSeparator(std::string_view path) {
   size_t last = std::string_view::npos;
-  for (size_t i = 0; i < path.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(path[i]);
-    if (byte == '\\' || byte == '/') {
-      last = i;
-    } else if (platform::os::cp950::IsLeadByte(byte)) {
-      ++i;
-    }
+  for (size_t i = 0; i < path.size(); i += platform::os::cp950::CharacterLength(path, i)) {
+    if (path[i] == '\\' || path[i] == '/') last = i;
   }
   return last;
 }

@@ -33,11 +33,8 @@ void Fill(Bitmap* surface, RECT rect, COLORREF colour) {
 // The cells a text takes: one per byte that is a character of its own, two per two-byte one.
 int32_t CellsOf(std::string_view text) {
   int32_t cells = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const bool wide =
-        os::cp950::IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
-    cells += wide ? 2 : 1;
-    if (wide) ++i;
+  for (size_t i = 0; i < text.size(); i += os::cp950::CharacterLength(text, i)) {
+    cells += static_cast<int32_t>(os::cp950::CharacterLength(text, i));
   }
   return cells;
 }

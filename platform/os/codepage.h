@@ -36,4 +36,18 @@ size_t NarrowLength(std::u16string_view wide);
 // True when `byte` opens a two-byte character.
 constexpr bool IsLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
 
+// The bytes of the character at text[at]: two for a lead byte with a byte after it, else one.
+// The second byte of a two-byte character may look like a letter, '\' or ']', and is neither.
+constexpr size_t CharacterLength(std::string_view text, size_t at) {
+  return IsLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
+}
+
+// How many of the text's first bytes `room` bytes hold without cutting a character in two.
+constexpr size_t FittingLength(std::string_view text, size_t room) {
+  if (text.size() <= room) return text.size();
+  size_t end = 0;
+  while (end + CharacterLength(text, end) <= room) end += CharacterLength(text, end);
+  return end;
+}
+
 }  // namespace platform::os::cp950

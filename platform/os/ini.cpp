@@ -21,13 +21,10 @@ std::string_view Trim(std::string_view text) {
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (cp950::IsLeadByte(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
-      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
-      ++i;
-    } else if (lower(a[i]) != lower(b[i])) {
+  for (size_t i = 0; i < a.size(); i += cp950::CharacterLength(a, i)) {
+    if (cp950::CharacterLength(a, i) == 2 ? a.substr(i, 2) != b.substr(i, 2)
+                                          : lower(a[i]) != lower(b[i]))
       return false;
-    }
   }
   return true;
 }
@@ -35,12 +32,8 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 // The offset of the first `c` that is a character of its own, not the second byte of a
 // two-byte character (which may be ']'), or npos.
 size_t FindCharacter(std::string_view text, char c) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (cp950::IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
-      ++i;
-    } else if (text[i] == c) {
-      return i;
-    }
+  for (size_t i = 0; i < text.size(); i += cp950::CharacterLength(text, i)) {
+    if (text[i] == c) return i;
   }
   return std::string_view::npos;
 }
@@ -95,21 +88,6 @@ bool AcceptableKey(std::string_view key) {
          key.find('=') == std::string_view::npos && key.front() != ';' && key.front() != '[';
 }
 
-// The bytes of `text` that `room` bytes hold, cut where a character starts: never after the first
-// byte of a two-byte character, which alone would read as another one.
-size_t WholeCharacters(std::string_view text, size_t room) {
-  if (text.size() <= room) return text.size();
-  size_t end = 0;
-  while (end < room) {
-    const bool pair =
-        cp950::IsLeadByte(static_cast<unsigned char>(text[end])) && end + 1 < text.size();
-    const size_t next = end + (pair ? 2 : 1);
-    if (next > room) break;
-    end = next;
-  }
-  return end;
-}
-
 // Copies a list of names, each terminated, closed by a second terminator, as the profile calls
 // return them: truncated to size - 2 bytes when it does not fit.
 size_t CopyList(const std::vector<std::string>& names, char* buffer, size_t size) {
@@ -120,7 +98,7 @@ size_t CopyList(const std::vector<std::string>& names, char* buffer, size_t size
   std::string list;
   for (const std::string& name : names) list.append(name).push_back('\0');
   // The room before the closing terminators.
-  const size_t length = WholeCharacters(list, size - 2);
+  const size_t length = cp950::FittingLength(list, size - 2);
   std::copy_n(list.data(), length, buffer);
   buffer[length] = '\0';
   if (length + 1 < size) buffer[length + 1] = '\0';
@@ -129,7 +107,7 @@ size_t CopyList(const std::vector<std::string>& names, char* buffer, size_t size
 
 size_t CopyValue(std::string_view value, char* buffer, size_t size) {
   if (size == 0) return 0;
-  const size_t length = WholeCharacters(value, size - 1);
+  const size_t length = cp950::FittingLength(value, size - 1);
   std::copy_n(value.data(), length, buffer);
   buffer[length] = '\0';
   return length;

@@ -10,15 +10,9 @@
 namespace platform::os::registry {
 namespace {
 
-// Whether text[i] opens a two-byte code page 950 character. Its second byte may look like '\'
-// or a letter, and is neither.
-bool IsPairAt(std::string_view text, size_t i) {
-  if (!cp950::IsLeadByte(static_cast<unsigned char>(text[i])) || i + 1 >= text.size()) {
-    return false;
-  }
-  const auto trail = static_cast<unsigned char>(text[i + 1]);
-  return (trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE);
-}
+// Whether text[i] opens a two-byte code page 950 character, whose second byte may look like '\'
+// or a letter.
+bool IsPairAt(std::string_view text, size_t i) { return cp950::CharacterLength(text, i) == 2; }
 
 // The key path with '\' between levels and no separator at either end.
 std::string Canonical(std::string_view path) {

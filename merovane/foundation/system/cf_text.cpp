@@ -44,9 +44,7 @@ bool MatchesAt(std::string_view text, size_t at, std::string_view pattern) {
 
 // The offset of the character after the one at text[at].
 size_t NextCharacter(std::string_view text, size_t at) {
-  const bool two =
-      platform::os::cp950::IsLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size();
-  return at + (two ? 2 : 1);
+  return at + platform::os::cp950::CharacterLength(text, at);
 }
 
 }  // namespace

@@ -33,14 +33,7 @@ QString FromNarrow(intptr_t text, int length) {
 int CopyOut(const QString& text, intptr_t buffer, int size) {
   if (buffer == 0 || size <= 0) return 0;
   const std::string narrow = cp950::ToNarrow(text.toStdU16String());
-  size_t fits = 0;
-  while (fits < narrow.size()) {
-    const size_t width =
-        cp950::IsLeadByte(static_cast<unsigned char>(narrow[fits])) && fits + 1 < narrow.size() ? 2
-                                                                                                : 1;
-    if (fits + width > static_cast<size_t>(size) - 1) break;
-    fits += width;
-  }
+  const size_t fits = cp950::FittingLength(narrow, static_cast<size_t>(size) - 1);
   auto* out = reinterpret_cast<char*>(buffer);
   std::memcpy(out, narrow.data(), fits);
   out[fits] = '\0';
