@@ -102,11 +102,19 @@ int16_t ffpRepackShowHideStr(LPMEM* pool, char** text) {
   std::string run;
   bool quoted = false;
   bool in_hidden_item = false;  // after a '!': the run up to ')' belongs to the hidden item
+  uint32_t depth = 0;           // of the parentheses outside quoted values
+  uint32_t hidden_depth = 0;    // the depth where the hidden item began
   for (size_t i = 0; i < length;) {
     const size_t step = CharBytes(source, i, length);
     const char c = step == 1 ? source[i] : 0;
     if (c == '\'') quoted = !quoted;
-    const bool ends_run = !quoted && (c == ')' || (!in_hidden_item && (c == '!' || c == '>')));
+    const bool close = !quoted && c == ')';
+    if (!quoted && c == '(') ++depth;
+    if (close && depth > 0) --depth;
+    // A hidden item ends at the ')' that leaves the parentheses it opened: an expression's own
+    // parentheses stay in it.
+    const bool ends_run = close ? !in_hidden_item || depth <= hidden_depth
+                                : !quoted && !in_hidden_item && (c == '!' || c == '>');
     if (!ends_run) {
       run.append(source + i, step);
       if (run.size() > kRangeTextLimit) return 0;
@@ -117,6 +125,7 @@ int16_t ffpRepackShowHideStr(LPMEM* pool, char** text) {
     } else if (c == '!') {
       hidden += run + '!';
       in_hidden_item = true;
+      hidden_depth = depth;
       run.clear();
     } else {
       visible += run + c;

@@ -65,6 +65,10 @@ TEST_F(Parse, MarksHideReserveAndDisplay) {
       {"A(1) %N() %Main() SUM(qty)", -40, ""},
       {"A(1) %SUM(qty)", -40, ""},
       {"A(1) %N() TOP(3, qty)", -40, ""},
+      // A hidden item moves whole, the parentheses of its expression included.
+      {"!SUM((qty + 1) * price) A(1)", 1, "A(1:1    :::) !#2/1/price/0"},
+      {"A(1) !SUM(-(qty)) N(2)", 1, "A(1:1    :::) N(1:00200:::) !#2/1/qty/0"},
+      {"!SUM((qty + 1) * price", 0, ""},
   });
 }
 

@@ -171,6 +171,10 @@ TEST_F(RemoveStartEnd, NormalizedTextAndPasses) {
   char* text = hidden;
   EXPECT_EQ(ffpRepackShowHideStr(&pool_, &text), 1);
   EXPECT_STREQ(hidden, " B(2)!A(1)");
+  char inner[] = "A(1!2) !SUM((qty + 1) * price) B(3)";
+  text = inner;
+  EXPECT_EQ(ffpRepackShowHideStr(&pool_, &text), 1);
+  EXPECT_STREQ(inner, " B(3)A(1!2) !SUM((qty + 1) * price)");
   char unclosed[] = "A(1) !B(2";
   text = unclosed;
   EXPECT_EQ(ffpRepackShowHideStr(&pool_, &text), 0);
