@@ -58,10 +58,15 @@ int16_t CAlias::AddAlias(const char* name, const char* query, bool replace) {
   if (name == nullptr) return kAliasBadArgument;
   if (QRYALIAS* existing = SearchAlias(name, nullptr); existing != nullptr) {
     if (!replace) return kAliasExists;
+    // The new text is copied before the old one goes, so that a failed copy keeps the old.
+    char* replaced = nullptr;
+    if (query != nullptr && *query != '\0') {
+      const int16_t copied = CreateStr(pool_, query, &replaced);
+      if (copied != 1) return copied;
+    }
     if (existing->query != nullptr) FreeStr(pool_, &existing->query);
-    if (query == nullptr || *query == '\0') return kAliasOk;
-    const int16_t copied = CreateStr(pool_, query, &existing->query);
-    return copied == 1 ? static_cast<int16_t>(kAliasOk) : copied;
+    existing->query = replaced;
+    return kAliasOk;
   }
   auto* entry = static_cast<QRYALIAS*>(MemAlloc(pool_, sizeof(QRYALIAS)));
   if (entry == nullptr) return kAliasNoMemory;

@@ -37,6 +37,20 @@ TEST_F(Aliases, LooksUpByNameIgnoringCase) {
   EXPECT_EQ(aliases_->GetQueryByAlias(nullptr, buffer, &length), kAliasBadArgument);
 }
 
+// A replacement that runs out of memory leaves the alias its old text.
+TEST_F(Aliases, AReplacementWithoutMemoryKeepsTheOldText) {
+  ASSERT_EQ(aliases_->AddAlias("cheap", "price(..10)", false), 1);
+  const int32_t added = pool_.lUsage;
+  MemFailNthAlloc(1);
+  EXPECT_EQ(aliases_->AddAlias("cheap", "price(..5)", true), kAliasNoMemory);
+  MemFailNthAlloc(0);
+  pool_.lUsage = added;  // the failed allocation keeps its size in the counter
+  char buffer[32];
+  uint32_t length = sizeof(buffer);
+  EXPECT_EQ(aliases_->GetQueryByAlias("cheap", buffer, &length), 1);
+  EXPECT_STREQ(buffer, "price(..10)");
+}
+
 TEST_F(Aliases, ABufferTooSmallTellsTheLengthNeeded) {
   const std::string query(3000, 'q');
   ASSERT_EQ(aliases_->AddAlias("long", query.c_str(), false), 1);
