@@ -138,7 +138,15 @@ int32_t AnalyRange(char* text, ItemWork* work) {
 
 bool ffpIsContentData(const char* text) {
   if (text == nullptr) return false;
-  return std::strstr(text, "..") != nullptr || std::strpbrk(text, "'():,|^&@#") != nullptr;
+  const size_t length = std::strlen(text);
+  for (size_t i = 0; i < length;) {
+    const size_t step = CharBytes(text, i, length);
+    if (step == 1 &&
+        (std::strchr("'():,|^&@#", text[i]) != nullptr || (text[i] == '.' && text[i + 1] == '.')))
+      return true;
+    i += step;
+  }
+  return false;
 }
 
 bool ffpCvntDateContent(LPMEM* pool, char* text) {

@@ -32,6 +32,9 @@ TEST(Periphery, RangeSplitterAndQueryTests) {
   EXPECT_TRUE(ffpIsContentData("a..b"));
   EXPECT_TRUE(ffpIsContentData("a@b"));
   EXPECT_FALSE(ffpIsContentData("abc"));
+  // The second byte of a double-byte character is no mark: A440, B77C and A45E end in @ | ^.
+  EXPECT_FALSE(ffpIsContentData("\xA4\x40\xB7\x7C\xA4\x5E"));
+  EXPECT_TRUE(ffpIsContentData("\xA4\x40@"));
 }
 
 // The small operations that nothing in the system calls, each with its one promise.
