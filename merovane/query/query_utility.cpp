@@ -26,8 +26,13 @@ constexpr size_t kMaxPath = 260;
 constexpr int64_t kTicksPerMillisecond = 10000;
 constexpr int64_t kMillisecondsPerDay = 86400000;
 
-std::string NarrowOf(const std::string& native) {
-  return platform::os::cp950::ToNarrow(platform::os::Utf8ToUtf16(native));
+// The code page 950 form of a native path; false when the code page cannot hold all of it, so
+// that the form would name another file.
+bool NarrowOf(const std::string& native, std::string* narrow) {
+  bool malformed = false;
+  bool lost = false;
+  *narrow = platform::os::cp950::ToNarrow(platform::os::Utf8ToUtf16(native, &malformed), &lost);
+  return !malformed && !lost;
 }
 
 // The parts of a path: where its folder ends (0 for none) and its file name.
@@ -120,8 +125,10 @@ int16_t SetFilePath(const char* path, char** folder, char** name, LPMEM* pool, b
 }
 
 int16_t SetFileNameWithExePath(const char* name, char** out) {
-  const std::string executable = NarrowOf(platform::os::ExecutablePath());
-  if (executable.empty() || executable.size() > kMaxPath) return -1;
+  std::string executable;
+  if (!NarrowOf(platform::os::ExecutablePath(), &executable) || executable.empty() ||
+      executable.size() > kMaxPath)
+    return -1;
   char* folder = nullptr;
   const int16_t split = SetFilePath(executable.c_str(), &folder, nullptr, true, true);
   if (split != 1) return split;
@@ -150,8 +157,8 @@ int16_t GetTempFileName(char* buffer) {
         platform::os::File::Open(path, platform::os::OpenMode::kCreateNew, &file);
     if (error == EEXIST) continue;
     if (error != platform::os::kOk) return 0;
-    const std::string narrow = NarrowOf(path);
-    if (narrow.size() + 1 > kMaxPath) {
+    std::string narrow;
+    if (!NarrowOf(path, &narrow) || narrow.size() + 1 > kMaxPath) {
       file.Close();
       platform::os::Remove(path);
       return 0;

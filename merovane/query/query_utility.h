@@ -44,7 +44,8 @@ int16_t SetFilePath(const char* path, char** folder, char** name, LPMEM* pool, b
                     bool has_extension);
 
 // The folder of the running executable, with its separator, followed by `name`, on the general
-// heap (free it with FreeStr). The result of SetFilePath or ConcateStr.
+// heap (free it with FreeStr). The result of SetFilePath or ConcateStr; -1 when the
+// executable's path is not code page 950 text.
 int16_t SetFileNameWithExePath(const char* name, char** out);
 
 // 1 the path exists, -64 it does not, -1 a null or empty path.
@@ -52,7 +53,7 @@ int16_t FileExist(const char* path);
 
 // Creates a new empty file named New followed by four hexadecimal digits and .tmp in the
 // user's temporary folder and writes its full path into buffer (at least 260 bytes). 1, or 0
-// when no file could be made or its path does not fit.
+// when no file could be made or its path does not fit or is not code page 950 text.
 int16_t GetTempFileName(char* buffer);
 
 // "K_%015u%015u%015u_K" of the process id, the thread id and `number` (49 characters); false

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -79,6 +80,20 @@ TEST(QueryUtility, FilesAndUniqueNames) {
     EXPECT_EQ(std::filesystem::path(path).filename().string().rfind("New", 0), 0u) << path;
     std::filesystem::remove(path);
   }
+
+  // A temporary folder that code page 950 cannot name gives no file name that names another.
+  const std::filesystem::path unnamed = dir / "caf\xC3\xA9";  // U+00E9 is not in the code page
+  std::filesystem::create_directory(unnamed);
+  const char* saved = std::getenv("TMPDIR");
+  const std::string kept = saved != nullptr ? saved : "";
+  setenv("TMPDIR", unnamed.c_str(), 1);
+  const int16_t made = GetTempFileName(first);
+  if (saved != nullptr)
+    setenv("TMPDIR", kept.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  EXPECT_EQ(made, 0) << first;
+  EXPECT_TRUE(std::filesystem::is_empty(unnamed));
 
   char id[60];
   EXPECT_FALSE(GetUniqueID(id, 59, 7));
