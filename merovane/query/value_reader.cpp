@@ -19,8 +19,6 @@
 namespace merovane {
 namespace {
 
-int32_t ToBreak(int32_t c) { return c < 0 ? 0 : c; }
-
 // Finds the closing quote of a quoted value that starts at `from`; -1 when there is none.
 int32_t ClosingQuote(const STRTOK* tok, uint32_t from) {
   for (uint32_t i = from; i < tok->length;) {
@@ -71,8 +69,13 @@ int32_t ReadQuoted(STRTOK* tok, char* buffer) {
   }
   tok->position = end + 1;
   const int32_t next = STRTOKGetNextChar(tok);
-  if (next < 0) tok->position = tok->length + 1;
-  return ToBreak(next);
+  // Only blanks up to the end leave the cursor where it was: the value ends the text. A byte of
+  // 0x80 or above reads as a negative character, and is as little a separator as a letter.
+  if (tok->position == end + 1) {
+    tok->position = tok->length + 1;
+    return 0;
+  }
+  return next < 0 ? -1 : next;
 }
 
 // True when `value` (unquoted) holds an operator '<' or '>'.

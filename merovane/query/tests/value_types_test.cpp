@@ -137,6 +137,12 @@ TEST_F(ParseValues, DoubleByteCharactersAreWholeCharacters) {
       {"A(" + five + yi + ")", -43, ""},
       {"A(" + caret + ")", 1, "A(1:" + caret + "    :::)"},
       {"{A(" + si + ")} in {A(" + si + ")}", 1, "A(1:" + si + "    :::) in A(1:" + si + "    :::)"},
+      // After a closing quote a character of 0x80 or above is no separator, as a letter there
+      // is none: the statement does not end at it, dropping the items after it.
+      {"A('x'" + yi + ") N(5)", -40, ""},
+      {"A('x' " + yi + ", 'y') N(5)", -40, ""},
+      {"A('x' \xFF) N(5)", -40, ""},
+      {"A('x' y) N(5)", -40, ""},
   };
   for (const auto& c : cases) {
     const Outcome outcome = ParserTest::Parse(c.query);
