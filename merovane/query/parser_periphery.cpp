@@ -158,12 +158,22 @@ bool ffpCvntDateContent(LPMEM* pool, char* text) {
 
 int32_t FFP_CheckQueryStrStatus(const char* text) {
   if (text == nullptr) return 0;
+  const size_t length = std::strlen(text);
   int32_t depth = 0;
   int32_t marks = 0;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p == '(') ++depth;
-    if (*p == ')' && --depth < 0) return 0;
-    if (*p == '%' && depth == 0) ++marks;
+  bool quoted = false;  // what stands inside a quoted value is a character of the value
+  for (size_t i = 0; i < length;) {
+    const size_t step = CharBytes(text, i, length);
+    const char c = step == 1 ? text[i] : 0;
+    if (c == '\\' && text[i + 1] == '\'') {
+      i += 2;  // an escaped quote is data
+      continue;
+    }
+    if (c == '\'') quoted = !quoted;
+    if (!quoted && c == '(') ++depth;
+    if (!quoted && c == ')' && --depth < 0) return 0;
+    if (!quoted && c == '%' && depth == 0) ++marks;
+    i += step;
   }
   if (depth != 0) return 0;
   return marks == 1 ? 4 : 1;

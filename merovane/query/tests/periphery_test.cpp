@@ -29,6 +29,11 @@ TEST(Periphery, RangeSplitterAndQueryTests) {
   EXPECT_EQ(FFP_CheckQueryStrStatus("A(1)"), 1);
   EXPECT_EQ(FFP_CheckQueryStrStatus("A(%1) %B() %C()"), 1);
   EXPECT_EQ(FFP_CheckQueryStrStatus(nullptr), 0);
+  // Parentheses and '%' inside a quoted value are characters of the value.
+  EXPECT_EQ(FFP_CheckQueryStrStatus("A('(') %B()"), 4);
+  EXPECT_EQ(FFP_CheckQueryStrStatus("A(')') B('%')"), 1);
+  EXPECT_EQ(FFP_CheckQueryStrStatus("A('O\\'N)')"), 1);
+  EXPECT_EQ(FFP_CheckQueryStrStatus("A('\xB3\x5C') %B()"), 4);  // B35C ends in a backslash
   EXPECT_TRUE(ffpIsContentData("a..b"));
   EXPECT_TRUE(ffpIsContentData("a@b"));
   EXPECT_FALSE(ffpIsContentData("abc"));
