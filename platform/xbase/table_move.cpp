@@ -138,7 +138,10 @@ int TagStep(DATA4St* data, TAG4St* tag, bool forward, const KeyScreen* screen) {
                    : tree.SeekAtLeast(from_key.data(), from_recno + 1, &tag->position);
     } else {
       result = tree.SeekAtLeast(from_key.data(), from_recno, &tag->position);
-      result = result == r4eof ? tree.Last(&tag->position) : tree.Prev(&tag->position);
+      if (result == r4eof)
+        result = tree.Last(&tag->position);
+      else if (result == 0)
+        result = tree.Prev(&tag->position);
       if (result == r4eof) result = r4bof;
     }
     first = false;

@@ -110,6 +110,27 @@ TEST(Table, DamagedIndexBlocksGiveErrorsNotCrashes) {
   }
 }
 
+// A step back starts with a seek for the row it steps from: a seek that meets a damaged leaf
+// gives the damage, not a row found by stepping back from where the tag once stood.
+TEST(Table, AStepBackThatMeetsADamagedLeafSaysSo) {
+  TestDir dir;
+  Context code(false);
+  DATA4* data = CreateLedger(code.get(), dir / "t.dbf");
+  ASSERT_NE(data, nullptr);
+  for (int i = 1; i <= 5; ++i) ASSERT_EQ(AppendRow(data, "A", i, "1.00"), 0);
+  TAG4* tag = Tag(data, "TAG      2");
+  d4tagSelect(data, tag);
+  ASSERT_EQ(d4top(data), 0);
+  ASSERT_EQ(d4skip(data, 1), 0);
+  ASSERT_EQ(d4skip(data, 1), 0);
+  ASSERT_EQ(d4go(data, 4), 0);  // the tag's position no longer counts
+  // The leaf's bytes per entry: none.
+  std::byte* leaf = const_cast<std::byte*>(data->cdx->Block(data->cdx->Root(tag->header)));
+  leaf[23] = std::byte{0};
+  EXPECT_EQ(d4skip(data, -1), e4index);
+  d4close(data);
+}
+
 // The offsets of a tag's nodes, level by level from the root, each level left to right.
 std::vector<std::vector<uint32_t>> Levels(DATA4St* data, TAG4St* tag) {
   std::vector<std::vector<uint32_t>> levels = {{data->cdx->Root(tag->header)}};
