@@ -158,8 +158,9 @@ int TagStep(DATA4St* data, TAG4St* tag, bool forward, const KeyScreen* screen) {
   });
   // A step back off the beginning leaves the table on its row, but the position past it: at
   // the far end of the last leaf in a tag read backwards, or on an entry that a screen passed
-  // over. The next step starts again from the row.
-  if (stepped == r4bof) tag->position_valid = false;
+  // over. A step that failed leaves it wherever the failure met it, in a leaf half read. The
+  // next step starts again from the row.
+  if (stepped != 0) tag->position_valid = false;
   return stepped;
 }
 

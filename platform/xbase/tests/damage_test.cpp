@@ -187,6 +187,31 @@ TEST(Table, TheIndexCheckFindsWrongNeighbourLinks) {
   }
 }
 
+// A step that fails on a damaged leaf leaves the table on its row, and the step after it meets
+// the same damage: it does not go on from what the failed step had half read, past the leaf.
+TEST(Table, AStepAfterOneThatMetADamagedLeafMeetsItToo) {
+  TestDir dir;
+  Context code(false);
+  ASSERT_TRUE(MakeLedger(code.get(), dir / "t.dbf", 1000));
+  DATA4* data = d4open(code.get(), (dir / "t.dbf").c_str());
+  ASSERT_NE(data, nullptr);
+  TAG4St* tag = Tag(data, "TAG      2");
+  const std::vector<uint32_t> leaves = Levels(data, tag).back();
+  ASSERT_GE(leaves.size(), 3u);
+  // The second leaf's bytes per entry: none.
+  data->cdx->WritableBlock(leaves[1])[23] = std::byte{0};
+  d4tagSelect(data, tag);
+  int result = d4top(data);
+  uint32_t rows = 0;
+  for (; result == 0; result = d4skip(data, 1)) ++rows;
+  EXPECT_EQ(result, e4index);
+  const uint32_t stood = d4recNoLow(data);
+  EXPECT_EQ(stood, rows);
+  EXPECT_EQ(d4skip(data, 1), e4index);
+  EXPECT_EQ(d4recNoLow(data), stood);
+  d4close(data);
+}
+
 // A tag whose key leaves a 512-byte interior node room for fewer than two entries cannot be a
 // tree: its first split could never be stored, and a rebuild would add levels of one child
 // each for ever, growing the index toward 4 GB. It is refused on opening, with the file left
