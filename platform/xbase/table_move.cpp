@@ -80,19 +80,24 @@ void PrefetchAhead(DATA4St* data, TAG4St* tag, bool ascending, const KeyScreen* 
   if (from < to) tag->ahead = ascending ? to : from;
 }
 
-// Takes the tag's current entry as the table's row, within a stable read.
+// Takes the tag's current entry as the table's row, within a stable read. An entry that names
+// no row of the table is damage, and the table stays where it was: a change written next must
+// not go to a row past the count, which would append it there behind a run of blank rows.
 int TakeEntry(DATA4St* data, TAG4St* tag, uint32_t counter, bool ascending = true,
               const KeyScreen* screen = nullptr) {
+  const uint32_t recno = tag->position.recno();
+  if (recno == 0 || recno > RecordCount(data)) return e4index;
+  PrefetchAhead(data, tag, ascending, screen);
+  if (const int error = ReadRecord(data, recno, data->record.data())) return error;
   const uint32_t length = tag->header.key_length;
   const uint8_t* key = tag->position.key(length);
   tag->current_key.assign(key, key + length);
-  tag->current_recno = tag->position.recno();
+  tag->current_recno = recno;
   tag->counter = counter;
   tag->position_valid = true;
-  data->recno = tag->current_recno;
+  data->recno = recno;
   data->eof = data->bof = false;
-  PrefetchAhead(data, tag, ascending, screen);
-  return ReadRecord(data, data->recno, data->record.data());
+  return 0;
 }
 
 // Top or bottom of a tag, with the tag's own direction.

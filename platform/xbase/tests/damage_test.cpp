@@ -212,6 +212,33 @@ TEST(Table, AStepAfterOneThatMetADamagedLeafMeetsItToo) {
   d4close(data);
 }
 
+// An entry that names a row past the table's count is damage: the step onto it fails and leaves
+// the table on its row, so that a change written next goes to that row, not far past the end
+// of the table with a run of blank rows before it.
+TEST(Table, AStepOntoAnEntryForNoRowLeavesTheTableOnItsRow) {
+  TestDir dir;
+  Context code(false);
+  ASSERT_TRUE(MakeLedger(code.get(), dir / "t.dbf", 5));
+  DATA4* data = d4open(code.get(), (dir / "t.dbf").c_str());
+  ASSERT_NE(data, nullptr);
+  TAG4St* tag = Tag(data, "TAG      2");
+  std::byte* leaf = data->cdx->WritableBlock(data->cdx->Root(tag->header));
+  ASSERT_EQ(static_cast<uint8_t>(leaf[23]), 2);  // two bytes an entry, the row in the low one
+  leaf[kLeafHeader + 2 * 2] = std::byte{60};     // the third entry names row 60
+  d4tagSelect(data, tag);
+  ASSERT_EQ(d4top(data), 0);
+  ASSERT_EQ(d4skip(data, 1), 0);
+  EXPECT_EQ(d4skip(data, 1), e4index);
+  EXPECT_EQ(d4recNoLow(data), 2u);
+  EXPECT_EQ(Value(data, "SEQ"), "        2");
+  Assign(data, "SEQ", Digits(77, 9));
+  EXPECT_EQ(d4skip(data, 0), 0);
+  EXPECT_EQ(d4recCount(data), 5u);
+  ASSERT_EQ(d4go(data, 2), 0);
+  EXPECT_EQ(Value(data, "SEQ"), "       77");
+  d4close(data);
+}
+
 // A tag whose key leaves a 512-byte interior node room for fewer than two entries cannot be a
 // tree: its first split could never be stored, and a rebuild would add levels of one child
 // each for ever, growing the index toward 4 GB. It is refused on opening, with the file left
