@@ -127,6 +127,19 @@ bool ReplaceDDFFile(const std::string& path, std::span<const std::byte> image) {
   return UnderWritersLock(path, [&] { return WriteThroughTemporary(path, image); });
 }
 
+bool ChangeDDFFile(
+    const std::string& path,
+    const std::function<std::optional<std::vector<std::byte>>(std::span<const std::byte>)>&
+        change) {
+  if (path.size() < 4) return false;
+  return UnderWritersLock(path, [&] {
+    std::vector<std::byte> image;
+    if (platform::os::ReadWholeFile(path, &image) != platform::os::kOk) return false;
+    const std::optional<std::vector<std::byte>> changed = change(image);
+    return changed.has_value() && WriteThroughTemporary(path, *changed);
+  });
+}
+
 bool IsCutEmptyDDFImage(std::span<const std::byte> image) {
   const std::vector<std::byte> empty = BuildDDFImage({});
   return image.size() < empty.size() && std::equal(image.begin(), image.end(), empty.begin());

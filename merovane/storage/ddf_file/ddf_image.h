@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,6 +34,14 @@ std::optional<std::vector<std::byte>> AppendToDDFImage(std::span<const std::byte
 // content is in place and the result is true, even when making the directory entry durable then
 // failed.
 bool ReplaceDDFFile(const std::string& path, std::span<const std::byte> image);
+
+// Replaces the file at native `path` with what `change` makes of its content, as ReplaceDDFFile
+// does, holding the writers' lock from the reading to the rename, so that no other writer's
+// change comes in between and is lost. False, the old file left as it was, when the file
+// cannot be read, `change` gives nothing or the write fails.
+bool ChangeDDFFile(
+    const std::string& path,
+    const std::function<std::optional<std::vector<std::byte>>(std::span<const std::byte>)>& change);
 
 // Whether `image` is a strict beginning of an empty DDF file (nothing, or fewer than its 108
 // bytes): what a creator that wrote the file in place and stopped half-way left. It holds no

@@ -1,7 +1,9 @@
 // The edit operations of the manager: definitions built from packets and streams, replaced,
 // removed, and one stream appended to the file in place.
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/os/bytes.h"
 #include "platform/os/file.h"
@@ -233,23 +235,24 @@ bool FMT::WriteOneDDFtoFile(const char16_t* pClsID, const uint8_t* pBuf, uint32_
   const std::u16string class_id(parsed.held[0]->GetRecID());
   parsed.held.clear();
   std::lock_guard<std::mutex> guard(write_lock_);
-  std::vector<std::byte> image;
-  if (platform::os::ReadWholeFile(native_name_, &image) != platform::os::kOk) return false;
-  // Readers take the definitions up to the first end sign, and the first of twin class IDs:
-  // the new one goes where that end sign is, the one the trailer points after, and only under
-  // a class ID the file does not hold yet, or no reader would find it.
-  Count held;
-  if (ReadDDFStream(image, &scratch, &held, &end) != DDFStreamResult::kEndSign ||
-      image.size() < kDDFTrailerSize ||
-      platform::os::LoadU32(image.data() + image.size() - kDDFTrailerSize) != end) {
-    return false;
-  }
-  for (const auto& ddf : held.held) {
-    if (class_id == ddf->GetRecID()) return false;
-  }
-  held.held.clear();
-  const auto appended = AppendToDDFImage(image, pClsID, stream);
-  return appended.has_value() && ReplaceDDFFile(native_name_, *appended);
+  // The file is read and replaced under the writers' lock: an append of another manager or
+  // process in between would otherwise be lost.
+  return ChangeDDFFile(native_name_, [&](std::span<const std::byte> image) {
+    // Readers take the definitions up to the first end sign, and the first of twin class IDs:
+    // the new one goes where that end sign is, the one the trailer points after, and only
+    // under a class ID the file does not hold yet, or no reader would find it.
+    Count held;
+    if (ReadDDFStream(image, &scratch, &held, &end) != DDFStreamResult::kEndSign ||
+        image.size() < kDDFTrailerSize ||
+        platform::os::LoadU32(image.data() + image.size() - kDDFTrailerSize) != end) {
+      return std::optional<std::vector<std::byte>>();
+    }
+    for (const auto& ddf : held.held) {
+      if (class_id == ddf->GetRecID()) return std::optional<std::vector<std::byte>>();
+    }
+    held.held.clear();
+    return AppendToDDFImage(image, pClsID, stream);
+  });
 }
 
 }  // namespace merovane

@@ -1,6 +1,8 @@
 // The class-ID packets and the edit operations of the DDF file manager.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -380,6 +382,43 @@ TEST(DDFFileEdits, AppendsOneStreamInPlace) {
   const Bytes stream = Stream(again);
   EXPECT_FALSE(foreign.WriteOneDDFtoFile(u"Z", stream.data(), stream.size()));
   EXPECT_EQ(FMT(Wide(early_path).c_str(), false, nullptr).Search_DDF(u"Z"), nullptr);
+}
+
+// Two managers of one file append at once, the second coming in at each file operation of the
+// first in turn: neither definition is lost, whichever reads the file first.
+TEST(DDFFileEdits, TwoAppendsAtOnceKeepBothDefinitions) {
+  TestDir dir;
+  const std::string path = dir / "A.DDF";
+  FMT first(Wide(path).c_str(), false, nullptr);
+  FMT second(Wide(path).c_str(), false, nullptr);
+  std::vector<std::byte> empty;
+  ASSERT_EQ(platform::os::ReadWholeFile(path, &empty), 0);
+  DDFFmt a, b;
+  a.SetRecID(u"A");
+  b.SetRecID(u"B");
+  const Bytes stream_a = Stream(a), stream_b = Stream(b);
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE("the second comes in at call " + std::to_string(n));
+    ASSERT_EQ(platform::os::ReplaceFile(path, empty), 0);
+    std::future<bool> other;
+    platform::os::faults::RunAtCall(n, [&] {
+      other = std::async(std::launch::async, [&] {
+        return second.WriteOneDDFtoFile(u"B", stream_b.data(), stream_b.size());
+      });
+      // Done at once, unless it waits for the first to finish.
+      other.wait_for(std::chrono::milliseconds(100));
+    });
+    const bool written = first.WriteOneDDFtoFile(u"A", stream_a.data(), stream_a.size());
+    const bool came_in = other.valid();
+    platform::os::faults::Disarm();
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(!came_in || other.get());
+    FMT loaded(Wide(path).c_str(), false, nullptr);
+    EXPECT_TRUE(loaded.LoadComplete());
+    EXPECT_NE(loaded.Search_DDF(u"A"), nullptr);
+    EXPECT_TRUE(!came_in || loaded.Search_DDF(u"B") != nullptr);
+    if (!came_in || HasFailure()) break;
+  }
 }
 
 TEST(DDFFileEdits, AFailedAppendReportsFalseAndKeepsTheOldFile) {
