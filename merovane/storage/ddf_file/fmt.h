@@ -113,8 +113,10 @@ class FMT {
   // Appends one definition stream after the last definition of the file, keeping the rest of
   // the file; the tree is not touched. False when the file's readers would not find it: its
   // class ID is in the file already, or the file's first end sign is not the one its trailer
-  // points after. The file is read and replaced under the lock its writers take in turn, so
-  // that appends of other managers and processes at the same time are all kept.
+  // points after; false also when the stream does not begin with its class ID, since readers
+  // would give what comes before it to the definition before it. The file is read and replaced
+  // under the lock its writers take in turn, so that appends of other managers and processes at the
+  // same time are all kept.
   bool WriteOneDDFtoFile(const char16_t* pClsID, const uint8_t* pBuf, uint32_t ulLen);
 
  private:

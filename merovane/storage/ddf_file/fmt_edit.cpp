@@ -217,7 +217,10 @@ bool FMT::DeleteDDFFmt_File(const char16_t* pClsID, bool bIsUnicode, bool bFlush
 bool FMT::WriteOneDDFtoFile(const char16_t* pClsID, const uint8_t* pBuf, uint32_t ulLen) {
   if (pClsID == nullptr || pBuf == nullptr || ulLen == 0 || !IsDDFName()) return false;
   const std::span<const std::byte> stream(reinterpret_cast<const std::byte*>(pBuf), ulLen);
-  // Only whole items without an end sign may go in, or the file would end early for readers.
+  // Only whole items without an end sign may go in, or the file would end early for readers;
+  // and the class ID comes first, or readers would give the items before it to the definition
+  // that the file holds last.
+  if (ulLen < 4 || platform::os::LoadU32(stream.data()) != kTagClassID) return false;
   QzMem scratch(4096, u"FMT");
   class Count : public DDFStreamSink {
    public:

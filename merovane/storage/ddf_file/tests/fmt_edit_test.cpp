@@ -384,6 +384,26 @@ TEST(DDFFileEdits, AppendsOneStreamInPlace) {
   EXPECT_EQ(FMT(Wide(early_path).c_str(), false, nullptr).Search_DDF(u"Z"), nullptr);
 }
 
+// Items before a stream's class ID would belong, in the file, to the definition before it: such
+// a stream is refused and the definitions in the file stay as they are.
+TEST(DDFFileEdits, AnAppendChangesNoDefinitionBeforeIt) {
+  TestDir dir;
+  const std::string path = dir / "A.DDF";
+  FMT fmt(Wide(path).c_str(), false, nullptr);
+  ASSERT_TRUE(fmt.Insert_DDFFmt_to_File(Def(u"A", u"T"), true));
+  DDFFmt z;
+  z.SetRecID(u"Z");
+  z.SetTabID(u"T");
+  Bytes stream = {5, 0, 0, 0, 3, 0, 0, 0, 'N', 'E', 'W'};  // a description
+  const Bytes own = Stream(z);
+  stream.insert(stream.end(), own.begin(), own.end());
+  EXPECT_FALSE(fmt.WriteOneDDFtoFile(u"Z", stream.data(), stream.size()));
+  FMT loaded(Wide(path).c_str(), false, nullptr);
+  ASSERT_NE(loaded.Search_DDF(u"A"), nullptr);
+  EXPECT_EQ(std::u16string(loaded.Search_DDF(u"A")->GetDescription()), u"");
+  EXPECT_EQ(loaded.Search_DDF(u"Z"), nullptr);
+}
+
 // Two managers of one file append at once, the second coming in at each file operation of the
 // first in turn: neither definition is lost, whichever reads the file first.
 TEST(DDFFileEdits, TwoAppendsAtOnceKeepBothDefinitions) {
