@@ -82,6 +82,7 @@ void FMT::GetAllDDF_FromFile(const char16_t* pEngineDir, bool bCreateNew) {
     load_complete_ = native_name_.size() >= 4
                          ? ReplaceDDFFile(native_name_, empty)
                          : platform::os::ReplaceFile(native_name_, empty) == platform::os::kOk;
+    read_whole_ = load_complete_;
     return;
   }
   // Read only: a file that may not be written can still be loaded.
@@ -99,7 +100,8 @@ void FMT::GetAllDDF_FromFile(const char16_t* pEngineDir, bool bCreateNew) {
         platform::os::ReadWholeFile(native_name_, &image) != platform::os::kOk)
       return;
   } else if (error != platform::os::kOk) {
-    return;  // an import of a missing file fails
+    read_whole_ = error == ENOENT;  // no file, so nothing unread
+    return;                         // an import of a missing file fails
   }
   load_complete_ = MakeDDFNode(image, pEngineDir);
 }
@@ -110,7 +112,10 @@ bool FMT::MakeDDFNode(std::span<const std::byte> image, const char16_t* pEngineD
     ++count_;
     return true;
   });
-  if (ReadDDFStream(image, pool_, &sink) != DDFStreamResult::kEndSign) return false;
+  const DDFStreamResult read = ReadDDFStream(image, pool_, &sink);
+  // An item that could not be read leaves the rest of the file unread.
+  read_whole_ = read != DDFStreamResult::kDamaged;
+  if (read != DDFStreamResult::kEndSign) return false;
   if (pEngineDir == nullptr) return true;
   // Only a file read whole reaches the catalogue.
   return CopyToCatalogue(pEngineDir, Definitions(), update_only_);
@@ -201,7 +206,7 @@ bool FMT::IsDDFName() const {
 }
 
 bool FMT::ReWriteDDFFile() {
-  if (!IsDDFName()) return false;
+  if (!IsDDFName() || !read_whole_) return false;
   std::lock_guard<std::mutex> guard(write_lock_);
   std::vector<const DDFFmt*> all;
   for (DDFFmt* ddf : Walk()) all.push_back(ddf);

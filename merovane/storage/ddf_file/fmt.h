@@ -59,8 +59,10 @@ class FMT {
   // Adds a definition, its class ID trimmed of trailing blanks and tabs. On true the manager
   // owns it; on false (a class ID held already, or a flush that failed) it stays the caller's.
   bool Insert_DDFFmt_to_File(DDFFmt* pDDF, bool bFlush);
-  // Writes the whole file from the tree. False when the name is not a DDF name or the file
-  // could not be replaced; the old file is then as it was.
+  // Writes the whole file from the tree. False when the name is not a DDF name, the load could
+  // not read the file to its end (it is damaged part-way, not a DDF file, or unreadable: what
+  // the manager did not read would be lost), or the file could not be replaced; the old file is
+  // then as it was.
   bool ReWriteDDFFile();
 
   // The result of the load that the constructor ran: the image was read to its end sign (or
@@ -149,6 +151,7 @@ class FMT {
   std::mutex write_lock_;
   bool update_only_ = false;
   bool load_complete_ = false;
+  bool read_whole_ = false;  // the load left no part of the file unread: it may be written
 };
 
 }  // namespace merovane

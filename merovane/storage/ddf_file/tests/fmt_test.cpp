@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -272,6 +273,35 @@ TEST(FMT, AShortOrForeignFileLoadsWhatItHoldsAndSaysSo) {
   FMT junk(Wide(dir / "JUNK.DDF").c_str(), false, nullptr);
   EXPECT_FALSE(junk.LoadComplete());
   EXPECT_EQ(junk.GetCount(), 0u);
+}
+
+// A file that the load could not read to its end, one damaged part-way or no DDF file at all, is
+// not written over: what the manager could not read would be lost with it.
+TEST(FMT, AFileNotReadWholeIsNotWrittenOver) {
+  TestDir dir;
+  ByteWriter damaged;
+  const Bytes a = SmallStream("A");
+  damaged.Bytes(a.data(), a.size());
+  damaged.U32(99);  // a reserved item longer than what follows, which holds B
+  damaged.U32(4096);
+  const Bytes rest = SmallFile({"B"});
+  damaged.Bytes(rest.data(), rest.size());
+  const Bytes foreign = {std::byte{'n'}, std::byte{'o'},  std::byte{'t'}, std::byte{'e'},
+                         std::byte{'s'}, std::byte{'\n'}, std::byte{'1'}, std::byte{'2'},
+                         std::byte{'3'}, std::byte{'\n'}};
+  for (const Bytes& content : {damaged.Take(), foreign}) {
+    const std::string path = dir / "NOT.DDF";
+    Write(path, content);
+    FMT fmt(Wide(path).c_str(), false, nullptr);
+    EXPECT_FALSE(fmt.LoadComplete());
+    std::unique_ptr<DDFFmt> ddf(Small(u"X"));
+    if (fmt.Insert_DDFFmt_to_File(ddf.get(), true)) {
+      ADD_FAILURE() << "written over";
+      static_cast<void>(ddf.release());  // the manager's
+    }
+    EXPECT_FALSE(fmt.ReWriteDDFFile());
+    EXPECT_EQ(Read(path), content);
+  }
 }
 
 TEST(FMT, AReadOnlyFileLoads) {
