@@ -129,13 +129,15 @@ bool ReplaceDDFFile(const std::string& path, std::span<const std::byte> image) {
 
 bool ChangeDDFFile(
     const std::string& path,
-    const std::function<std::optional<std::vector<std::byte>>(std::span<const std::byte>)>&
+    const std::function<std::optional<std::vector<std::byte>>(const std::vector<std::byte>*)>&
         change) {
   if (path.size() < 4) return false;
   return UnderWritersLock(path, [&] {
     std::vector<std::byte> image;
-    if (platform::os::ReadWholeFile(path, &image) != platform::os::kOk) return false;
-    const std::optional<std::vector<std::byte>> changed = change(image);
+    const platform::os::Error read = platform::os::ReadWholeFile(path, &image);
+    if (read != platform::os::kOk && read != ENOENT) return false;
+    const std::optional<std::vector<std::byte>> changed =
+        change(read == platform::os::kOk ? &image : nullptr);
     return changed.has_value() && WriteThroughTemporary(path, *changed);
   });
 }

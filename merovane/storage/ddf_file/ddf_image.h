@@ -35,13 +35,14 @@ std::optional<std::vector<std::byte>> AppendToDDFImage(std::span<const std::byte
 // failed.
 bool ReplaceDDFFile(const std::string& path, std::span<const std::byte> image);
 
-// Replaces the file at native `path` with what `change` makes of its content, as ReplaceDDFFile
-// does, holding the writers' lock from the reading to the rename, so that no other writer's
-// change comes in between and is lost. False, the old file left as it was, when the file
-// cannot be read, `change` gives nothing or the write fails.
+// Replaces the file at native `path` with what `change` makes of its content (null when there is
+// no file), as ReplaceDDFFile does, holding the writers' lock from the reading to the rename, so
+// that no other writer's change comes in between and is lost. False, the old file left as it
+// was, when the file cannot be read, `change` gives nothing or the write fails.
 bool ChangeDDFFile(
     const std::string& path,
-    const std::function<std::optional<std::vector<std::byte>>(std::span<const std::byte>)>& change);
+    const std::function<std::optional<std::vector<std::byte>>(const std::vector<std::byte>*)>&
+        change);
 
 // Whether `image` is a strict beginning of an empty DDF file (nothing, or fewer than its 108
 // bytes): what a creator that wrote the file in place and stopped half-way left. It holds no

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
 
 #include "foundation/text/fstr.h"
 #include "platform/os/codepage.h"
@@ -15,6 +18,12 @@
 
 namespace merovane {
 namespace {
+
+// A digest of a file's content, to tell whether it changed.
+size_t Digest(std::span<const std::byte> image) {
+  return std::hash<std::string_view>{}(
+      std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+}
 
 std::u16string WideName(const char* pFileName) {
   if (pFileName == nullptr) return {};
@@ -83,6 +92,7 @@ void FMT::GetAllDDF_FromFile(const char16_t* pEngineDir, bool bCreateNew) {
                          ? ReplaceDDFFile(native_name_, empty)
                          : platform::os::ReplaceFile(native_name_, empty) == platform::os::kOk;
     read_whole_ = load_complete_;
+    if (load_complete_) known_ = Digest(empty);
     return;
   }
   // Read only: a file that may not be written can still be loaded.
@@ -103,6 +113,7 @@ void FMT::GetAllDDF_FromFile(const char16_t* pEngineDir, bool bCreateNew) {
     read_whole_ = error == ENOENT;  // no file, so nothing unread
     return;                         // an import of a missing file fails
   }
+  known_ = Digest(image);
   load_complete_ = MakeDDFNode(image, pEngineDir);
 }
 
@@ -211,7 +222,14 @@ bool FMT::ReWriteDDFFile() {
   std::vector<const DDFFmt*> all;
   for (DDFFmt* ddf : Walk()) all.push_back(ddf);
   const std::vector<std::byte> image = BuildDDFImage(all);
-  return ReplaceDDFFile(native_name_, image);
+  // Replaced only while it holds what this manager knows of it, checked under the writers'
+  // lock: the tree holds neither another writer's change nor an append in place.
+  const bool written = ChangeDDFFile(native_name_, [&](const std::vector<std::byte>* file) {
+    const bool known = file == nullptr ? !known_.has_value() : known_ == Digest(*file);
+    return known ? std::optional<std::vector<std::byte>>(image) : std::nullopt;
+  });
+  if (written) known_ = Digest(image);
+  return written;
 }
 
 uint32_t FMT::CalAllDDFStrBufLen() const {

@@ -20,13 +20,14 @@
 // letter case, are written; any other name refuses every write.
 //
 // One thread at a time uses a manager; only writes are serialised, so that two threads never
-// write the same manager's file at once. There is no protection against other processes
-// writing the same DDF file.
+// write the same manager's file at once. A rewrite refuses a file that another manager or
+// process changed since this one read or wrote it, rather than put back its own older view.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -61,8 +62,9 @@ class FMT {
   bool Insert_DDFFmt_to_File(DDFFmt* pDDF, bool bFlush);
   // Writes the whole file from the tree. False when the name is not a DDF name, the load could
   // not read the file to its end (it is damaged part-way, not a DDF file, or unreadable: what
-  // the manager did not read would be lost), or the file could not be replaced; the old file is
-  // then as it was.
+  // the manager did not read would be lost), the file changed since this manager last read or
+  // wrote it (another manager's or process's change, or an append in place, would be lost), or
+  // the file could not be replaced; the old file is then as it was.
   bool ReWriteDDFFile();
 
   // The result of the load that the constructor ran: the image was read to its end sign (or
@@ -152,6 +154,10 @@ class FMT {
   bool update_only_ = false;
   bool load_complete_ = false;
   bool read_whole_ = false;  // the load left no part of the file unread: it may be written
+  // A digest of what the file held when this manager last read or wrote it, none when there
+  // was no file: a rewrite replaces only that, never what another writer or an append in place
+  // (which the tree does not hold) made of it since.
+  std::optional<size_t> known_;
 };
 
 }  // namespace merovane

@@ -240,7 +240,9 @@ bool FMT::WriteOneDDFtoFile(const char16_t* pClsID, const uint8_t* pBuf, uint32_
   std::lock_guard<std::mutex> guard(write_lock_);
   // The file is read and replaced under the writers' lock: an append of another manager or
   // process in between would otherwise be lost.
-  return ChangeDDFFile(native_name_, [&](std::span<const std::byte> image) {
+  return ChangeDDFFile(native_name_, [&](const std::vector<std::byte>* file) {
+    if (file == nullptr) return std::optional<std::vector<std::byte>>();
+    const std::span<const std::byte> image(*file);
     // Readers take the definitions up to the first end sign, and the first of twin class IDs:
     // the new one goes where that end sign is, the one the trailer points after, and only
     // under a class ID the file does not hold yet, or no reader would find it.

@@ -304,6 +304,38 @@ TEST(FMT, AFileNotReadWholeIsNotWrittenOver) {
   }
 }
 
+// Two managers of one file, both loaded before either writes: the second's write would put back
+// the file without the first one's change, so it is refused and the change stays; loaded again,
+// it writes. A manager's own append in place, which its tree does not hold, stays as well.
+TEST(FMT, AWriteKeepsWhatAnotherWriterChangedSinceTheLoad) {
+  TestDir dir;
+  const std::string path = dir / "TWO.DDF";
+  Write(path, SmallFile({"A"}));
+  FMT first(Wide(path).c_str(), false, nullptr);
+  FMT second(Wide(path).c_str(), false, nullptr);
+  ASSERT_TRUE(first.Insert_DDFFmt_to_File(Small(u"B"), true));
+  ASSERT_TRUE(first.Insert_DDFFmt_to_File(Small(u"C"), true));
+  std::unique_ptr<DDFFmt> d(Small(u"D"));
+  if (second.Insert_DDFFmt_to_File(d.get(), true)) {
+    ADD_FAILURE() << "written over";
+    static_cast<void>(d.release());  // the manager's
+  }
+  EXPECT_EQ(second.Search_DDF(u"D"), nullptr);
+  EXPECT_FALSE(second.DeleteDDFFmt_File(u"A", false, true, true));
+  EXPECT_NE(second.Search_DDF(u"A"), nullptr);
+  EXPECT_EQ(Read(path), SmallFile({"A", "B", "C"}));
+
+  FMT again(Wide(path).c_str(), false, nullptr);
+  ASSERT_TRUE(again.Insert_DDFFmt_to_File(Small(u"D"), true));
+  EXPECT_EQ(Read(path), SmallFile({"A", "B", "C", "D"}));
+  const Bytes stream = SmallStream("E");
+  ASSERT_TRUE(again.WriteOneDDFtoFile(u"E", reinterpret_cast<const uint8_t*>(stream.data()),
+                                      static_cast<uint32_t>(stream.size())));
+  const Bytes appended = Read(path);
+  EXPECT_FALSE(again.ReWriteDDFFile());
+  EXPECT_EQ(Read(path), appended);
+}
+
 TEST(FMT, AReadOnlyFileLoads) {
   TestDir dir;
   Write(dir / "RO.DDF", SmallFile({"A"}));
