@@ -62,21 +62,26 @@ bool ColumnRowOf(const DataTableColumn& c, ColumnRow* row) {
       *row = {12, length, length, length, 0, length};
       return length > 0 && readable;
     case ColumnType::Numeric:
-      *row = {18,
-              (length > 0 ? length + 1 : 0) + (back > 0 ? back + 1 : 0),
-              length + back,
-              length,
-              back,
+      // Each part within the field first, so that the sums below cannot overflow.
+      if (length <= 0 || length > kMaxNumberWidth || back < 0 || back > kMaxNumberWidth) {
+        *row = {};
+        return false;
+      }
+      *row = {18,           length + 1 + (back > 0 ? back + 1 : 0), length + back, length, back,
               length + back};
       // The table keeps a number, with its sign and point, in a field of at most 20
       // characters: a wider column would be written and no table of it ever made.
-      return length > 0 && back >= 0 && row->actual_len <= kMaxNumberWidth;
+      return row->actual_len <= kMaxNumberWidth;
     case ColumnType::Date:
+      if (back < 0 || back > 9) {
+        *row = {};
+        return false;
+      }
       *row = {16, 8 + back, 8 + back, 8, back, 8 + back};
-      return back >= 0 && back <= 9;
+      return true;
     case ColumnType::Period: *row = {15, 6, 6, 6, 0, 6}; return true;
     case ColumnType::Binary:
-      *row = {27, length, (length + 1) / 2, length, 0, (length + 1) / 2};
+      *row = {27, length, length / 2 + length % 2, length, 0, length / 2 + length % 2};
       return length > 0 && readable;
     default: return false;
   }

@@ -277,6 +277,16 @@ TEST_F(LedgerTest, WriteDDFChecksBeforeWritingAnything) {
          LedgerTest::DefineLedger(&d, u"K");
          d.AddColumn(u"WIDE", ColumnType::Numeric, 20, 0);
        }},
+      {"a number of the most digits an int holds",
+       [](QGDataBase& d) {
+         LedgerTest::DefineLedger(&d, u"K");
+         d.AddColumn(u"WIDE", ColumnType::Numeric, 2147483647, 0);
+       }},
+      {"a number of the most decimals an int holds",
+       [](QGDataBase& d) {
+         LedgerTest::DefineLedger(&d, u"K");
+         d.AddColumn(u"WIDE", ColumnType::Numeric, 1, 2147483647);
+       }},
   };
   for (const auto& c : cases) {
     c.edit(db);
