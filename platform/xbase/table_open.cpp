@@ -206,8 +206,10 @@ int d4remove(DATA4* data) {
   const std::string cdx = data->cdx_path;
   // The names go while the table is still held, so that nobody takes it in between; one who
   // opened it before finds its name gone once it has the table.
+  // The index goes only after its table: a table left without it would neither open nor be
+  // removed again.
   int result = platform::os::Remove(dbf) == 0 ? 0 : e4close;
-  if (!cdx.empty() && platform::os::Remove(cdx) != 0) result = e4close;
+  if (result == 0 && !cdx.empty() && platform::os::Remove(cdx) != 0) result = e4close;
   d4close(data);
   return result;
 }

@@ -837,5 +837,26 @@ TEST_F(LedgerTest, ATableMadeAgainWhileItIsDeletedStaysRegistered) {
   }
 }
 
+// A deletion of a table that fails at any one file operation can be made again: a table file that
+// could not be removed keeps its index, without which it would neither open nor ever be deleted.
+TEST_F(LedgerTest, ATableDeletionThatFailsAtAnyFileOperationCanBeMadeAgain) {
+  QGDataBase db(connection_.get());
+  std::filesystem::create_directory(dir_ / "books");
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(db.WriteTable(u"books", u"NEW", u"LEDGER"), QzAccess::Success);
+    platform::os::faults::FailNthCall(n);
+    const QzAccess status = db.DeleteTable(u"books", u"NEW", u"LEDGER");
+    const uint64_t calls = platform::os::faults::CallCount();
+    platform::os::faults::Disarm();
+    if (status != QzAccess::Success) {
+      EXPECT_EQ(db.DeleteTable(u"books", u"NEW", u"LEDGER"), QzAccess::Success);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "books/NEW.dbf"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "books/NEW.cdx"));
+    if (calls < n || HasFailure()) break;
+  }
+}
+
 }  // namespace
 }  // namespace merovane
