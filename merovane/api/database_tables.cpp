@@ -225,7 +225,13 @@ QzAccess QGDataBase::DeleteTable(const std::u16string& dbName, const std::u16str
       folder_lock.LockWhole() != platform::os::kOk)
     return QzAccess::Failed;
   if (kit.tb->Drop() != 0) return QzAccess::Failed;
-  db->SetSysClassID(kRegisterRemove, dbName.c_str(), tbName.c_str(), classId.c_str());
+  // With the files gone, a registration that stays is reported: the deletion made again removes
+  // it, which a success would keep the host from doing.
+  if (db->SetSysClassID(kRegisterRemove, dbName.c_str(), tbName.c_str(), classId.c_str()) !=
+          kDbOk &&
+      db->CheckSysClassID(dbName.c_str(), tbName.c_str()) == kDbOk) {
+    return QzAccess::Failed;
+  }
   return QzAccess::Success;
 }
 

@@ -838,7 +838,8 @@ TEST_F(LedgerTest, ATableMadeAgainWhileItIsDeletedStaysRegistered) {
 }
 
 // A deletion of a table that fails at any one file operation can be made again: a table file that
-// could not be removed keeps its index, without which it would neither open nor ever be deleted.
+// could not be removed keeps its index, without which it would neither open nor ever be deleted,
+// and a registration that could not be removed is reported, not left behind a success.
 TEST_F(LedgerTest, ATableDeletionThatFailsAtAnyFileOperationCanBeMadeAgain) {
   QGDataBase db(connection_.get());
   std::filesystem::create_directory(dir_ / "books");
@@ -852,6 +853,8 @@ TEST_F(LedgerTest, ATableDeletionThatFailsAtAnyFileOperationCanBeMadeAgain) {
     if (status != QzAccess::Success) {
       EXPECT_EQ(db.DeleteTable(u"books", u"NEW", u"LEDGER"), QzAccess::Success);
     }
+    std::optional<std::u16string> id;
+    EXPECT_EQ(db.GetClassID(u"books", u"NEW", &id), QzAccess::NotFound);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "books/NEW.dbf"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "books/NEW.cdx"));
     if (calls < n || HasFailure()) break;
