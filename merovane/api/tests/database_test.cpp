@@ -861,5 +861,38 @@ TEST_F(LedgerTest, ATableDeletionThatFailsAtAnyFileOperationCanBeMadeAgain) {
   }
 }
 
+// A deletion of a database that fails at any one file operation reports it while any of its
+// registry rows stays: a success leaves no table of it registered, and a failure with the folder
+// still there can be made again.
+TEST_F(LedgerTest, ADatabaseDeletionReportsEveryRegistrationItLeaves) {
+  QGDataBase db(connection_.get());
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    std::filesystem::remove_all(dir_ / "books");
+    for (const char16_t* table : {u"A", u"B"}) {
+      DataTable t(connection_.get(), u"books", table, u"LEDGER");
+      ASSERT_EQ(t.OpenTable({}), QzAccess::Success);
+    }
+    platform::os::faults::FailNthCall(n);
+    QzAccess status = db.DeleteDataBase(u"books");
+    const uint64_t calls = platform::os::faults::CallCount();
+    platform::os::faults::Disarm();
+    if (status != QzAccess::Success && std::filesystem::exists(dir_ / "books")) {
+      status = db.DeleteDataBase(u"books");
+    }
+    std::vector<std::u16string> tables;
+    ASSERT_EQ(db.GetAllTable(u"books", &tables), QzAccess::Success);
+    if (status == QzAccess::Success) {
+      EXPECT_TRUE(tables.empty());
+      EXPECT_FALSE(std::filesystem::exists(dir_ / "books"));
+    }
+    // What a failure with the folder gone leaves, the deletion of each table removes.
+    for (const std::u16string& table : tables) {
+      EXPECT_EQ(db.DeleteTable(u"books", table, u"LEDGER"), QzAccess::Success);
+    }
+    if (calls < n || HasFailure()) break;
+  }
+}
+
 }  // namespace
 }  // namespace merovane

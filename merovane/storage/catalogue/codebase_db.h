@@ -148,7 +148,8 @@ class CodeBaseDB {
   // exactly), leaving the files alone. kDbOk when every row went; kDbFail when there was
   // none, the registry is absent, the name is bad or "master", or the registry could not be
   // walked to the database's last table (nothing is removed then); kDbLocked when a row was
-  // locked by another (the others are removed).
+  // locked by another, or the engine's result when one could not be removed (the others are
+  // removed).
   int32_t DropDatabase(const char16_t* pDBName);
 
   // ---- Class IDs, using counts, layout locks ----------------------------------------------

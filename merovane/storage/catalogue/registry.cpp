@@ -203,21 +203,32 @@ int32_t CodeBaseDB::DropDatabase(const char16_t* pDBName) {
   // Rows that a failed seek or step hid would stay registered under a database that is gone.
   if (step != 0 && step != r4eof) return kDbFail;
 
-  int32_t result = kDbFail;
+  // A row that could not be removed is reported, whatever went after it: a success would leave
+  // it registered under a database that is gone.
+  bool removed_any = false;
   bool left_behind = false;
+  int32_t error = kDbOk;
   const auto remove = [&](DATA4* data, int32_t locked_result) {
     const int32_t removed = RemoveCurrentRow(data, prefix.data(), prefix.length, locked_result);
     if (removed == locked_result) {
       left_behind = true;
-    } else if (removed != kDbFail) {
-      result = removed;
+    } else if (removed == kDbOk) {
+      removed_any = true;
+    } else if (removed != kDbFail && error == kDbOk) {
+      error = removed;
     }
   };
   for (const uint32_t recno : rows) {
-    if (d4go(tables, recno) == 0) remove(tables, kDbLocked);
+    if (const int went = d4go(tables, recno); went != 0) {
+      if (error == kDbOk) error = went;
+    } else {
+      remove(tables, kDbLocked);
+    }
   }
   if (catalogue::Seek(databases, prefix) == 0) remove(databases, kDbDatabaseLocked);
-  return left_behind ? kDbLocked : result;
+  if (left_behind) return kDbLocked;
+  if (error != kDbOk) return error;
+  return removed_any ? kDbOk : kDbFail;
 }
 
 }  // namespace merovane
