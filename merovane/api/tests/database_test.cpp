@@ -894,5 +894,32 @@ TEST_F(LedgerTest, ADatabaseDeletionReportsEveryRegistrationItLeaves) {
   }
 }
 
+// A table registered with one class is not made, nor passed as made, for another: its file would
+// then have a layout that its registered class cannot open or restructure.
+TEST_F(LedgerTest, WriteTableMakesNoTableForAClassOtherThanItsRegisteredOne) {
+  QGDataBase db(connection_.get());
+  db.Initialize();
+  db.SetDDFHeader(u"OTHER", u"OTHER", 1, u"1", u"", u"");
+  db.AddColumn(u"CODE", ColumnType::String, 3);
+  db.SetKey({u"CODE"});
+  ASSERT_EQ(db.WriteDDF(), QzAccess::Success);
+  std::filesystem::create_directory(dir_ / "books");
+  ASSERT_EQ(db.WriteTable(u"books", u"T", u"LEDGER"), QzAccess::Success);
+  EXPECT_EQ(db.WriteTable(u"books", u"T", u"OTHER"), QzAccess::Failed) << "the file is there";
+  std::filesystem::remove(dir_ / "books/T.dbf");
+  std::filesystem::remove(dir_ / "books/T.cdx");
+  EXPECT_EQ(db.WriteTable(u"books", u"T", u"OTHER"), QzAccess::Failed) << "the file is not";
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "books/T.dbf"));
+  EXPECT_EQ(UsingCount(u"OTHER"), 0);
+
+  // Made anew for its own class, the table opens and its class still changes.
+  ASSERT_EQ(db.WriteTable(u"books", u"T", u"LEDGER"), QzAccess::Success);
+  ASSERT_EQ(db.WriteTable(u"books", u"T", u"LEDGER"), QzAccess::Success) << "made already";
+  Open(u"T");
+  ASSERT_EQ(db.ReadDDF(u"LEDGER"), QzAccess::Success);
+  ASSERT_EQ(db.AddColumn(u"MORE", ColumnType::String, 4), QzAccess::Success);
+  EXPECT_EQ(db.RewriteDDF(), QzAccess::Success);
+}
+
 }  // namespace
 }  // namespace merovane
