@@ -1,5 +1,6 @@
 // DataTable: keys and fields as fixed-width texts, column information, descriptions and
 // clones.
+#include <algorithm>
 #include <stdexcept>
 
 #include "api/data_table_state.h"
@@ -84,6 +85,11 @@ void DataTable::GetCobolString(const DataTableColumn& column, const Value& value
       const Period* v = value.Get<Period>();
       *text += TypeConverter::PeriodToString(v ? *v : Period::MinValue());
       *initial += TypeConverter::PeriodToString(Period::MinValue());
+      // A period stored wider than its six digits takes its whole width, as splitting a text
+      // gives it, with zeros after the digits as its field holds them.
+      const size_t width = static_cast<size_t>(std::max(column.length, 0));
+      if (text->size() < width) text->resize(width, u'0');
+      if (initial->size() < width) initial->resize(width, u'0');
       return;
     }
     default: return;

@@ -530,6 +530,26 @@ TEST_F(LedgerTest, AKeyOverAWidePeriodFindsItsRecords) {
   EXPECT_EQ(t.RecordCount(), 2);
 }
 
+// The key text of such a period takes the field's width, which splitting a text gives it: the
+// text a cursor gives sets the same key again, every part after the period in its place.
+TEST_F(LedgerTest, AKeyTextOverAWidePeriodSetsTheKeyItWasTakenFrom) {
+  RewriteColumnRow(2, u"Store_Len", 8);
+  DataTable t(connection_.get(), u"books", u"WIDE", u"LEDGER");
+  ASSERT_EQ(t.OpenTable({}), QzAccess::Success);
+  t.InitializeBuffer();
+  EXPECT_EQ(t.GetKeyString(1), u"");
+  t.Set(u"ACCT", u"1100");
+  t.Set(u"PERIOD", Period(2024, 3));
+  t.Set(u"ENTRY", 2);
+  const std::u16string key = t.GetKeyString(1);
+  EXPECT_EQ(key, u"1100      20240300000002");
+  t.InitializeBuffer();
+  ASSERT_EQ(t.SetKeyString(1, key), QzAccess::Success);
+  EXPECT_EQ(t.GetString(u"ACCT"), u"1100");
+  EXPECT_EQ(t.GetPeriod(u"PERIOD"), Period(2024, 3));
+  EXPECT_EQ(t.GetDecimal(u"ENTRY"), Decimal(2));
+}
+
 TEST_F(LedgerTest, ACursorOutlivingItsConnectionFailsCleanly) {
   auto t = Open();
   ASSERT_EQ(Post(*t, u"1", 1, 1, "1"), QzAccess::Success);
