@@ -1,6 +1,8 @@
 #include "platform/xbase/table_layout.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <set>
@@ -224,11 +226,19 @@ int BuildLayout(const FIELD4INFO* fields, bool has_index, TableLayout* layout,
 }
 
 void StampDate(std::byte* header) {
-  const std::time_t now = std::time(nullptr);
-  const auto date = platform::os::CivilFromDays(now / 86400);
-  header[1] = static_cast<std::byte>(date.year % 100);
-  header[2] = static_cast<std::byte>(date.month);
-  header[3] = static_cast<std::byte>(date.day);
+  // Every change stamps the day: its date is worked out once a day, and a header that already
+  // shows it is not written again, which would make its page dirty for nothing.
+  thread_local int64_t stamped_day = INT64_MIN;
+  thread_local std::array<std::byte, 3> stamp{};
+  const int64_t day = std::time(nullptr) / 86400;
+  if (day != stamped_day) {
+    const auto date = platform::os::CivilFromDays(day);
+    stamp = {static_cast<std::byte>(date.year % 100), static_cast<std::byte>(date.month),
+             static_cast<std::byte>(date.day)};
+    stamped_day = day;
+  }
+  if (std::memcmp(header + 1, stamp.data(), stamp.size()) != 0)
+    std::memcpy(header + 1, stamp.data(), stamp.size());
 }
 
 }  // namespace platform::xbase

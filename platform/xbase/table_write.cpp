@@ -196,9 +196,11 @@ void RowCommit::GiveBackRow() {
 
 int RowCommit::ReadOldImage() {
   std::vector<uint8_t>& old_image = scratch_.old_image;
-  old_image.clear();
-  if (Appended()) return 0;
-  old_image.resize(length_);
+  if (Appended()) {
+    old_image.clear();
+    return 0;
+  }
+  old_image.resize(length_);  // the size of the last change's, mostly: nothing to clear
   return ReadRecord(data_, recno_, old_image.data());
 }
 
