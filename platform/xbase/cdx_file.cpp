@@ -181,6 +181,7 @@ void IndexFile::PrefetchForSeek(uint32_t offset, const uint8_t* key, uint32_t re
   if (summary == nullptr || summary->key_length == 0) return;
   summary->Prefetch();
   const ptrdiff_t point = summary->Before(key, recno);
+  prefetched_ = {offset, summary, summary_generation_, point};
   if (point < 0) return;
   const LeafSummary::Point from = summary->point(static_cast<size_t>(point));
   // The entries from the point on, and the stored bytes below the point's own; a prefetch of a
@@ -194,6 +195,16 @@ void IndexFile::PrefetchForSeek(uint32_t offset, const uint8_t* key, uint32_t re
     if (from.begin >= 64 * (line + 1) && from.begin <= block_size_)
       __builtin_prefetch(block + from.begin - 64 * (line + 1));
   }
+}
+
+ptrdiff_t IndexFile::TakePrefetchedPoint(uint32_t offset, const LeafSummary* summary) {
+  // The summary's place may since have gone to another leaf, or all of them have been dropped.
+  const bool same = summary != nullptr && prefetched_.summary == summary &&
+                    prefetched_.offset == offset && prefetched_.generation == summary_generation_ &&
+                    FindSummary(offset) == summary;
+  const ptrdiff_t point = prefetched_.point;
+  ForgetPrefetchedPoint();
+  return same ? point : LeafSummary::kNotAsked;
 }
 
 void IndexFile::GivePlace(uint32_t offset) {

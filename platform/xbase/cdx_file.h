@@ -93,6 +93,11 @@ class IndexFile {
   // the leaf that a seek for (key, recno) reads first, and changes nothing: for a seek that does
   // not yet know whether the block is a leaf.
   void PrefetchForSeek(uint32_t offset, const uint8_t* key, uint32_t recno);
+  // What the last PrefetchForSeek found of the summary's points for the block at `offset`, when
+  // `summary` is still the summary it used; else LeafSummary::kNotAsked. Either way, that is
+  // forgotten.
+  ptrdiff_t TakePrefetchedPoint(uint32_t offset, const LeafSummary* summary);
+  void ForgetPrefetchedPoint() { prefetched_.summary = nullptr; }
 
   uint32_t Root(const TagHeader& tag);
   void SetRoot(const TagHeader& tag, uint32_t root);
@@ -155,6 +160,15 @@ class IndexFile {
   uint32_t summary_generation_ = 1;
   uint32_t summaries_counter_ = 0;  // the counter they hold under
   size_t summary_bytes_ = 0;
+  // The point PrefetchForSeek found: LeafSummary::Before of a seek's key, which its walk in the
+  // leaf then needs again.
+  struct PrefetchedPoint {
+    uint32_t offset = 0;
+    const LeafSummary* summary = nullptr;
+    uint32_t generation = 0;
+    ptrdiff_t point = LeafSummary::kNotAsked;
+  };
+  PrefetchedPoint prefetched_;
 };
 
 // Reads a tag header block; false when it does not hold a sound one.

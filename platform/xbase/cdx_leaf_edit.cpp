@@ -68,7 +68,8 @@ bool LeafCursor::Open(const std::byte* block, const NodeShape& shape) {
   return true;
 }
 
-bool LeafCursor::SeekAtLeast(const uint8_t* key, uint32_t recno, const LeafSummary* summary) {
+bool LeafCursor::SeekAtLeast(const uint8_t* key, uint32_t recno, const LeafSummary* summary,
+                             ptrdiff_t point) {
   // The walk starts at the leaf's first entry, or just after the summary's last point before
   // the target, and runs on locals that it leaves in the cursor when it stops.
   if (damaged_) return false;
@@ -103,7 +104,8 @@ bool LeafCursor::SeekAtLeast(const uint8_t* key, uint32_t recno, const LeafSumma
     return end >= floor;
   };
   if (summary != nullptr && summary->key_length == length && count > 0) {
-    if (const ptrdiff_t point = summary->Before(key, recno); point >= 0) {
+    if (point == LeafSummary::kNotAsked) point = summary->Before(key, recno);
+    if (point >= 0) {
       // The point's entry is smaller than the target: the walk goes on from it, knowing what
       // it shares with the target.
       const LeafSummary::Point from = summary->point(static_cast<size_t>(point));

@@ -31,8 +31,10 @@ class LeafCursor {
   // Moves to the first entry of the leaf at least (key, recno), walking from the leaf's start,
   // or from the nearest point of the leaf's summary when one is given; false when there is
   // none (or on damage). It follows the shared prefix of each key with the target through the
-  // duplicate counts, so most entries cost no comparison at all.
-  bool SeekAtLeast(const uint8_t* key, uint32_t recno, const LeafSummary* summary = nullptr);
+  // duplicate counts, so most entries cost no comparison at all. `point` is what the summary's
+  // Before gives for (key, recno), when that was asked already.
+  bool SeekAtLeast(const uint8_t* key, uint32_t recno, const LeafSummary* summary = nullptr,
+                   ptrdiff_t point = LeafSummary::kNotAsked);
   // After SeekAtLeast: the prefix the entry found shares with the target, and what is known of
   // the entry before it.
   uint32_t match() const { return match_; }

@@ -50,6 +50,8 @@ struct alignas(64) LeafSummary {
   void Append(const Point& point, const uint8_t* key) { Insert(count_, point, key); }
   // The last point that comes before (key, recno); -1 when none does.
   ptrdiff_t Before(const uint8_t* key, uint32_t recno) const;
+  // Stands for a Before not yet asked.
+  static constexpr ptrdiff_t kNotAsked = -2;
 
   // Keeping step with an edit in place. After an insertion at entry `at`, the entries after it
   // have moved down by `shift` bytes; the new entry, whose bytes begin at `begin`, becomes a

@@ -44,6 +44,7 @@ int TagTree::Store(uint32_t offset, const Node& node) {
 
 int TagTree::DescendToLeaf(const uint8_t* key, uint32_t recno, Path* path, uint32_t* leaf_offset) {
   if (path != nullptr) path->clear();
+  file_->ForgetPrefetchedPoint();  // what an earlier descent found is no guide to this one
   const uint32_t length = shape_.key_length;
   const size_t capacity = InteriorCapacity(shape_);
   uint32_t offset = file_->Root(*header_);
@@ -119,8 +120,9 @@ int TagTree::SeekAtLeast(const uint8_t* key, uint32_t recno, TreePosition* at) {
   if (block == nullptr) return e4index;
   const LeafSummary* summary = file_->Summary(at->leaf, shape_);
   if (summary == nullptr || summary->empty()) PrefetchLeaf(block, shape_.block_size);
+  const ptrdiff_t point = file_->TakePrefetchedPoint(at->leaf, summary);
   if (!cursor.Open(block, shape_)) return e4index;
-  if (cursor.SeekAtLeast(key, recno, summary)) {
+  if (cursor.SeekAtLeast(key, recno, summary, point)) {
     at->decoded = false;
     at->node.Clear();  // so that copying the position copies no leaf
     at->index = cursor.index();
