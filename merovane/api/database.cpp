@@ -241,8 +241,10 @@ QzAccess QGDataBase::GetTableID(const std::u16string& classId, std::u16string* t
 namespace {
 
 // Appends the rows: the header (left locked, so that no reader takes half a definition), then
-// `headed`, which must succeed, then the others. A failure after the header takes back what was
-// written: cut short, the definition would read back as one with fewer columns or keys.
+// `headed`, which must succeed, then the others. The class's column and key rows that a deletion
+// stopped half-way left go first: the header that the deletion took first is what made the
+// class free. A failure after the header takes back what was written: cut short, the
+// definition would read back as one with fewer columns or keys.
 bool AppendDefinition(CodeBaseDB* db, const std::u16string& classId,
                       const std::vector<PendingRow>& rows, const std::function<bool()>& headed) {
   const auto put = [&](const PendingRow& row, bool unlock) {
@@ -250,7 +252,7 @@ bool AppendDefinition(CodeBaseDB* db, const std::u16string& classId,
                            unlock) == kDbOk;
   };
   const bool header = put(rows.front(), false);
-  bool ok = header && (!headed || headed());
+  bool ok = header && db->RemoveRowsLeftBehind(classId.c_str()) == kDbOk && (!headed || headed());
   for (auto row = rows.begin() + 1; ok && row != rows.end(); ++row) ok = put(*row, true);
   // The header is this call's own, and still locked.
   if (header && !ok) db->DeleteDDF(classId.c_str(), false, false);

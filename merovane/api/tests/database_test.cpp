@@ -599,6 +599,48 @@ TEST_F(LedgerTest, ADeletedClassDoesNotComeBackFromAStoppedChange) {
   EXPECT_TRUE(stopped);
 }
 
+// A DeleteDDF killed at any of its file operations leaves the class whole, or gone and free to
+// be written again: rows of its columns or keys left without their header would refuse the new
+// definition's, or be read with them.
+TEST_F(LedgerTest, ADeleteDDFKilledHalfWayLeavesTheClassWholeOrFree) {
+  {
+    QGDataBase db(connection_.get());
+    LedgerTest::DefineLedger(&db, u"K");
+    ASSERT_EQ(db.WriteDDF(), QzAccess::Success);
+  }
+  connection_->Close();
+  const size_t rows = DefinitionRows(dir_);
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    TestDir run;
+    std::filesystem::copy(dir_.path(), run.path(), std::filesystem::copy_options::recursive);
+    platform::os::ChildProcess child = platform::os::ChildProcess::Fork([&] {
+      QzZWConnector theirs(testing::Wide(run.path()));
+      if (theirs.Open() != QzAccess::Success) return 3;
+      QGDataBase catalogue(&theirs);
+      platform::os::faults::RunAtCall(n, [] { platform::os::ExitAtOnce(0); });
+      catalogue.DeleteDDF(u"K");
+      platform::os::ExitAtOnce(4);  // not stopped
+    });
+    const platform::os::ExitStatus status = child.Wait();
+    ASSERT_TRUE(status.exited) << status.Describe();
+    ASSERT_NE(status.code, 3);
+    QzZWConnector again(testing::Wide(run.path()));
+    ASSERT_EQ(again.Open(), QzAccess::Success);
+    QGDataBase db(&again);
+    if (db.ReadDDF(u"K") != QzAccess::Success) {
+      LedgerTest::DefineLedger(&db, u"K");
+      ASSERT_EQ(db.WriteDDF(), QzAccess::Success);
+      ASSERT_EQ(db.ReadDDF(u"K"), QzAccess::Success);
+    }
+    EXPECT_EQ(db.GetCurrentDDF().ColumnList.size(), 7u);
+    EXPECT_EQ(db.GetCurrentDDF().KeyList.size(), 2u);
+    again.Close();
+    EXPECT_EQ(DefinitionRows(run), rows);
+    if (status.code == 4 || HasFailure()) break;
+  }
+}
+
 // An encrypted column reaches the buffer of the catalogue object not at all (written back, it
 // would lose its mark), and the direct reader as its plain type marked encrypted.
 TEST_F(LedgerTest, AnEncryptedColumnIsNotReadIntoTheBuffer) {

@@ -109,6 +109,11 @@ class CodeBaseDB {
   // header row has its other rows deleted all the same (kDbOk). A seek that fails ends the
   // deletion with the engine's code.
   int32_t DeleteDDF(const char16_t* pClassID, bool bDeleteHeaderDetail, bool bLock);
+  // For a writer that has just appended the class's header and holds it: deletes the column
+  // and key rows that a deletion of the class stopped after its header left, which would refuse
+  // the new definition's rows or be read with them. kDbOk, kDbFail for a bad class ID or an
+  // absent table, or the engine's result.
+  int32_t RemoveRowsLeftBehind(const char16_t* pClassID);
 
   // The exclusive lock of the object; every operation below takes it itself. Always true.
   bool GetExclusiveLock();

@@ -335,6 +335,18 @@ int32_t CodeBaseDB::DeleteDDF(const char16_t* pClassID, bool bDeleteHeaderDetail
   return result;
 }
 
+int32_t CodeBaseDB::RemoveRowsLeftBehind(const char16_t* pClassID) {
+  const std::u16string_view class_id = catalogue::ViewOf(pClassID);
+  if (Table(CatalogueTable::kYeltDdf) == nullptr || Table(CatalogueTable::kYeltKey) == nullptr ||
+      !IsClassIDText(class_id))
+    return kDbFail;
+  ExclusiveSection section(*this, "RemoveRowsLeftBehind--Enter\n", "RemoveRowsLeftBehind--Leave\n");
+  error4set(code_, 0);
+  // Any writer of the class holds its header, which is the caller's: rows of the class are
+  // nobody's.
+  return DeleteClassRows(class_id, false);
+}
+
 int32_t CodeBaseDB::RemoveUnwrittenHeader(std::u16string_view class_id) {
   DATA4* yelt = Table(CatalogueTable::kYelt);
   DATA4* columns = Table(CatalogueTable::kYeltDdf);
