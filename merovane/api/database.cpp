@@ -209,19 +209,27 @@ QzAccess QGDataBase::ReadPreviousDDF(const std::u16string& classId) {
 
 std::optional<std::u16string> QGDataBase::GetFirstClassID() {
   CodeBaseDB* db = Catalogue();
-  return db ? Walked(db->GetFirstClassID()) : std::nullopt;
+  if (!db) return std::nullopt;
+  db->RecoverPendingChanges();  // what a stopped writer left is not listed
+  return Walked(db->GetFirstClassID());
 }
 std::optional<std::u16string> QGDataBase::GetLastClassID() {
   CodeBaseDB* db = Catalogue();
-  return db ? Walked(db->GetLastClassID()) : std::nullopt;
+  if (!db) return std::nullopt;
+  db->RecoverPendingChanges();  // what a stopped writer left is not listed
+  return Walked(db->GetLastClassID());
 }
 std::optional<std::u16string> QGDataBase::GetNextClassID(const std::u16string& classId) {
   CodeBaseDB* db = Catalogue();
-  return db ? Walked(db->GetNextClassID(classId.c_str())) : std::nullopt;
+  if (!db) return std::nullopt;
+  db->RecoverPendingChanges();
+  return Walked(db->GetNextClassID(classId.c_str()));
 }
 std::optional<std::u16string> QGDataBase::GetPrevClassID(const std::u16string& classId) {
   CodeBaseDB* db = Catalogue();
-  return db ? Walked(db->GetPrevClassID(classId.c_str())) : std::nullopt;
+  if (!db) return std::nullopt;
+  db->RecoverPendingChanges();
+  return Walked(db->GetPrevClassID(classId.c_str()));
 }
 
 QzAccess QGDataBase::GetTableID(const std::u16string& classId, std::u16string* tableId) {

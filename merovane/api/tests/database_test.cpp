@@ -455,7 +455,7 @@ bool CatalogueChangeUnderWay(const TestDir& engine) {
 
 // A writer killed after its header and before noting its rows leaves a header alone. A
 // connection opened before the kill does not list it, exports the catalogue and writes the class
-// anew, whichever of these comes first.
+// anew, whichever of these comes first; nor do the walks of class IDs list it.
 TEST_F(LedgerTest, AHeaderAKilledWriterLeftAloneIsGoneForAConnectionOpenBefore) {
   connection_->Close();
   int kills = 0;
@@ -484,16 +484,20 @@ TEST_F(LedgerTest, AHeaderAKilledWriterLeftAloneIsGoneForAConnectionOpenBefore) 
     const auto walked = [&] {
       return db.ReadFirstDDF() == QzAccess::Success && db.GetCurrentDDF().ClassID == u"LEDGER";
     };
-    switch (kills++ % 3) {
+    const auto listed = [&] {
+      return db.GetFirstClassID() == u"LEDGER" && db.GetPrevClassID(u"LEDGER") == std::nullopt;
+    };
+    switch (kills++ % 4) {
       case 0: EXPECT_TRUE(exported()); break;
       case 1: EXPECT_TRUE(written()); break;
-      default: EXPECT_TRUE(walked()); break;
+      case 2: EXPECT_TRUE(walked()); break;
+      default: EXPECT_TRUE(listed()); break;
     }
     EXPECT_TRUE(db.ReadDDF(u"K") == QzAccess::Success || written());
     EXPECT_EQ(db.ReadDDF(u"K"), QzAccess::Success);
     EXPECT_EQ(db.GetCurrentDDF().ColumnList.size(), 7u);
   }
-  EXPECT_GT(kills, 0);
+  EXPECT_GE(kills, 4) << "each way in met a header left alone";
 }
 
 // A writer held after its header, before noting its rows, keeps its header from the recovery of
