@@ -175,6 +175,7 @@ bool QGDataBase::ExportDDF(const std::u16string& yeltDDFFileName) {
     }
   }
   if (written) {
+    platform::os::KeepOwnerOf(target, scratch);
     written = platform::os::Rename(scratch, target) == platform::os::kOk;
     if (written) {
       const std::string_view folder = platform::os::DirectoryOf(target);

@@ -371,6 +371,25 @@ Error WriteBeside(const std::string& path, std::span<const std::byte> content, u
   return error;
 }
 
+namespace {
+
+// The owner and group of the file that `status` describes, for the file `path` that replaces it,
+// where the writer may give them (an administrator saving a service's private file must not
+// leave it to himself alone), else the group alone; where neither is allowed it is the
+// writer's, as any new file of his.
+void GiveOwner(const struct stat& status, const std::string& path) {
+  if (status.st_uid == geteuid() && status.st_gid == getegid()) return;
+  if (Checked([&] { return chown(path.c_str(), status.st_uid, status.st_gid); }) != kOk)
+    Checked([&] { return chown(path.c_str(), static_cast<uid_t>(-1), status.st_gid); });
+}
+
+}  // namespace
+
+void KeepOwnerOf(const std::string& replaced, const std::string& path) {
+  struct stat existing = {};
+  if (stat(replaced.c_str(), &existing) == 0) GiveOwner(existing, path);
+}
+
 Error ReplaceFile(const std::string& path, std::span<const std::byte> content,
                   unsigned permissions) {
   // The new file takes the old one's place, not more rights than it had: a file kept private
@@ -381,12 +400,7 @@ Error ReplaceFile(const std::string& path, std::span<const std::byte> content,
   std::string temporary;
   Error error = WriteBeside(path, content, permissions, &temporary);
   if (error != kOk) return error;
-  // It keeps the old one's owner and group where the writer may give them (an administrator
-  // saving a service's private file must not leave it to himself alone), else the group alone;
-  // where neither is allowed it is the writer's, as any new file of his.
-  if (replaces && (existing.st_uid != geteuid() || existing.st_gid != getegid()) &&
-      Checked([&] { return chown(temporary.c_str(), existing.st_uid, existing.st_gid); }) != kOk)
-    Checked([&] { return chown(temporary.c_str(), static_cast<uid_t>(-1), existing.st_gid); });
+  if (replaces) GiveOwner(existing, temporary);
   error = Rename(temporary, path);
   if (error != kOk) unlink(temporary.c_str());
   return error;

@@ -142,6 +142,11 @@ Error WriteBeside(const std::string& path, std::span<const std::byte> content, u
 // and that file's owner and group as far as the writer may give them.
 Error ReplaceFile(const std::string& path, std::span<const std::byte> content,
                   unsigned permissions = 0644);
+// Gives `path`, a new file about to replace `replaced`, the owner and group of `replaced` as far
+// as this process may give them (the group alone where only that is allowed), so that a file
+// rewritten by an administrator stays its owner's. Nothing happens when `replaced` is missing
+// or already this process's; a change that is not allowed leaves `path` the writer's.
+void KeepOwnerOf(const std::string& replaced, const std::string& path);
 // Makes the new file `path` with `content` in one step, the same way: nobody sees it half
 // written. EEXIST, leaving it alone, when `path` exists, also when another writer made it
 // meanwhile.

@@ -1,5 +1,7 @@
 // Whole catalogues through DDF files, and using-count resets, through the public headers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -193,16 +195,27 @@ TEST_F(DDFFileTest, AFailedExportLeavesTheExistingFileAsItWas) {
   EXPECT_EQ(files, 4u);  // books, master, keep.ddf, keep.txt
 }
 
-// An export over a file that its owner keeps private leaves it private.
+// An export over a file that its owner keeps private leaves it private, and its owner's when an
+// administrator exports.
 TEST_F(DDFFileTest, AnExportGivesTheFileNoRightsItLacked) {
   namespace fs = std::filesystem;
   QGDataBase catalogue(connection_.get());
   std::ofstream(File("own.ddf"), std::ios::binary) << "earlier content";
   fs::permissions(File("own.ddf"), fs::perms::owner_read | fs::perms::owner_write);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(File("own.ddf").c_str(), 4321, 4322), 0);
+  }
   ASSERT_TRUE(catalogue.ExportDDF(Wide(File("own.ddf"))));
   EXPECT_EQ(fs::status(File("own.ddf")).permissions(),
             fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_NE(FileBytes(File("own.ddf")), "earlier content");
+  struct stat status = {};
+  ASSERT_EQ(stat(File("own.ddf").c_str(), &status), 0);
+  if (root) {
+    EXPECT_EQ(status.st_uid, 4321u);
+    EXPECT_EQ(status.st_gid, 4322u);
+  }
 }
 
 TEST_F(DDFFileTest, AWideFileNameIsUsedAsGiven) {

@@ -111,6 +111,7 @@ bool WriteThroughTemporary(const std::string& path, std::span<const std::byte> i
   if (error == platform::os::kOk) error = file.WriteAt(0, image);
   if (error == platform::os::kOk) error = file.Sync();
   if (file.IsOpen() && file.Close() != platform::os::kOk) error = -1;
+  if (error == platform::os::kOk) platform::os::KeepOwnerOf(path, temporary);
   if (error == platform::os::kOk) {
     if (platform::os::Rename(temporary, path) == platform::os::kOk) return true;
     // A failure after the rename itself (making it durable) leaves the new file in place.

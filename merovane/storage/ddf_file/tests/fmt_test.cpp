@@ -1,6 +1,8 @@
 #include "storage/ddf_file/fmt.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -393,6 +395,21 @@ TEST(FMT, AWriteGivesTheFileNoRightsItLacked) {
   ASSERT_TRUE(fmt.WriteOneDDFtoFile(u"B", reinterpret_cast<const uint8_t*>(stream.data()),
                                     static_cast<uint32_t>(stream.size())));
   EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A file that an administrator rewrites stays its owner's.
+TEST(FMT, AWriteKeepsTheOwner) {
+  TestDir dir;
+  const std::string path = dir / "OWN.DDF";
+  Write(path, SmallFile({}));
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  ASSERT_EQ(chown(path.c_str(), 4321, 4322), 0);
+  FMT fmt(Wide(path).c_str(), false, nullptr);
+  ASSERT_TRUE(fmt.Insert_DDFFmt_to_File(Small(u"A"), true));
+  struct stat status = {};
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 4321u);
+  EXPECT_EQ(status.st_gid, 4322u);
 }
 
 // Writers of one definition file at once, each with managers of their own, share its one
