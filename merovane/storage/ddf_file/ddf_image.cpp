@@ -104,10 +104,12 @@ bool WriteThroughTemporary(const std::string& path, std::span<const std::byte> i
   if (!failed && std::filesystem::exists(existing)) {
     permissions &= static_cast<unsigned>(existing.permissions());
   }
+  // Made new, never opened as found: a link put at the name meanwhile would send the write
+  // through it to another file.
   platform::os::Remove(temporary);
   platform::os::File file;
-  platform::os::Error error = platform::os::File::Open(
-      temporary, platform::os::OpenMode::kCreateAlways, &file, permissions);
+  platform::os::Error error =
+      platform::os::File::Open(temporary, platform::os::OpenMode::kCreateNew, &file, permissions);
   if (error == platform::os::kOk) error = file.WriteAt(0, image);
   if (error == platform::os::kOk) error = file.Sync();
   if (file.IsOpen() && file.Close() != platform::os::kOk) error = -1;

@@ -412,6 +412,32 @@ TEST(FMT, AWriteKeepsTheOwner) {
   EXPECT_EQ(status.st_gid, 4322u);
 }
 
+// A link put at the temporary name while a write goes on is not written through: the file it
+// names stays as it was.
+TEST(FMT, AWriteWritesThroughNoLink) {
+  TestDir dir;
+  const std::string path = dir / "OWN.DDF";
+  Write(path, SmallFile({}));
+  const std::string victim = dir / "victim";
+  const Bytes kept(5, std::byte{7});
+  Write(victim, kept);
+  const std::string temporary = dir / "OWN_TmpYLQP.tmp";
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    FMT fmt(Wide(path).c_str(), false, nullptr);
+    platform::os::faults::RunAtCall(n, [&] { symlink(victim.c_str(), temporary.c_str()); });
+    const std::string digits = std::to_string(n);
+    const std::u16string id = u"B" + std::u16string(digits.begin(), digits.end());
+    DDFFmt* ddf = Small(id.c_str());
+    if (!fmt.Insert_DDFFmt_to_File(ddf, true)) delete ddf;  // refused: still ours
+    const uint64_t calls = platform::os::faults::CallCount();
+    platform::os::faults::Disarm();
+    EXPECT_EQ(Read(victim), kept);
+    std::filesystem::remove(temporary);
+    if (HasFailure() || calls < n) break;
+  }
+}
+
 // Writers of one definition file at once, each with managers of their own, share its one
 // temporary name: each writes it in turn, so a reader only ever finds one writer's file whole.
 TEST(FMT, WritersOfOneFileAtOnceEachReplaceItWhole) {
