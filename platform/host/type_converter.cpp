@@ -57,8 +57,11 @@ Decimal TypeConverter::CobolStringToDec(std::u16string_view text, int length, in
     if (c < u'0' || c > u'9') throw std::invalid_argument("not a fixed-digit number");
     digits.push_back(static_cast<char>(c));
   }
-  if (backDecimal > 0 && static_cast<int>(digits.size()) >= backDecimal) {
-    digits.insert(digits.size() - static_cast<size_t>(backDecimal), 1, '.');
+  if (backDecimal > 0) {
+    // The last backDecimal digits are the decimals, even of a text shorter than that.
+    const auto decimals = static_cast<size_t>(backDecimal);
+    if (digits.size() < decimals) digits.insert(0, decimals - digits.size(), '0');
+    digits.insert(digits.size() - decimals, 1, '.');
   }
   if (negative) digits.insert(digits.begin(), '-');
   return Decimal::Parse(digits.empty() ? "0" : digits);

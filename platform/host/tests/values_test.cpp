@@ -72,6 +72,23 @@ TEST(TypeConverter, FixedWidthFormsRoundTrip) {
   EXPECT_EQ(TypeConverter::PeriodToString(Period(1, 1)), u"000101");
 }
 
+TEST(TypeConverter, FixedDigitTextShorterThanItsDecimalsIsAllDecimals) {
+  const struct {
+    const char16_t* text;
+    int length, back;
+    const char* value;
+  } cases[] = {
+      {u"5", 0, 2, "0.05"},
+      {u"u", 0, 2, "-0.05"},
+      {u"12", 1, 3, "0.012"},
+      {u"", 0, 2, "0.00"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TypeConverter::CobolStringToDec(c.text, c.length, c.back).ToString(), c.value)
+        << c.value;
+  }
+}
+
 TEST(QzAccess, NamesEveryStatus) {
   EXPECT_STREQ(QzAccessName(QzAccess::NotFound), "NotFound");
   EXPECT_STREQ(QzAccessName(QzAccess::ValueTooLong), "ValueTooLong");
