@@ -327,7 +327,7 @@ void DataTable::MinKeyValue() {
   if (LogOn()) Log(u"MinKeyValue End");
 }
 
-DataTable::Record DataTable::GetCurrentRecord() const { return s_->Buffer(); }
+DataTable::Record DataTable::GetCurrentRecord() const { return s_->Values(); }
 
 QzAccess DataTable::SetCurrentRecord(const Record& record) {
   if (LogOn()) Log(u"SetCurrentRecord Start");

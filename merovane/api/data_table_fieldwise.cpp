@@ -19,7 +19,7 @@ bool DataTable::AssignFieldsToCodeBase() {
   State& s = *s_;
   if (!s.ddf || !s.tb) return false;
   std::vector<uint8_t> raw;
-  if (record::WriteRecord(*s.ddf, s.Buffer(), &raw) != QzAccess::Success) return false;
+  if (record::WriteRecord(*s.ddf, s.Values(), &raw) != QzAccess::Success) return false;
   size_t at = 0;
   for (uint32_t i = 1; i <= s.ddf->GetTotalFieldNum(); ++i) {
     const DDFFIELD& f = *s.ddf->GetDDFField(i);

@@ -64,6 +64,18 @@ void DataTable::State::Held(size_t i) const {
   --pending_count_;
 }
 
+void DataTable::State::Changed(size_t i) const {
+  if (kept_count_ > 0 && i < kept_.size() && kept_[i]) {
+    kept_[i] = 0;
+    --kept_count_;
+  }
+}
+
+void DataTable::State::ForgetKept() const {
+  if (kept_count_ > 0) std::fill(kept_.begin(), kept_.end(), 0);
+  kept_count_ = 0;
+}
+
 void DataTable::State::MakeInitials() const {
   for (size_t i = 0; initial_count_ > 0 && i < pending_.size(); ++i) {
     if (pending_[i] == kInitial) Decode(i);
@@ -71,6 +83,12 @@ void DataTable::State::MakeInitials() const {
 }
 
 std::vector<Value>& DataTable::State::Buffer() const {
+  Values();
+  ForgetKept();
+  return buffer_;
+}
+
+const std::vector<Value>& DataTable::State::Values() const {
   for (size_t i = 0; pending_count_ > 0 && i < pending_.size(); ++i) {
     if (pending_[i]) Decode(i);
   }
@@ -94,28 +112,32 @@ bool DataTable::State::PackKey(uint32_t keyNo, std::vector<uint8_t>* key) const 
       MakeInitials();
     }
   }
-  const bool waiting = pending_count_ > 0;
-  return record::PackKey(*ddf, keyNo, buffer_, key, &layout, waiting ? row_.data() : nullptr,
-                         waiting ? pending_.data() : nullptr);
+  const bool kept = kept_count_ > 0;
+  return record::PackKey(*ddf, keyNo, buffer_, key, &layout, kept ? row_.data() : nullptr,
+                         kept ? kept_.data() : nullptr);
 }
 
 QzAccess DataTable::State::EncodeRecord(std::vector<uint8_t>* raw) const {
   MakeInitials();
-  for (size_t i = 0; pending_count_ > 0 && i < pending_.size(); ++i) {
-    if (pending_[i] == kRow && !layout.fields[i].copyable) Decode(i);
+  for (size_t i = 0; kept_count_ > 0 && i < kept_.size(); ++i) {
+    if (!kept_[i] || layout.fields[i].copyable) continue;
+    if (pending_[i] == kRow) Decode(i);
+    Changed(i);  // written from its value
   }
-  const bool waiting = pending_count_ > 0;
-  return record::WriteRecord(*ddf, buffer_, &layout, row_.data(),
-                             waiting ? pending_.data() : nullptr, raw);
+  const bool kept = kept_count_ > 0;
+  return record::WriteRecord(*ddf, buffer_, &layout, row_.data(), kept ? kept_.data() : nullptr,
+                             raw);
 }
 
 Value& DataTable::State::MutableAt(size_t i) {
   BufferAt(i);
+  Changed(i);
   return buffer_[i];
 }
 
 Value& DataTable::State::ReplaceAt(size_t i) {
   if (pending_count_ > 0 && i < pending_.size() && pending_[i]) Held(i);
+  Changed(i);
   return buffer_[i];
 }
 
@@ -138,6 +160,7 @@ std::vector<Value>& DataTable::State::ReplaceBuffer() {
   if (pending_count_ > 0) std::fill(pending_.begin(), pending_.end(), kHeld);
   pending_count_ = 0;
   initial_count_ = 0;
+  ForgetKept();
   return buffer_;
 }
 
@@ -154,6 +177,7 @@ void DataTable::State::InitialBuffer() {
   std::fill(pending_.begin(), pending_.end(), kInitial);
   pending_count_ = count;
   initial_count_ = count;
+  ForgetKept();
 }
 
 void DataTable::State::InitialOrg() {
@@ -169,6 +193,8 @@ void DataTable::State::TakeRow(std::vector<uint8_t>* raw) {
   pending_.assign(count, kRow);
   pending_count_ = count;
   initial_count_ = 0;
+  kept_.assign(count, 1);
+  kept_count_ = count;
   org_pending_ = true;
   org_initial_ = false;
 }

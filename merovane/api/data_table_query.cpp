@@ -65,7 +65,7 @@ DetachedTable EmptyCopy(const DataTable::State& s) {
 // values and leave out every record whose key is not above it.
 static void CopyRows(DataTable& cursor, const DataTable::State& s, DetachedTable* table) {
   for (QzAccess read = cursor.ReadFirst(); read == QzAccess::Success; read = cursor.ReadNext())
-    table->Rows.push_back(s.Buffer());
+    table->Rows.push_back(s.Values());
 }
 
 DetachedTable DataTable::ToSystemDataTable() {

@@ -54,16 +54,18 @@ struct DataTable::State {
   // gets; a buffer initialised makes each column's initial value when something asks for it,
   // so that a keyed read sets its key and makes nothing else. Both are reached through these;
   // the Replace forms give up what waits, for a caller that sets every value.
-  std::vector<Value>& Buffer() const;     // every column decoded
-  const Value& BufferAt(size_t i) const;  // i < BufferSize(); this column decoded
-  Value& MutableAt(size_t i);             // the same, for a change
-  Value& ReplaceAt(size_t i);             // the same, for a new value: the row's is not decoded
-  std::vector<Value>& Org() const;        // the record as read, decoded
-  // record::PackKey of key set `keyNo` from the buffer: a column that still waits for the row
-  // read is packed from the row's bytes, undecoded.
+  // Every column decoded, for a change to any of them: no column is kept as the row read it.
+  std::vector<Value>& Buffer() const;
+  const std::vector<Value>& Values() const;  // every column decoded, for reading
+  const Value& BufferAt(size_t i) const;     // i < BufferSize(); this column decoded
+  Value& MutableAt(size_t i);                // the same, for a change
+  Value& ReplaceAt(size_t i);                // the same, for a new value: the row's is not decoded
+  std::vector<Value>& Org() const;           // the record as read, decoded
+  // record::PackKey of key set `keyNo` from the buffer: a column that nobody has changed since
+  // the row was read is packed from the row's bytes, decoded or not.
   bool PackKey(uint32_t keyNo, std::vector<uint8_t>* key) const;
-  // The buffer as a raw record to write (record::WriteRecord): a column that still waits for
-  // the row read is copied from it as it stands.
+  // The buffer as a raw record to write (record::WriteRecord): a column that nobody has changed
+  // since the row was read is copied from it as it stands, also when it has been looked at.
   QzAccess EncodeRecord(std::vector<uint8_t>* raw) const;
   std::vector<Value>& ReplaceBuffer();
   std::vector<Value>& ReplaceOrg();
@@ -86,19 +88,26 @@ struct DataTable::State {
  private:
   mutable std::vector<Value> buffer_;
   mutable std::vector<Value> org_;
-  mutable std::vector<uint8_t> row_;  // the row last read, while anything waits for it
+  mutable std::vector<uint8_t> row_;  // the row last read, while anything waits or is kept
   // What a column of buffer_ waits for: kRow to be decoded from row_, kInitial to be its initial
-  // value. record::PackKey and record::WriteRecord take pending_ as the fields kept in row_:
-  // each field that they look at and that waits to be initial takes its value before.
+  // value. Each field that record::PackKey or record::WriteRecord looks at and that waits to be
+  // initial takes its value before.
   enum Wait : uint8_t { kHeld = 0, kRow = 1, kInitial = 2 };
   mutable std::vector<uint8_t> pending_;  // a Wait per column
   mutable size_t pending_count_ = 0;      // the columns that wait
   mutable size_t initial_count_ = 0;      // of them, those that wait to be initial
-  mutable bool org_pending_ = false;      // org_ waits for row_ whole
-  mutable bool org_initial_ = false;      // org_ waits to be the columns' initial values
+  // 1 for a column whose bytes in row_ still stand for its value: one read and not changed
+  // since, whether it waits or has been decoded. record::PackKey and record::WriteRecord take
+  // these as the fields kept in row_, so that a column looked at keeps its stored bytes.
+  mutable std::vector<uint8_t> kept_;
+  mutable size_t kept_count_ = 0;
+  mutable bool org_pending_ = false;  // org_ waits for row_ whole
+  mutable bool org_initial_ = false;  // org_ waits to be the columns' initial values
   void Decode(size_t i) const;
-  void Held(size_t i) const;  // column i, which waits, no longer does
-  void MakeInitials() const;  // every column that waits to be initial
+  void Held(size_t i) const;     // column i, which waits, no longer does
+  void Changed(size_t i) const;  // column i's bytes in row_ no longer stand for its value
+  void ForgetKept() const;       // nor those of any column
+  void MakeInitials() const;     // every column that waits to be initial
 
  public:
   // The catalogue when the connection is still open on the one this cursor attached to.

@@ -271,7 +271,7 @@ CloneTableInfo DataTable::GetTableInfo() const {
   info.TableColumnList = s.columns;
   info.TableColumnHash = s.column_hash;
   info.TableKeyList = s.key_columns;
-  info.RecordBuffer = s.Buffer();
+  info.RecordBuffer = s.Values();
   info.OrgBuffer = s.Org();
   for (uint32_t k = 1; s.ddf && k <= s.ddf->GetTotalKeyNum(); ++k) {
     Kestrion::ByteArray fields;
@@ -308,7 +308,7 @@ std::unique_ptr<DataTable> DataTable::CloneTable() const {
 bool DataTable::Equals(const DataTable& other) const {
   const State& a = *s_;
   const State& b = *other.s_;
-  if (a.columns != b.columns || a.Buffer() != b.Buffer()) return false;
+  if (a.columns != b.columns || a.Values() != b.Values()) return false;
   if (KeyIndexCount() != other.KeyIndexCount()) return false;
   for (int32_t k = 1; k <= KeyIndexCount(); ++k) {
     if (record::KeyColumns(*a.ddf, a.columns, static_cast<uint32_t>(k)) !=

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "kestrion/type_converter.h"
@@ -748,6 +750,57 @@ TEST_F(LedgerTest, ARowReadStaysAsReadWhileOthersChangeIt) {
   ASSERT_EQ(a->ReadFirst(), QzAccess::Success);
   EXPECT_EQ(a->GetString(u"ACCT"), u"1100") << "a new read replaces the change";
   EXPECT_EQ(a->GetString(u"MEMO"), u"rates");
+}
+
+// The stored bytes of column `name` in the first row of a table file, and a way to change them.
+struct FirstRowField {
+  std::filesystem::path file;
+  size_t at = 0, width = 0;
+  FirstRowField(std::filesystem::path path, const std::string& name) : file(std::move(path)) {
+    const std::string bytes = Contents();
+    const size_t header = static_cast<uint8_t>(bytes[8]) | static_cast<uint8_t>(bytes[9]) << 8;
+    for (size_t d = 32; bytes[d] != '\r'; d += 32) {
+      if (std::string(bytes.c_str() + d) != name) continue;
+      at =
+          header + (static_cast<uint8_t>(bytes[d + 12]) | static_cast<uint8_t>(bytes[d + 13]) << 8);
+      width = static_cast<uint8_t>(bytes[d + 16]);
+    }
+  }
+  std::string Contents() const {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::string Get() const { return Contents().substr(at, width); }
+  void Put(const std::string& text) const {
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(at));
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+};
+
+// A row that another program wrote in a form of its own: a column the host looks at but does
+// not change is written back as it was stored, not as its value would be written now.
+TEST_F(LedgerTest, AColumnLookedAtButNotChangedKeepsItsStoredBytes) {
+  {
+    auto t = Open();
+    ASSERT_EQ(Post(*t, u"1100", 3, 1, "12.5", u"rent"), QzAccess::Success);
+  }
+  const FirstRowField amount(dir_ / "books/LEDGER.dbf", "AMOUNT");
+  ASSERT_GT(amount.width, 7u);
+  const std::string peer = "+" + std::string(amount.width - 8, '0') + "12.3456";
+  amount.Put(peer);
+  auto t = Open();
+  ASSERT_EQ(t->ReadFirst(), QzAccess::Success);
+  EXPECT_EQ(t->GetDecimal(u"AMOUNT"), Decimal::Parse("12.3456"));
+  (void)t->GetCurrentRecord();  // the host shows the whole row
+  ASSERT_EQ(t->Set(u"MEMO", u"rates"), QzAccess::Success);
+  ASSERT_EQ(t->Rewrite(), QzAccess::Success);
+  t->CloseTable();
+  EXPECT_EQ(amount.Get(), peer);
+  t = Open();
+  ASSERT_EQ(t->ReadFirst(), QzAccess::Success);
+  EXPECT_EQ(t->GetString(u"MEMO"), u"rates");
+  EXPECT_EQ(t->GetDecimal(u"AMOUNT"), Decimal::Parse("12.3456"));
 }
 
 TEST_F(LedgerTest, EqualCursorsHaveTheSameColumnsKeysAndValues) {
