@@ -66,10 +66,13 @@ QzAccess LockRowOfKey(DataTable::State& s, uint32_t keyNo, const std::vector<uin
   if (same && key) {
     s.raw.resize(s.tb->GetRecLen() + 2);
     char* raw = reinterpret_cast<char*>(s.raw.data());
+    // The row's key as the buffer packs it for a row read and not changed: from its bytes.
+    s.check_kept.assign(s.layout.fields.size(), 1);
     same = s.tb->ReadRec(&raw) == 0 &&
            record::ReadRecord(s.layout, s.raw.data(), s.tb->GetRecLen(), &s.scratch) ==
                QzAccess::Success &&
-           record::PackKey(*s.ddf, keyNo, s.scratch, &s.check_key, &s.layout) &&
+           record::PackKey(*s.ddf, keyNo, s.scratch, &s.check_key, &s.layout, s.raw.data(),
+                           s.check_kept.data()) &&
            s.check_key == *key;
   }
   if (!same) {

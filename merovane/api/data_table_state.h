@@ -83,6 +83,7 @@ struct DataTable::State {
   std::vector<uint8_t> raw;
   std::vector<uint8_t> key;
   std::vector<uint8_t> check_key;
+  std::vector<uint8_t> check_kept;
   std::vector<Value> scratch;
 
  private:

@@ -166,7 +166,8 @@ class NumberText {
     whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));
     integer = whole.empty() ? std::string_view("0") : whole;
     decimals = fraction.substr(0, std::min<size_t>(fraction.size(), back_dec));
-    negative = minus && !Zero();
+    round_up = fraction.size() > back_dec && fraction[back_dec] >= '5';
+    negative = minus && (!Zero() || round_up);
   }
   NumberText(const NumberText&) = delete;
   NumberText& operator=(const NumberText&) = delete;
@@ -174,6 +175,9 @@ class NumberText {
   bool plain = true;
   bool negative = false;
   std::string_view integer, decimals;
+  // A stored text's first decimal past `back_dec` is 5 or more: its key, as the index makes it,
+  // rounds the cut value away from zero. A value's decimals are cut as a record stores them.
+  bool round_up = false;
 
  private:
   // -0.001 cut to two decimals is zero: no sign for it.
@@ -452,16 +456,44 @@ bool KeyPartWidth(const FieldSlot& f, size_t* width) {
 // A number's key part: the index's zero-filled form, exactly BackDec decimals, '-' before the
 // first digit, f.act_len bytes. False when it is wider than its field.
 bool PutNumberKey(Room& key, const NumberText& parts, const FieldSlot& f) {
-  const size_t length = (parts.negative ? 1 : 0) + parts.integer.size() +
-                        (f.back_dec > 0 ? 1 + size_t{f.back_dec} : 0);
+  const size_t places = f.back_dec;
+  const size_t length =
+      (parts.negative ? 1 : 0) + parts.integer.size() + (places > 0 ? 1 + places : 0);
   if (length > f.act_len) return false;
-  key.Fill(f.act_len - length, '0');
+  if (!parts.round_up) {
+    key.Fill(f.act_len - length, '0');
+    if (parts.negative) key.Put('-');
+    key.Copy(parts.integer);
+    if (places > 0) {
+      key.Put('.');
+      key.Copy(parts.decimals);
+      key.Fill(places - parts.decimals.size(), '0');
+    }
+    return true;
+  }
+  // The digits with one more at the last place, a leading '0' taking a carry; then the leading
+  // zeros go, one digit staying before the point. act_len is below kMaxNumericWidth.
+  char digits[1 + kMaxNumericWidth];
+  size_t count = 0;
+  digits[count++] = '0';
+  for (const char c : parts.integer) digits[count++] = c;
+  for (size_t k = 0; k < places; ++k) {
+    digits[count++] = k < parts.decimals.size() ? parts.decimals[k] : '0';
+  }
+  size_t at = count;
+  while (digits[at - 1] == '9') digits[--at] = '0';
+  ++digits[at - 1];
+  size_t first = 0;
+  while (first + places + 1 < count && digits[first] == '0') ++first;
+  const size_t whole = count - first - places;
+  const size_t rounded = (parts.negative ? 1 : 0) + whole + (places > 0 ? 1 + places : 0);
+  if (rounded > f.act_len) return false;
+  key.Fill(f.act_len - rounded, '0');
   if (parts.negative) key.Put('-');
-  key.Copy(parts.integer);
-  if (f.back_dec > 0) {
+  key.Copy(digits + first, whole);
+  if (places > 0) {
     key.Put('.');
-    key.Copy(parts.decimals);
-    key.Fill(f.back_dec - parts.decimals.size(), '0');
+    key.Copy(digits + first + whole, places);
   }
   return true;
 }
@@ -496,7 +528,9 @@ bool PutKeyPart(Room& key, const FieldSlot& f, const Value& value) {
 // The key part of a field that still waits for the row it was read from, packed from the row's
 // own bytes where that gives what decoding the field and packing its value gives: a text's key
 // bytes are its stored bytes, and a number in the plain form converts digit for digit. Any
-// other field is decoded. The result is what packing the value would give.
+// other field is decoded. The result is what packing the value would give, except that a number
+// stored with more decimals than its key keeps is rounded, as the index rounds it, and not cut:
+// the key is the one the index holds for the row.
 bool PutStoredPart(Room& key, const FieldSlot& f, const uint8_t* row) {
   const uint8_t* p = row + f.offset;
   if (f.mode == kModeText) {

@@ -803,6 +803,29 @@ TEST_F(LedgerTest, AColumnLookedAtButNotChangedKeepsItsStoredBytes) {
   EXPECT_EQ(t->GetDecimal(u"AMOUNT"), Decimal::Parse("12.3456"));
 }
 
+// Another program stored a key column's number with a decimal its key does not keep: the index
+// holds it rounded, and the cursor finds, locks and rewrites the row by that key.
+TEST_F(LedgerTest, ARowWhoseStoredKeyNumberRoundsIsFoundByItsKey) {
+  {
+    auto t = Open();
+    ASSERT_EQ(Post(*t, u"1100", 3, 1, "12.5", u"rent"), QzAccess::Success);
+  }
+  const FirstRowField entry(dir_ / "books/LEDGER.dbf", "ENTRY");
+  ASSERT_EQ(entry.Get(), "+000001");
+  entry.Put("+0000.5");  // keyed 0000001, as 1 is: the index still holds the row
+  auto t = Open();
+  ASSERT_EQ(t->ReadFirst(), QzAccess::Success);
+  EXPECT_EQ(t->GetDecimal(u"ENTRY"), Decimal::Parse("0.5"));
+  EXPECT_EQ(t->Read(), QzAccess::Success);
+  EXPECT_EQ(t->Lock(), QzAccess::Success);
+  EXPECT_EQ(t->UnLock(), QzAccess::Success);
+  ASSERT_EQ(t->Set(u"MEMO", u"rates"), QzAccess::Success);
+  EXPECT_EQ(t->Rewrite(), QzAccess::Success);
+  EXPECT_EQ(t->ReadNext(), QzAccess::NotFound) << "the row is not met again";
+  t->CloseTable();
+  EXPECT_EQ(entry.Get(), "+0000.5");
+}
+
 TEST_F(LedgerTest, EqualCursorsHaveTheSameColumnsKeysAndValues) {
   auto a = Open();
   auto b = Open();

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/xbase/key_expression.h"
 #include "storage/definition/tests/ddf_builder.h"
 
 namespace merovane::record {
@@ -186,7 +187,8 @@ TEST(RecordCodec, KeysPackedFromTheRowAreThoseOfTheDecodedRow) {
                            "5.",        "+12.3.4",   "12a",       "",          "--1",
                            "\t12",      "+99999.99", "-99999.99", "0000000.1", "1e5",
                            "+1.234567", "123456789", "-0",        "+.",        "00012.50 "};
-  const char* counts[] = {"+000012", "-000000", "1234567", "-5", "+0.5", "x", "-1234567", "0"};
+  // Decimals past the key's that round the key up are the next test's.
+  const char* counts[] = {"+000012", "-000000", "1234567", "-5", "+0.4", "x", "-1234567", "0"};
   const std::u16string texts[] = {u"ab ", u"a\tb", u"   ", u"\x3000x "};
   const auto padded = [](const std::string& text, size_t width) {
     return std::string(width - std::min(width, text.size()), ' ') + text.substr(0, width);
@@ -213,6 +215,39 @@ TEST(RecordCodec, KeysPackedFromTheRowAreThoseOfTheDecodedRow) {
           << amount << " / " << count;
       EXPECT_EQ(Narrow(packed), Narrow(expected)) << amount << " / " << count;
     }
+  }
+}
+
+// A row may hold more decimals than its key keeps (a peer wrote it so): the index rounds them
+// half away from zero, and a key packed from that row must be the one the index holds, or the
+// row is not found again by its own key.
+TEST(RecordCodec, KeysFromARowWithExtraDecimalsAreRoundedAsTheIndexRoundsThem) {
+  auto ddf = MakeDDF({testing::Numeric(u"N", 5, 2)}, {{1}});    // ActLen 9
+  auto whole = MakeDDF({testing::Numeric(u"Q", 6, 0)}, {{1}});  // ActLen 7
+  const struct {
+    const DDFFmt* ddf;
+    const char* stored;
+    const char* key;  // what the index holds
+  } cases[] = {
+      {ddf.get(), " +012.345", "000012.35"}, {ddf.get(), " +012.344", "000012.34"},
+      {ddf.get(), " -012.345", "000-12.35"}, {ddf.get(), " -000.005", "0000-0.01"},
+      {ddf.get(), " -000.004", "000000.00"}, {ddf.get(), "  +99.995", "000100.00"},
+      {ddf.get(), " +0.99999", "000001.00"}, {ddf.get(), "99999.995", "100000.00"},
+      {whole.get(), "   +0.5", "0000001"},   {whole.get(), "  -12.5", "0000-13"},
+  };
+  const uint8_t kept[] = {1};
+  for (const auto& c : cases) {
+    const RecordLayout layout = LayoutOf(*c.ddf);
+    const std::string stored = c.stored;
+    const std::vector<uint8_t> row(stored.begin(), stored.end());
+    std::vector<uint8_t> key;
+    ASSERT_TRUE(PackKey(*c.ddf, 1, {Value(Decimal())}, &key, &layout, row.data(), kept))
+        << c.stored;
+    EXPECT_EQ(Narrow(key), c.key) << c.stored;
+    std::string index(stored.size(), ' ');
+    platform::xbase::StrZero(stored, static_cast<uint32_t>(stored.size()),
+                             layout.fields[0].back_dec, reinterpret_cast<uint8_t*>(index.data()));
+    EXPECT_EQ(index, c.key) << c.stored;
   }
 }
 
