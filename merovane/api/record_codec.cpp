@@ -525,16 +525,19 @@ bool PutKeyPart(Room& key, const FieldSlot& f, const Value& value) {
   return number != nullptr && PutNumberKey(key, NumberText(*number, f.back_dec), f);
 }
 
-// The key part of a field that still waits for the row it was read from, packed from the row's
-// own bytes where that gives what decoding the field and packing its value gives: a text's key
-// bytes are its stored bytes, and a number in the plain form converts digit for digit. Any
-// other field is decoded. The result is what packing the value would give, except that a number
-// stored with more decimals than its key keeps is rounded, as the index rounds it, and not cut:
-// the key is the one the index holds for the row.
+// The key part of a field kept as the row it was read from stores it, packed from the row's own
+// bytes: the key the index holds for the row. A text's, a period's and a date's key bytes are
+// its stored bytes, also when they do not read (a blank date, which reads as the earliest
+// date-time), and a number in the plain form converts digit for digit, rounded as the index
+// rounds it when it has more decimals than its key keeps. Any other number is decoded.
 bool PutStoredPart(Room& key, const FieldSlot& f, const uint8_t* row) {
   const uint8_t* p = row + f.offset;
   if (f.mode == kModeText) {
     key.Copy(p, 2 * size_t{f.act_len});
+    return true;
+  }
+  if (f.mode == kModePeriod || f.mode == kModeDate) {
+    key.Copy(p, f.width);  // the widths of KeyPartWidth
     return true;
   }
   if (IsNumericMode(f.mode)) {

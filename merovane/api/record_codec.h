@@ -118,8 +118,9 @@ QzAccess WriteRecord(const DDFFmt& ddf, const std::vector<Value>& buffer,
 // set, for a binary or unknown part, or a value that does not pack. `layout`, when given, is the
 // definition's (LayoutOf), so that the key set and its parts' fields are not looked up again. With
 // it, a field whose `kept` byte is set is taken from `row`, a raw record read under `layout`,
-// whatever its buffer value holds: the key is what decoding the field from the row would pack,
-// or, for a number stored with more decimals than its key keeps, the index's key of the row.
+// whatever its buffer value holds: the key is the one the index holds for the row, which is
+// what decoding the field from the row would pack unless the row stores it in a form of its
+// own (a number with more decimals than its key keeps, a blank date, an unreadable period).
 bool PackKey(const DDFFmt& ddf, uint32_t keyNo, const std::vector<Value>& buffer,
              std::vector<uint8_t>* key, const RecordLayout* layout = nullptr,
              const uint8_t* row = nullptr, const uint8_t* kept = nullptr);

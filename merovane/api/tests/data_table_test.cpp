@@ -826,6 +826,43 @@ TEST_F(LedgerTest, ARowWhoseStoredKeyNumberRoundsIsFoundByItsKey) {
   EXPECT_EQ(entry.Get(), "+0000.5");
 }
 
+// Another program left a row's key date blank and its period unreadable: they read as the
+// earliest values, but the index holds the row under its stored bytes, and so must its key.
+TEST_F(LedgerTest, ARowWhoseStoredDateOrPeriodDoesNotReadIsFoundByItsKey) {
+  {
+    auto t = Open();
+    ASSERT_EQ(Post(*t, u"1100", 3, 1, "12.5", u"rent"), QzAccess::Success);
+  }
+  const FirstRowField posted(dir_ / "books/LEDGER.dbf", "POSTED");
+  const FirstRowField period(dir_ / "books/LEDGER.dbf", "PERIOD");
+  const std::string blank(posted.width, ' ');
+  const std::string unreadable(
+      "2\0"
+      "0\0"
+      "2\0"
+      "4\0"
+      "A\0"
+      "B\0",
+      12);
+  posted.Put(blank);
+  period.Put(unreadable);
+  auto t = Open();
+  ASSERT_EQ(t->RebuildIndex(), QzAccess::Success);  // the tags as the row stands now
+  for (const int32_t key : {1, 2}) {
+    ASSERT_EQ(t->ReadFirst(key), QzAccess::Success) << key;
+    EXPECT_EQ(t->GetDateTime(u"POSTED"), DateTime()) << key;
+    EXPECT_EQ(t->GetPeriod(u"PERIOD"), Period::MinValue()) << key;
+    EXPECT_EQ(t->Read(key), QzAccess::Success) << key;
+  }
+  ASSERT_EQ(t->ReadFirst(1), QzAccess::Success);
+  ASSERT_EQ(t->Set(u"MEMO", u"paid"), QzAccess::Success);
+  EXPECT_EQ(t->Rewrite(), QzAccess::Success);
+  EXPECT_EQ(t->ReadNext(1), QzAccess::NotFound) << "the row is not met again";
+  t->CloseTable();
+  EXPECT_EQ(posted.Get(), blank);
+  EXPECT_EQ(period.Get(), unreadable);
+}
+
 TEST_F(LedgerTest, EqualCursorsHaveTheSameColumnsKeysAndValues) {
   auto a = Open();
   auto b = Open();

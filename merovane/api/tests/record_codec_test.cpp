@@ -172,8 +172,9 @@ TEST(RecordCodec, KeptFieldsAreCopiedAsRead) {
             QzAccess::Failed);
 }
 
-// A key packed from a row's own bytes, for the columns not decoded yet, is the key that decoding
-// the row and packing its values gives, whatever form the row keeps its texts and numbers in.
+// A key packed from a row's own bytes, for the columns kept as read, is the key that decoding
+// the row and packing its values gives, whatever form the row keeps its texts and numbers in;
+// a period's and a date's are the bytes that the index holds.
 TEST(RecordCodec, KeysPackedFromTheRowAreThoseOfTheDecodedRow) {
   auto ddf =
       MakeDDF({testing::Text(u"T", 3), testing::Numeric(u"N", 5, 2), testing::Numeric(u"Q", 6, 0),
@@ -208,13 +209,14 @@ TEST(RecordCodec, KeysPackedFromTheRowAreThoseOfTheDecodedRow) {
     const std::vector<Value> stale{Value(u"zz"), Value(Decimal(777)), Value(Decimal(5)),
                                    Value(Period(1999, 1)), Value(DateTime(1999, 1, 1))};
     const uint8_t kept[] = {1, 1, 1, 1, 1};
-    for (uint32_t key_no : {1u, 2u}) {
-      std::vector<uint8_t> expected, packed;
-      const bool packs = PackKey(*ddf, key_no, decoded, &expected);
-      EXPECT_EQ(PackKey(*ddf, key_no, stale, &packed, &layout, row.data(), kept), packs)
-          << amount << " / " << count;
-      EXPECT_EQ(Narrow(packed), Narrow(expected)) << amount << " / " << count;
-    }
+    std::vector<uint8_t> expected, packed;
+    const bool packs = PackKey(*ddf, 1, decoded, &expected);
+    EXPECT_EQ(PackKey(*ddf, 1, stale, &packed, &layout, row.data(), kept), packs)
+        << amount << " / " << count;
+    EXPECT_EQ(Narrow(packed), Narrow(expected)) << amount << " / " << count;
+    // A period's and a date's key are their stored bytes, also when the date does not read.
+    ASSERT_TRUE(PackKey(*ddf, 2, stale, &packed, &layout, row.data(), kept));
+    EXPECT_EQ(packed, std::vector<uint8_t>(row.end() - 24, row.end())) << n;
   }
 }
 
