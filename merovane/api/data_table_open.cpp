@@ -190,10 +190,13 @@ void DataTable::State::TakeRow(std::vector<uint8_t>* raw) {
   row_.swap(*raw);
   buffer_.resize(count);
   org_.resize(count);
-  pending_.assign(count, kRow);
+  // The marks of every row of a walk are set in place: the columns are the same each time.
+  pending_.resize(count);
+  std::fill(pending_.begin(), pending_.end(), kRow);
   pending_count_ = count;
   initial_count_ = 0;
-  kept_.assign(count, 1);
+  kept_.resize(count);
+  std::fill(kept_.begin(), kept_.end(), 1);
   kept_count_ = count;
   org_pending_ = true;
   org_initial_ = false;
