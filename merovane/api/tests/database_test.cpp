@@ -246,50 +246,38 @@ TEST_F(LedgerTest, WriteDDFChecksBeforeWritingAnything) {
       // every walk and export at them.
       {"a class ID of blanks only", [](QGDataBase& d) { LedgerTest::DefineLedger(&d, u"  "); }},
       {"a class ID ending in a tab", [](QGDataBase& d) { LedgerTest::DefineLedger(&d, u"K\t"); }},
-      {"a column name ending in a blank",
-       [](QGDataBase& d) {
-         LedgerTest::DefineLedger(&d, u"K");
-         d.AddColumn(u"NOTE ", ColumnType::String, 4);
-       }},
-      {"two column names that differ by a trailing tab",
-       [](QGDataBase& d) {
-         LedgerTest::DefineLedger(&d, u"K");
-         d.AddColumn(u"MEMO\t", ColumnType::String, 4);
-       }},
-      {"a string column longer than a definition is read with",
-       [](QGDataBase& d) {
-         LedgerTest::DefineLedger(&d, u"K");
-         d.AddColumn(u"LONG", ColumnType::String, 65536);
-       }},
-      {"a binary column longer than a definition is read with",
-       [](QGDataBase& d) {
-         LedgerTest::DefineLedger(&d, u"K");
-         d.AddColumn(u"LONG", ColumnType::Binary, 70000);
-       }},
-      // What no table could be made of: a table keeps a number in at most 20 characters.
-      {"a number of 12 digits and 7 decimals",
-       [](QGDataBase& d) {
-         LedgerTest::DefineLedger(&d, u"K");
-         d.AddColumn(u"WIDE", ColumnType::Numeric, 12, 7);
-       }},
-      {"a number of 20 digits",
-       [](QGDataBase& d) {
-         LedgerTest::DefineLedger(&d, u"K");
-         d.AddColumn(u"WIDE", ColumnType::Numeric, 20, 0);
-       }},
-      {"a number of the most digits an int holds",
-       [](QGDataBase& d) {
-         LedgerTest::DefineLedger(&d, u"K");
-         d.AddColumn(u"WIDE", ColumnType::Numeric, 2147483647, 0);
-       }},
-      {"a number of the most decimals an int holds",
-       [](QGDataBase& d) {
-         LedgerTest::DefineLedger(&d, u"K");
-         d.AddColumn(u"WIDE", ColumnType::Numeric, 1, 2147483647);
-       }},
   };
   for (const auto& c : cases) {
     c.edit(db);
+    EXPECT_EQ(db.WriteDDF(), QzAccess::Failed) << c.what;
+    EXPECT_EQ(rows(), before) << c.what;
+  }
+  // The ledger with one column more: its length, or a number's digits and decimals.
+  const struct {
+    const char* what;
+    const char16_t* name;
+    ColumnType type;
+    int32_t length, decimals;
+  } columns[] = {
+      {"a column name ending in a blank", u"NOTE ", ColumnType::String, 4, 0},
+      {"two column names that differ by a trailing tab", u"MEMO\t", ColumnType::String, 4, 0},
+      {"a string column longer than a definition is read with", u"LONG", ColumnType::String, 65536,
+       0},
+      {"a binary column longer than a definition is read with", u"LONG", ColumnType::Binary, 70000,
+       0},
+      // What no table could be made of: a table keeps a number in at most 20 characters.
+      {"a number of 12 digits and 7 decimals", u"WIDE", ColumnType::Numeric, 12, 7},
+      {"a number of 20 digits", u"WIDE", ColumnType::Numeric, 20, 0},
+      {"a number of the most digits an int holds", u"WIDE", ColumnType::Numeric, 2147483647, 0},
+      {"a number of the most decimals an int holds", u"WIDE", ColumnType::Numeric, 1, 2147483647},
+  };
+  for (const auto& c : columns) {
+    LedgerTest::DefineLedger(&db, u"K");
+    if (c.type == ColumnType::Numeric) {
+      db.AddColumn(c.name, c.type, c.length, c.decimals);
+    } else {
+      db.AddColumn(c.name, c.type, c.length);
+    }
     EXPECT_EQ(db.WriteDDF(), QzAccess::Failed) << c.what;
     EXPECT_EQ(rows(), before) << c.what;
   }
