@@ -362,6 +362,31 @@ TEST_F(LedgerTest, ADefinitionIsWrittenWhereOnlyTheCatalogueMayBeWritten) {
   fs::permissions(dir_.path(), fs::perms::owner_all);
 }
 
+// A second process that makes `change` on the catalogue of `engine`, running `at_call` just
+// before its nth file operation. It ends at once, without closing anything, with 0 when the
+// change succeeded, 1 when it failed and 3 when it could not connect.
+platform::os::ChildProcess ChangeInChild(const TestDir& engine, uint64_t n,
+                                         const std::function<void()>& at_call,
+                                         const std::function<QzAccess(QGDataBase&)>& change) {
+  return platform::os::ChildProcess::Fork([&] {
+    QzZWConnector theirs(testing::Wide(engine.path()));
+    if (theirs.Open() != QzAccess::Success) return 3;
+    QGDataBase catalogue(&theirs);
+    platform::os::faults::RunAtCall(n, at_call);
+    platform::os::ExitAtOnce(change(catalogue) == QzAccess::Success ? 0 : 1);
+  });
+}
+
+// A second process that writes the ledger's definition as class K in `engine`, running
+// `at_call` just before its nth file operation (ChangeInChild).
+platform::os::ChildProcess WriteKInChild(const TestDir& engine, uint64_t n,
+                                         const std::function<void()>& at_call) {
+  return ChangeInChild(engine, n, at_call, [](QGDataBase& catalogue) {
+    LedgerTest::DefineLedger(&catalogue, u"K");
+    return catalogue.WriteDDF();
+  });
+}
+
 // A definition whose writer is killed at any of its file operations is read whole or not at
 // all by the next user: a writer killed once its rows are noted has its definition finished.
 TEST_F(LedgerTest, AWriteDDFKilledHalfWayLeavesNoPartOfTheDefinition) {
@@ -370,15 +395,7 @@ TEST_F(LedgerTest, AWriteDDFKilledHalfWayLeavesNoPartOfTheDefinition) {
     SCOPED_TRACE(n);
     TestDir run;
     std::filesystem::copy(dir_.path(), run.path(), std::filesystem::copy_options::recursive);
-    platform::os::ChildProcess child = platform::os::ChildProcess::Fork([&] {
-      QzZWConnector mine(testing::Wide(run.path()));
-      if (mine.Open() != QzAccess::Success) return 3;
-      QGDataBase catalogue(&mine);
-      LedgerTest::DefineLedger(&catalogue, u"K");
-      platform::os::faults::RunAtCall(n, [] { platform::os::ExitAtOnce(0); });
-      catalogue.WriteDDF();
-      platform::os::ExitAtOnce(4);  // not stopped
-    });
+    platform::os::ChildProcess child = WriteKInChild(run, n, [] { platform::os::ExitAtOnce(9); });
     const platform::os::ExitStatus status = child.Wait();
     ASSERT_TRUE(status.exited) << status.Describe();
     ASSERT_NE(status.code, 3);
@@ -394,7 +411,7 @@ TEST_F(LedgerTest, AWriteDDFKilledHalfWayLeavesNoPartOfTheDefinition) {
     }
     EXPECT_EQ(db.GetCurrentDDF().ColumnList.size(), 7u);
     EXPECT_EQ(db.GetCurrentDDF().KeyList.size(), 2u);
-    if (status.code == 4 || HasFailure()) break;
+    if (status.code != 9 || HasFailure()) break;  // not stopped: the write went through
   }
 }
 
@@ -412,21 +429,6 @@ bool HeaderOfKAlone(const TestDir& engine) {
     if (row.compare(0, key.size(), key) == 0) return true;
   }
   return false;
-}
-
-// A second process that writes the ledger's definition as class K in `engine`, running
-// `at_call` just before its nth file operation. It ends at once, without closing anything, with
-// 0 when the write succeeded, 1 when it failed and 3 when it could not connect.
-platform::os::ChildProcess WriteKInChild(const TestDir& engine, uint64_t n,
-                                         const std::function<void()>& at_call) {
-  return platform::os::ChildProcess::Fork([&] {
-    QzZWConnector theirs(testing::Wide(engine.path()));
-    if (theirs.Open() != QzAccess::Success) return 3;
-    QGDataBase catalogue(&theirs);
-    LedgerTest::DefineLedger(&catalogue, u"K");
-    platform::os::faults::RunAtCall(n, at_call);
-    platform::os::ExitAtOnce(catalogue.WriteDDF() == QzAccess::Success ? 0 : 1);
-  });
 }
 
 // True while a change of a catalogue table is under way (its index's change counter, bytes 8-11
@@ -606,14 +608,9 @@ TEST_F(LedgerTest, ADeleteDDFKilledHalfWayLeavesTheClassWholeOrFree) {
     SCOPED_TRACE(n);
     TestDir run;
     std::filesystem::copy(dir_.path(), run.path(), std::filesystem::copy_options::recursive);
-    platform::os::ChildProcess child = platform::os::ChildProcess::Fork([&] {
-      QzZWConnector theirs(testing::Wide(run.path()));
-      if (theirs.Open() != QzAccess::Success) return 3;
-      QGDataBase catalogue(&theirs);
-      platform::os::faults::RunAtCall(n, [] { platform::os::ExitAtOnce(0); });
-      catalogue.DeleteDDF(u"K");
-      platform::os::ExitAtOnce(4);  // not stopped
-    });
+    platform::os::ChildProcess child = ChangeInChild(
+        run, n, [] { platform::os::ExitAtOnce(9); },
+        [](QGDataBase& catalogue) { return catalogue.DeleteDDF(u"K"); });
     const platform::os::ExitStatus status = child.Wait();
     ASSERT_TRUE(status.exited) << status.Describe();
     ASSERT_NE(status.code, 3);
@@ -629,7 +626,7 @@ TEST_F(LedgerTest, ADeleteDDFKilledHalfWayLeavesTheClassWholeOrFree) {
     EXPECT_EQ(db.GetCurrentDDF().KeyList.size(), 2u);
     again.Close();
     EXPECT_EQ(DefinitionRows(run), rows);
-    if (status.code == 4 || HasFailure()) break;
+    if (status.code != 9 || HasFailure()) break;  // not stopped: the deletion went through
   }
 }
 
