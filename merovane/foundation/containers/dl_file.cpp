@@ -2,7 +2,9 @@
 //
 // The reader checks the whole image before it adds anything: every item must lie inside the
 // file, with a key that ends in its terminator and holds no other, and a data block of at
-// least one byte. The size at offset 0 and the zero areas are not looked at.
+// least one byte, and the items must end where the size at offset 0 puts the trailer, so that
+// a damaged count or size cannot drop items unseen. The zero areas are not looked at, and a
+// file cut short in its trailer still reads.
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -45,7 +47,7 @@ struct FileItem {
 
 bool ParseImage(std::span<const std::byte> image, std::vector<FileItem>* items) {
   platform::os::ByteReader reader(image);
-  reader.Skip(4);
+  const uint32_t total = reader.U32();
   if (reader.U32() != kMagic1 || reader.U32() != kMagic2) return false;
   reader.Seek(36);
   reader.Seek(reader.U32());
@@ -65,7 +67,7 @@ bool ParseImage(std::span<const std::byte> image, std::vector<FileItem>* items) 
     if (std::memchr(item.key, 0, key_size) != item.key + key_size - 1) return false;
     items->push_back(item);
   }
-  return true;
+  return reader.offset() + kTrailerSize == total;
 }
 
 // dlReadFile's work: the list must be empty.

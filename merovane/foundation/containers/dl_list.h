@@ -79,8 +79,8 @@ bool dlDestroy(LPMEM* lpMem, void* hDL);
 //       with the terminator, data size (4), the data
 //   and 96 zero bytes at the end.
 // Writing replaces the file whole (the old content or the new, never neither). Reading loads
-// the items into an empty list; a file whose items do not lie whole inside it gives false and
-// adds nothing.
+// the items into an empty list; a file whose items do not lie whole inside it, or do not end 96
+// bytes before the total size it records, gives false and adds nothing.
 bool dlWriteFile(LPMEM* lpMem, void* hDL, const char* pFileName);
 bool dlReadFile(LPMEM* lpMem, void* hDL, const char* pFileName);
 bool dlDestroyFile(const char* pFileName);

@@ -254,6 +254,8 @@ TEST_F(DlFile, DamagedFilesAreRefusedWhole) {
       {"second magic", patched(8, 1000)},
       {"count offset beyond the file", patched(36, 0xFFFFFFF0)},
       {"count beyond the file", patched(40, 0x7FFFFFFF)},
+      {"count below the items the file holds", patched(40, 1)},
+      {"size that the items do not fill", patched(0, static_cast<uint32_t>(good.size() + 1))},
       {"key longer than the file", patched(first_key_size, 0xFFFFFFFF)},
       {"key without its terminator", patched(first_key_size, 3)},
       {"empty key", patched(first_key_size, 0)},
