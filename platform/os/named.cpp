@@ -1,6 +1,7 @@
 // The shared block of a named object lives in a shared-memory file of its own, whose life the
 // holder locks of holders.h order: the handle that finds itself alone makes the block anew,
-// whatever an earlier holder left there, and the last handle to close removes the file.
+// whatever an earlier holder left there, or removes the file when it cannot; the last handle
+// to close removes it too.
 #include "platform/os/named.h"
 
 #include <fcntl.h>
@@ -187,12 +188,18 @@ Error NamedObject::Attach(std::string_view name, Kind kind, int32_t count, int32
     return error;
   const int fd = entry.fd();
   const bool alone = entry.alone();
+  // An object that nobody else holds and that could not be started takes its name with it, so
+  // that a failure leaves nothing behind in the shared-memory namespace.
+  const auto fail = [&entry, alone](Error error) {
+    if (alone) entry.Remove();
+    return error;
+  };
   if (alone) {
-    if (const Error error = MakeBlockRoom(fd)) return error;
+    if (const Error error = MakeBlockRoom(fd)) return fail(error);
   }
   if (!alone && static_cast<size_t>(entry.status().st_size) < sizeof(Block)) return EINVAL;
   void* memory = mmap(nullptr, sizeof(Block), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (memory == MAP_FAILED) return errno;
+  if (memory == MAP_FAILED) return fail(errno);
   auto* block = static_cast<Block*>(memory);
   if (alone) {
     InitBlock(block, static_cast<uint32_t>(kind), count, maximum, manual);
@@ -202,7 +209,7 @@ Error NamedObject::Attach(std::string_view name, Kind kind, int32_t count, int32
   }
   if (const Error error = entry.Hold()) {
     munmap(memory, sizeof(Block));
-    return error;
+    return fail(error);
   }
   block_ = block;
   fd_ = entry.Finish();

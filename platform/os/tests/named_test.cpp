@@ -150,7 +150,11 @@ TEST(NamedObject, AFullSharedMemoryFileSystemIsAnErrorNotASignal) {
         return kCannotMount;
       if (FillFileSystem("/dev/shm/filler", 0) != kOk) return 2;
       if (c.make(UniqueName(c.what)) != ENOSPC) return 3;
-      // Once there is room, the name makes a sound object: the failure left nothing behind.
+      // The failure left nothing behind, not even the name: once there is room, the name makes
+      // a sound object.
+      std::vector<std::string> names;
+      if (ListDirectory("/dev/shm", &names) != kOk || names != std::vector<std::string>{"filler"})
+        return 6;
       if (Remove("/dev/shm/filler") != kOk) return 4;
       return c.make(UniqueName(c.what)) == kOk ? 0 : 5;
     });
