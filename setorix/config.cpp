@@ -33,8 +33,13 @@ std::string Cut(std::string text, size_t limit) {
   return text;
 }
 
+// Upper-cases the letters that are characters of their own: the second byte of a two-byte
+// character may look like a small letter, and changing it would make another character.
 std::string Upper(std::string text) {
-  StrUpper(text.data());
+  for (size_t i = 0; i < text.size(); i += os::cp950::CharacterLength(text, i)) {
+    if (os::cp950::CharacterLength(text, i) == 1 && text[i] >= 'a' && text[i] <= 'z')
+      text[i] = static_cast<char>(text[i] - 'a' + 'A');
+  }
   return text;
 }
 

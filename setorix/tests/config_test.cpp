@@ -207,6 +207,26 @@ TEST_F(EditorTest, AValueCannotAddLines) {
   EXPECT_EQ(saved.find("\nVersion=X"), std::string::npos);
 }
 
+// The values that the load upper-cases keep their two-byte characters: a second byte that
+// looks like a small letter (\xA5\x61) is part of its character, and only letters of their
+// own change.
+TEST_F(EditorTest, UpperCasingKeepsTwoByteCharacters) {
+  Start(
+      "[Main]\nExternal Local IP Address=10.0.0.1\nExternal Port Number=6200\n[SQL Info]\n"
+      "ServerName=S\nCollate=\xA5\x61x\nQuery Hint=\xA5\x61 hint\nOptimizer Mode=\xA5\x61\n"
+      "Optimizer Index Cost Adjust=1\xA5\x61z\n[Debug]\nLog File Save Path=/tmp\n");
+  EXPECT_EQ(EditText("ed_collate"), "\xA5\x61X");
+  EXPECT_EQ(EditText("Form1_ComboBox5"), "\xA5\x61 HINT");
+  EXPECT_EQ(EditText("Form1_ComboBox6"), "\xA5\x61");
+  EXPECT_EQ(Text("Form1_EditBox14"), "1\xA5\x61Z");
+  Press("save");
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Save Configuration File Completed"});
+  const std::string saved = ReadFile(dir_ / "yelt.cfg");
+  for (const char* line : {"Collate=\xA5\x61X\n", "Query Hint=\xA5\x61 HINT\n",
+                           "Optimizer Mode=\xA5\x61\n", "Optimizer Index Cost Adjust=1\xA5\x61Z\n"})
+    EXPECT_NE(saved.find(line), std::string::npos) << line;
+}
+
 // A text longer than its key holds is refused with a message instead of being saved cut; one
 // that just fits is saved whole. A two-byte character at the limit counts with both its bytes.
 TEST_F(EditorTest, ATextLongerThanItsKeyHoldsIsRefusedNotCut) {
