@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <map>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "platform/crypto/crypto.h"
 #include "platform/forms/form_library.h"
 #include "platform/os/codepage.h"
 #include "platform/os/file.h"
@@ -394,11 +397,14 @@ bool WriteCredentialsOrWarn() {
   return false;
 }
 
-// What a save of the form would write: the file, then the login, each behind a zero byte.
+// What a save of the form would write (the file, then the login, each behind a zero byte), as
+// its digest: the password is part of it, and what is kept lives as long as the process.
 std::string Snapshot(const Writer& file) {
   std::string snapshot = file.Text();
   for (const char* box : {"ed_user_nam", "ed_pasword"}) snapshot += '\0' + Text(box);
-  return snapshot;
+  const platform::crypto::Md5Digest digest = platform::crypto::Md5(
+      std::span(reinterpret_cast<const uint8_t*>(snapshot.data()), snapshot.size()));
+  return std::string(digest.begin(), digest.end());
 }
 
 }  // namespace

@@ -48,8 +48,8 @@ struct Editor {
   std::unordered_map<std::string, int> controls;  // looked up once at start
 
   bool configSaved = false;  // set by a completed save; what the window returns
-  // What the last completed save wrote (the file and the login), so that leaving can tell
-  // whether the form was changed since.
+  // The digest of what the last completed save wrote (the file and the login), so that leaving
+  // can tell whether the form was changed since; never the texts, which hold the password.
   std::string savedForm;
   bool singleMachine = true;  // machine type "ALL"
   // yelt.pwd was there when the form was loaded but could not be read (its key file missing,

@@ -130,6 +130,23 @@ TEST_F(EditorTest, StoresTheLoginAndLoadsItBack) {
   EXPECT_EQ(Text("ed_pasword"), "\xA4\xA4 secret");
 }
 
+// What the editor keeps of a save, to tell later whether the form changed, does not hold the
+// password: it outlives the window, for as long as the process runs.
+TEST_F(EditorTest, ThePasswordDoesNotOutliveTheWindow) {
+  StartWithFixture("full.cfg");
+  SetText("ed_user_nam", "sa");
+  SetText("ed_pasword", "Pa55-w0rd-kept-apart");
+  Press("save");
+  EXPECT_TRUE(Close());
+  EXPECT_EQ(TheEditor().savedForm.find("Pa55-w0rd-kept-apart"), std::string::npos);
+  // It still tells an unchanged form from a changed one.
+  Start(nullptr);
+  boxes_.clear();
+  Press("exit");
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(Close());
+}
+
 // A stored login that the load cannot read (its key file gone) is not replaced by the empty boxes;
 // one typed in replaces it.
 TEST_F(EditorTest, AStoredLoginThatCannotBeReadIsKeptUntilOneIsTyped) {
