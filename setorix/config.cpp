@@ -1,7 +1,9 @@
 #include "setorix/config.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -407,14 +409,50 @@ std::string Snapshot(const Writer& file) {
   return std::string(digest.begin(), digest.end());
 }
 
+// yelt.pwd as it stood before a save, for a save that writes it and then fails to write
+// yelt.cfg: putting it back leaves both files as they were. A file that cannot be read back
+// whole, or one longer than the format, stays as the save made it.
+class CredentialsBackup {
+ public:
+  CredentialsBackup() : unread_(TheEditor().credentialsUnread) {
+    os::File file;
+    const os::Error error = os::File::Open(path_, os::OpenMode::kRead, &file);
+    uint64_t size = 0;
+    if (error == ENOENT) {
+      state_ = State::kAbsent;
+    } else if (error == os::kOk && file.Size(&size) == os::kOk && size <= kFileSize) {
+      bytes_.resize(static_cast<size_t>(size));
+      if (file.ReadExactAt(0, bytes_) == os::kOk) state_ = State::kRead;
+    }
+  }
+
+  void Restore() const {
+    if (state_ == State::kUnknown) return;
+    if (state_ == State::kRead)
+      os::ReplaceFile(path_, bytes_, 0600);
+    else
+      os::Remove(path_);
+    TheEditor().credentialsUnread = unread_;
+  }
+
+ private:
+  enum class State { kUnknown, kAbsent, kRead };
+  const std::string path_ = os::NativePath(std::u16string_view(kCredentialsFile));
+  State state_ = State::kUnknown;
+  std::vector<std::byte> bytes_;
+  bool unread_;
+};
+
 }  // namespace
 
 bool SaveConfig() {
   char path[4096];
   if (!GetConfigPath(path, sizeof path, "yelt.cfg")) return false;
+  const CredentialsBackup credentials;
   Writer file;
   if (!ComposeConfig(file, true, WriteCredentialsOrWarn)) return false;
   if (!file.Commit(path)) {
+    credentials.Restore();
     Warn("Save Configure File Fail!\nPlease check the \"yelt.cfg\" file Properties!",
          "Tormel - Error");
     return false;

@@ -17,7 +17,7 @@ void LoadAgentConfig(const std::string& path);
 
 // Writes the form back to yelt.cfg, replacing the file in one step, and the credentials to
 // yelt.pwd in the current folder. True when both were written; on a failure its message has
-// been shown and that file is as it was.
+// been shown and both files are as they were.
 bool SaveConfig();
 // True unless the form holds what the last completed save wrote.
 bool FormChangedSinceSave();

@@ -226,12 +226,8 @@ bool CheckConfig() {
   // The save would cut these: the file would keep less than the form shows.
   for (const TooLongText& text : TextsTooLong())
     run.Fail((text.key + " is longer than " + std::to_string(text.limit) + " bytes!").c_str());
-  // The credentials are stored only for a form that passed, so that a refused save keeps the
-  // ones stored before.
-  if (run.passed && !WriteCredentials())
-    run.Fail(
-        "Save User Login Name and Password Fail!\nPlease check the \"yelt.pwd\" file "
-        "Properties!");
+  // The credentials are stored by the save that follows a form that passed, so that a refused
+  // or failed save keeps the ones stored before.
   return run.passed;
 }
 

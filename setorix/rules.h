@@ -24,8 +24,9 @@ void ApplyDebugMode();
 // for.
 void FollowLogBoxes();
 
-// Runs every check, showing a message for each fault, and then, when all passed, writes the
-// credentials file. True when everything passed.
+// Runs every check, showing a message for each fault. True when everything passed. The
+// credentials file is written by the save (SaveConfig), which can put it back when the rest
+// of the save fails.
 bool CheckConfig();
 
 }  // namespace setorix

@@ -191,6 +191,36 @@ TEST_F(EditorTest, AConfigurationFileThatCannotBeWrittenIsReportedAndKept) {
   EXPECT_FALSE(WindowClosed());
 }
 
+// A save that cannot write yelt.cfg changes no login either: yelt.pwd is as it was, or still
+// absent.
+TEST_F(EditorTest, AFailedSaveKeepsTheStoredCredentials) {
+  StartWithFixture("full.cfg");
+  const std::string config = dir_ / "yelt.cfg", credentials = dir_ / "yelt.pwd";
+  SetText("ed_user_nam", "sa");
+  SetText("ed_pasword", "old");
+  std::remove(config.c_str());
+  ASSERT_EQ(mkdir(config.c_str(), 0755), 0);  // a folder in its place cannot be replaced
+  Press("save");
+  EXPECT_FALSE(TheEditor().configSaved);
+  EXPECT_FALSE(std::filesystem::exists(credentials));
+
+  ASSERT_TRUE(std::filesystem::remove(config));
+  Press("save");
+  ASSERT_TRUE(TheEditor().configSaved);
+  const std::string stored = ReadFile(credentials);
+  TheEditor().configSaved = false;
+  SetText("ed_pasword", "new");
+  std::remove(config.c_str());
+  ASSERT_EQ(mkdir(config.c_str(), 0755), 0);
+  boxes_.clear();
+  Press("save");
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{
+                            "Save Configure File Fail!\nPlease check the \"yelt.cfg\" file "
+                            "Properties!"});
+  EXPECT_FALSE(TheEditor().configSaved);
+  EXPECT_TRUE(ReadFile(credentials) == stored);  // compared whole, not printed
+}
+
 TEST_F(EditorTest, ACredentialsFileThatCannotBeWrittenStopsTheSave) {
   StartWithFixture("full.cfg");
   ASSERT_EQ(mkdir((dir_ / "yelt.pwd").c_str(), 0755), 0);
