@@ -216,7 +216,8 @@ class CodeBaseTB {
   // A row reached by a move is checked, once its lock is granted, as a row found by the key
   // that the selected order gave it when read (when that order refuses duplicates): one whose
   // slot holds another row by then gives 3, also for an overwrite or delete, and is not
-  // touched; the row then counts as found by that key.
+  // touched; the row then counts as found by that key. In a view, so does a row that no
+  // longer satisfies the view's criteria once locked.
   int32_t LockCurrentRecord(bool bTurnOffAutoUnlock);
   int32_t UnlockCurrentRecord(bool bTurnOnAutoUnlock);
 

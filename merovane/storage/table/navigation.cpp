@@ -115,6 +115,9 @@ int32_t CodeBaseTB::FindRec(const char* pKey, int32_t lKeyLen) {
 
 bool CodeBaseTB::LockedRowStillFound() {
   if (d4deleted(data_)) return false;
+  // The lock read the row again: one that another user has since taken out of the view's query
+  // is no longer a row of the view, whatever its key.
+  if (!Passes()) return false;
   const uint32_t recno = d4recNoLow(data_);
   if (found_recno_ == 0 || found_recno_ != recno) return true;
   // The row is locked now, so what the seek finds stays so until the lock goes.
