@@ -1,6 +1,7 @@
 // DataTable: keyed reads, writes and record locks.
 #include "api/data_table_state.h"
 #include "api/record_codec.h"
+#include "storage/table/lock_settings.h"
 
 namespace merovane {
 
@@ -245,6 +246,8 @@ static QzAccess ChangeByKey1(DataTable::State& s, bool rewrite) {
     } else if (built != QzAccess::Success) {
       s.status = built;
     } else {
+      // The row is held for this change alone, and given back before the call returns.
+      const ShortLocks short_locks(s.tb->GetDATA4());
       s.status = FindAndLock(s, 1);  // leaves the work area, and so the record built, alone
       if (s.status == QzAccess::Success) {
         int code = rewrite ? s.tb->WriteRec(reinterpret_cast<const char*>(s.raw.data()),

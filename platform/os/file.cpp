@@ -164,6 +164,17 @@ Error File::Unlock(uint64_t offset, uint64_t length) {
   return RangeLock(fd_, F_OFD_SETLK, F_UNLCK, offset, length);
 }
 
+Error File::HeldByAnother(uint64_t offset, uint64_t length, bool* held) {
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(offset);
+  lock.l_len = static_cast<off_t>(length);
+  const Error error = Checked([&] { return fcntl(fd_, F_OFD_GETLK, &lock); });
+  if (error == kOk) *held = lock.l_type != F_UNLCK;
+  return error;
+}
+
 Error File::LockWhole() {
   return Checked([&] { return flock(fd_, LOCK_EX); });
 }

@@ -68,6 +68,8 @@ class File {
   Error TryLock(uint64_t offset, uint64_t length, LockKind kind);
   Error Lock(uint64_t offset, uint64_t length, LockKind kind);
   Error Unlock(uint64_t offset, uint64_t length);
+  // Whether another File holds a lock anywhere in the range.
+  Error HeldByAnother(uint64_t offset, uint64_t length, bool* held);
   // A lock on the whole file, or a directory opened with kRead, that waits for its holder: two
   // Files conflict as two processes do.
   Error LockWhole();

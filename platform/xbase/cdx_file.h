@@ -71,6 +71,8 @@ class IndexFile {
   // The writers' latch word, in the mapped header; taken again after anything that may map
   // the file anew.
   uint32_t* LatchWord() { return reinterpret_cast<uint32_t*>(file_.data() + 56); }
+  // The number of row and table locks held on the table, counted under the latch.
+  uint32_t* LockCountWord() { return reinterpret_cast<uint32_t*>(file_.data() + 60); }
 
   // A block at a byte offset, or null when the offset is not a block of the file.
   const std::byte* Block(uint32_t offset) {

@@ -202,6 +202,12 @@ int d4unlockRecord(DATA4* data, uint32_t recno);
 int d4unlock(DATA4* data);  // writes a changed record, then releases the table's locks
 // 1 when the table holds the row's lock, by itself or under its table lock; else 0.
 int d4lockTest(DATA4* data, uint32_t recno);
+// Short locks: while on, a row lock that the table takes (d4lock, an append's, a write's) is
+// meant for the one change under way, and the row is unlocked before the table does anything
+// else. When no lock is held on the table anywhere, such a row is held through the writers'
+// latch, without a system call, and so keeps every other writer waiting until it is unlocked.
+// Switching them off unlocks every row so held. Gives the setting before, 1 or 0.
+int d4shortLocks(DATA4* data, int on);
 
 // Changes. A changed record buffer is written by the next move, d4skip(data, 0), d4unlock,
 // d4unlockRecord of its row, d4flush or d4close; a duplicate key in a unique tag refuses the

@@ -87,6 +87,7 @@ struct TagChange {
 class RowLockSet {
  public:
   size_t count(uint32_t recno) const { return rows_.count(recno); }
+  size_t size() const { return rows_.size(); }
   bool empty() const { return rows_.empty(); }
   void insert(uint32_t recno) {
     if (spare_.empty()) {
@@ -139,9 +140,15 @@ struct DATA4St {
   bool bof = true;
   bool changed = false;
   bool appending = false;
-  RowLockSet locks;
+  RowLockSet locks;  // every row held, by a lock of its own or through the latch
   bool table_locked = false;
   uint32_t latch_slot = 0;  // this table's slot for the latch of its index (TakeLatchSlot)
+  // How many Latch objects and rows held through the latch hold it now; the word is taken by
+  // the first and given back by the last.
+  uint32_t latch_depth = 0;
+  std::vector<uint32_t> latched_rows;  // rows held through the latch, without a lock of their own
+  bool short_locks = false;            // d4shortLocks
+  int64_t lock_count_check_due = 0;    // when a stale lock count may be checked again
   WriteScratch scratch;
 };
 
@@ -188,9 +195,26 @@ int ReadStable(DATA4St* data, Read read);
 
 // Record locks.
 int LockRecord(DATA4St* data, uint32_t recno, bool release_others);
+int TryRecord(DATA4St* data, uint32_t recno);      // one try: 0, or the errno value
+int ReleaseRecord(DATA4St* data, uint32_t recno);  // however it is held
 int UnlockAll(DATA4St* data);
 bool HoldsRecord(DATA4St* data, uint32_t recno);
 int Release(DATA4St* data, uint64_t offset, uint64_t length);  // unlocks, trying again
+
+// Marks the locks taken while it lives as short: held for the change under way only.
+class ShortLockScope {
+ public:
+  explicit ShortLockScope(DATA4St* data) : data_(data), saved_(data->short_locks) {
+    data->short_locks = true;
+  }
+  ~ShortLockScope() { data_->short_locks = saved_; }
+  ShortLockScope(const ShortLockScope&) = delete;
+  ShortLockScope& operator=(const ShortLockScope&) = delete;
+
+ private:
+  DATA4St* data_;
+  bool saved_;
+};
 
 }  // namespace platform::xbase
 

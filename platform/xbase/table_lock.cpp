@@ -14,10 +14,19 @@
 // next holder that a change needs repair, as with any latch.
 //
 // A table without an index latches with an exclusive lock on kLatchByte.
+//
+// Row and table locks of a table with an index are counted in its header (bytes 60-63): each
+// is taken and counted, or given back and uncounted, under the latch. So a holder of the latch
+// that finds the count at its own locks knows that nobody else holds or is taking one, nor can
+// until it lets the latch go, and a short lock (d4shortLocks) holds its row through the latch
+// alone, with no system call. A process that dies holding locks leaves the count too high,
+// which only costs the short locks their speed: now and then a holder asks the locks
+// themselves and puts the count right.
 #include <linux/futex.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -116,20 +125,123 @@ void GiveBackLatchWord(DATA4St* data) {
   if ((__atomic_exchange_n(word, 0, __ATOMIC_RELEASE) & kWaiters) != 0) Wake(word, 1);
 }
 
-// Tries a lock as often as the context says, waiting a little between tries.
-int TryOften(DATA4St* data, uint64_t offset, uint64_t length) {
+// How many repairs one shared open waits out before it gives up on a table held alone.
+constexpr int kRepairWaits = 8;
+
+// How long a table waits before it asks again whether a lock count above its own is stale.
+constexpr int64_t kCountCheckNs = 100'000'000;
+
+bool EnterLatch(DATA4St* data) {
+  if (data->latch_depth > 0) {
+    ++data->latch_depth;
+    return true;
+  }
+  if (data->cdx != nullptr)
+    TakeLatchWord(data);
+  else if (data->dbf.file().Lock(kLatchByte, 1, LockKind::kExclusive) != 0)
+    return false;
+  data->latch_depth = 1;
+  return true;
+}
+
+void LeaveLatch(DATA4St* data) {
+  if (--data->latch_depth > 0) return;
+  if (data->cdx != nullptr)
+    GiveBackLatchWord(data);
+  else
+    Release(data, kLatchByte, 1);
+}
+
+// The locks this table holds by system call.
+uint32_t OwnLocks(const DATA4St* data) {
+  return static_cast<uint32_t>(data->locks.size() - data->latched_rows.size()) +
+         (data->table_locked ? 1 : 0);
+}
+
+// Under the latch: whether nobody but this table holds a row or table lock. A count above its
+// own may have been left by a process that died; the locks are asked at most every
+// kCountCheckNs, since a live holder keeps the count up for as long as it holds.
+bool NobodyElseLocks(DATA4St* data) {
+  uint32_t* count = data->cdx->LockCountWord();
+  const uint32_t own = OwnLocks(data);
+  if (__atomic_load_n(count, __ATOMIC_RELAXED) == own) return true;
+  const int64_t now = platform::os::HighResolutionCount();
+  if (now < data->lock_count_check_due) return false;
+  data->lock_count_check_due =
+      now + kCountCheckNs * platform::os::HighResolutionFrequency() / 1'000'000'000;
+  bool held = true;
+  if (data->dbf.file().HeldByAnother(kRecordLocks, kTableLockLength, &held) != 0 || held)
+    return false;
+  __atomic_store_n(count, own, __ATOMIC_RELAXED);
+  return true;
+}
+
+void Count(DATA4St* data, bool up) {
+  uint32_t* count = data->cdx->LockCountWord();
+  const uint32_t now = __atomic_load_n(count, __ATOMIC_RELAXED);
+  if (up || now > 0) __atomic_store_n(count, up ? now + 1 : now - 1, __ATOMIC_RELAXED);
+}
+
+void Uncount(DATA4St* data) {
+  if (data->cdx == nullptr) return;
+  Latch latch(data);
+  Count(data, false);
+}
+
+// One try at a row or table lock by system call, counted: 0, or the errno value.
+int TryLockCounted(DATA4St* data, uint64_t offset, uint64_t length) {
+  if (data->cdx == nullptr) return data->dbf.file().TryLock(offset, length, LockKind::kExclusive);
+  Latch latch(data);
+  const int error = data->dbf.file().TryLock(offset, length, LockKind::kExclusive);
+  if (error == 0) Count(data, true);
+  return error;
+}
+
+int ReleaseCounted(DATA4St* data, uint64_t offset, uint64_t length) {
+  if (data->cdx == nullptr) return Release(data, offset, length);
+  Latch latch(data);
+  const int error = Release(data, offset, length);
+  if (error == 0) Count(data, false);
+  return error;
+}
+
+// A short lock of row `recno` through the latch, when nobody else holds a lock; false, with
+// nothing changed, otherwise.
+bool LatchRow(DATA4St* data, uint32_t recno) {
+  if (!data->short_locks || data->cdx == nullptr) return false;
+  EnterLatch(data);
+  if (!NobodyElseLocks(data)) {
+    LeaveLatch(data);
+    return false;
+  }
+  data->latched_rows.push_back(recno);
+  data->locks.insert(recno);
+  return true;
+}
+
+// Gives back a row held through the latch; false when it is not so held.
+bool UnlatchRow(DATA4St* data, uint32_t recno) {
+  std::vector<uint32_t>& rows = data->latched_rows;
+  const auto at = std::find(rows.begin(), rows.end(), recno);
+  if (at == rows.end()) return false;
+  rows.erase(at);
+  LeaveLatch(data);
+  return true;
+}
+
+// Tries a lock as often as the context says, waiting a little between tries: `recno`'s, or
+// with 0 the table's.
+int TryOften(DATA4St* data, uint32_t recno) {
   const int32_t attempts = data->code->lockAttempts;
   for (int32_t attempt = 1;; ++attempt) {
-    const int error = data->dbf.file().TryLock(offset, length, LockKind::kExclusive);
+    const int error =
+        recno != 0 ? TryRecord(data, recno) : TryLockCounted(data, kRecordLocks, kTableLockLength);
     if (error == 0) return 0;
     if (error != EAGAIN) return e4lock;
     if (attempts > 0 && attempt >= attempts) return r4locked;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
-
-// How many repairs one shared open waits out before it gives up on a table held alone.
-constexpr int kRepairWaits = 8;
 
 }  // namespace
 
@@ -183,37 +295,38 @@ bool LatchBusy(DATA4St* data) {
          (__atomic_load_n(data->cdx->LatchWord(), __ATOMIC_RELAXED) & kSlotMask) != 0;
 }
 
-Latch::Latch(DATA4St* data) : data_(data) {
-  if (data->cdx != nullptr) {
-    TakeLatchWord(data);
-    held_ = true;
-  } else {
-    held_ = data->dbf.file().Lock(kLatchByte, 1, LockKind::kExclusive) == 0;
-  }
-}
+Latch::Latch(DATA4St* data) : data_(data), held_(EnterLatch(data)) {}
 
 Latch::~Latch() {
-  if (!held_) return;
-  if (data_->cdx != nullptr)
-    GiveBackLatchWord(data_);
-  else
-    Release(data_, kLatchByte, 1);
+  if (held_) LeaveLatch(data_);
 }
 
 bool HoldsRecord(DATA4St* data, uint32_t recno) {
   return data->table_locked || data->locks.count(recno) != 0;
 }
 
+int TryRecord(DATA4St* data, uint32_t recno) {
+  if (LatchRow(data, recno)) return 0;
+  const int error = TryLockCounted(data, kRecordLocks + recno, 1);
+  if (error == 0) data->locks.insert(recno);
+  return error;
+}
+
+int ReleaseRecord(DATA4St* data, uint32_t recno) {
+  data->locks.erase(recno);
+  if (UnlatchRow(data, recno)) return 0;
+  return ReleaseCounted(data, kRecordLocks + recno, 1);
+}
+
 int UnlockAll(DATA4St* data) {
   int result = 0;
   if (data->table_locked) {
-    result = Release(data, kRecordLocks, kTableLockLength);
+    result = ReleaseCounted(data, kRecordLocks, kTableLockLength);
     data->table_locked = false;
   }
-  for (const uint32_t recno : data->locks) {
-    if (Release(data, kRecordLocks + recno, 1) != 0) result = e4lock;
+  while (!data->locks.empty()) {
+    if (ReleaseRecord(data, *data->locks.begin()) != 0) result = e4lock;
   }
-  data->locks.clear();
   return result;
 }
 
@@ -223,9 +336,7 @@ int LockRecord(DATA4St* data, uint32_t recno, bool release_others) {
     if (const int error = Flush(data)) return error;
     UnlockAll(data);
   }
-  if (const int result = TryOften(data, kRecordLocks + recno, 1)) return result;
-  data->locks.insert(recno);
-  return 0;
+  return TryOften(data, recno);
 }
 
 int d4lock(DATA4* data, uint32_t recno) {
@@ -240,10 +351,7 @@ int d4lock(DATA4* data, uint32_t recno) {
       ReadStable(data, [&](uint32_t) { return ReadRecord(data, recno, data->record.data()); });
   if (read == 0) return 0;
   // A lock call that fails leaves nothing held: a lock taken for it goes back.
-  if (!held_before) {
-    data->locks.erase(recno);
-    Release(data, kRecordLocks + recno, 1);
-  }
+  if (!held_before) ReleaseRecord(data, recno);
   return read < 0 ? Fail(data->code, read) : read;
 }
 
@@ -254,7 +362,7 @@ int d4lockAll(DATA4* data) {
     if (const int error = Flush(data)) return error;
     UnlockAll(data);
   }
-  const int result = TryOften(data, kRecordLocks, kTableLockLength);
+  const int result = TryOften(data, 0);
   if (result < 0) return Fail(data->code, result);
   if (result == 0) data->table_locked = true;
   return result;
@@ -270,11 +378,30 @@ int d4unlockRecord(DATA4* data, uint32_t recno) {
   // A change that cannot be written is dropped by the write, so the row goes all the same: kept,
   // it would keep every other user of the row waiting.
   const int flushed = recno == data->recno ? Flush(data) : 0;
-  if (data->locks.erase(recno) == 0) return flushed;
-  // The table lock covers the row's byte: releasing it would open a hole in the table's range.
-  if (data->table_locked) return flushed;
-  const int released = Release(data, kRecordLocks + recno, 1) == 0 ? 0 : Fail(data->code, e4lock);
+  if (data->locks.count(recno) == 0) return flushed;
+  if (data->table_locked) {
+    // The table lock covers the row's byte: releasing it would open a hole in the table's range.
+    // The row's lock goes on as part of the table's, and is counted so.
+    data->locks.erase(recno);
+    if (!UnlatchRow(data, recno)) Uncount(data);
+    return flushed;
+  }
+  const int released = ReleaseRecord(data, recno) == 0 ? 0 : Fail(data->code, e4lock);
   return flushed != 0 ? flushed : released;
+}
+
+int d4shortLocks(DATA4* data, int on) {
+  if (data == nullptr) return e4parm;
+  const int before = data->short_locks ? 1 : 0;
+  data->short_locks = on != 0;
+  if (on != 0) return before;
+  // A row still held through the latch: its change is written, and the latch given back.
+  while (!data->latched_rows.empty()) {
+    const uint32_t recno = data->latched_rows.back();
+    if (recno == data->recno) Flush(data);
+    ReleaseRecord(data, recno);
+  }
+  return before;
 }
 
 int d4unlock(DATA4* data) {

@@ -37,14 +37,9 @@ uint32_t ReusableRow(DATA4St* data, uint32_t count) {
       // A row this context holds on its own is in use here too; under a table lock the rest
       // are free to take.
       if (recno == 0 || recno > count || data->locks.count(recno) != 0) continue;
-      if (!data->table_locked && data->dbf.file().TryLock(kRecordLocks + recno, 1,
-                                                          platform::os::LockKind::kExclusive) != 0)
-        continue;
-      if (MarkedDeleted(data, recno)) {
-        if (!data->table_locked) data->locks.insert(recno);
-        return recno;
-      }
-      if (!data->table_locked) Release(data, kRecordLocks + recno, 1);
+      if (!data->table_locked && TryRecord(data, recno) != 0) continue;
+      if (MarkedDeleted(data, recno)) return recno;
+      if (!data->table_locked) ReleaseRecord(data, recno);
     }
     if (candidates.size() < limit) break;  // the tag holds no more
   }
@@ -129,17 +124,10 @@ int RowCommit::Run(uint32_t* recno_out) {
 // the steps under the latch read it all again. A free latch is taken at once: the work would
 // only be done twice.
 void RowCommit::PrepareOutsideLatch() {
-  if (!LatchBusy(data_)) return;
+  if (data_->latch_depth > 0 || !LatchBusy(data_)) return;
   // Leaf summaries that other writers' changes have made stale are dropped now, not under the
   // latch.
   cdx_->DropStaleSummaries();
-  // An append's deleted row is chosen and locked here, so that the latch is not held over a
-  // lock's system call. The row's lock keeps every other writer from it, and ChooseRow checks
-  // under the latch that it is still deleted.
-  if (append_ && data_->reuse != nullptr && !data_->table_locked) {
-    recno_ = ReusableRow(data_, RecordCount(data_));
-    took_lock_ = recno_ != 0;
-  }
   WarmLeaves();
 }
 
@@ -167,31 +155,20 @@ void RowCommit::WarmLeaves() {
 // An append takes a deleted row, or the next one past the count, locked for the change.
 int RowCommit::ChooseRow() {
   if (!append_) return 0;
-  if (took_lock_) {
-    // Taken before the latch: still deleted, unless a writer that died with it in flight has
-    // been finished meanwhile.
-    if (recno_ <= count_ && MarkedDeleted(data_, recno_)) return 0;
-    GiveBackRow();
-    took_lock_ = false;
-  }
   recno_ = data_->reuse != nullptr ? ReusableRow(data_, count_) : 0;
   took_lock_ = recno_ != 0 && !data_->table_locked;
   if (recno_ != 0) return 0;
   recno_ = count_ + 1;
   if (recno_ == 0) return e4data;  // 2^32 - 1 rows
   if (HoldsRecord(data_, recno_)) return 0;
-  const int error =
-      data_->dbf.file().TryLock(kRecordLocks + recno_, 1, platform::os::LockKind::kExclusive);
+  const int error = TryRecord(data_, recno_);
   if (error != 0) return error == EAGAIN ? r4locked : e4lock;
-  data_->locks.insert(recno_);
   took_lock_ = true;
   return 0;
 }
 
 void RowCommit::GiveBackRow() {
-  if (!took_lock_) return;
-  Release(data_, kRecordLocks + recno_, 1);
-  data_->locks.erase(recno_);
+  if (took_lock_) ReleaseRecord(data_, recno_);
 }
 
 int RowCommit::ReadOldImage() {
@@ -422,7 +399,8 @@ int Flush(DATA4St* data) {
   const uint32_t recno = data->recno;
   const bool self_locked = !HoldsRecord(data, recno);
   if (self_locked) {
-    // A lock taken here only for this write is released here too.
+    // A lock taken here only for this write is released here too: a short one.
+    const ShortLockScope short_lock(data);
     if (const int result = LockRecord(data, recno, false)) {
       ReadStable(data, [&](uint32_t) { return ReadRecord(data, recno, data->record.data()); });
       return result < 0 ? Fail(data->code, result) : result;
@@ -430,10 +408,7 @@ int Flush(DATA4St* data) {
   }
   uint32_t written = recno;
   const int result = Commit(data, false, &written);
-  if (self_locked) {
-    Release(data, kRecordLocks + recno, 1);
-    data->locks.erase(recno);
-  }
+  if (self_locked) ReleaseRecord(data, recno);
   if (result != 0) {
     // The change is dropped: the buffer shows the row as it stands.
     ReadStable(data, [&](uint32_t) { return ReadRecord(data, recno, data->record.data()); });

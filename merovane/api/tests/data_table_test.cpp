@@ -8,6 +8,7 @@
 
 #include "kestrion/type_converter.h"
 #include "ledger_fixture.h"
+#include "platform/os/faults.h"
 
 namespace merovane {
 namespace {
@@ -613,6 +614,28 @@ TEST_F(LedgerTest, LockedRecordsAreNotChangedByOthers) {
   EXPECT_EQ(b->Lock(), QzAccess::NotFound);
   EXPECT_EQ(b->Rewrite(), QzAccess::NotFound);
   EXPECT_EQ(a->RecordCount(), 1);
+}
+
+// A rewrite by key of a row that nobody holds makes no file operation: the row is held for the
+// change through the writers' latch alone, and a cursor on the ledger sees the change at once.
+TEST_F(LedgerTest, ARewriteOfARowNobodyHoldsMakesNoFileOperation) {
+  auto a = Open();
+  auto b = Open();
+  ASSERT_EQ(Post(*a, u"1", 1, 1, "1"), QzAccess::Success);
+  ASSERT_EQ(Post(*a, u"1", 1, 2, "2"), QzAccess::Success);
+  ASSERT_EQ(a->ReadFirst(), QzAccess::Success);
+  a->Set(u"AMOUNT", Decimal::Parse("3.25"));
+  platform::os::faults::FailNthCall(uint64_t{1} << 62);
+  EXPECT_EQ(a->Rewrite(), QzAccess::Success);
+  EXPECT_EQ(platform::os::faults::CallCount(), 0u);
+  platform::os::faults::Disarm();
+  ASSERT_EQ(b->ReadFirst(), QzAccess::Success);
+  EXPECT_EQ(b->GetDecimal(u"AMOUNT"), Decimal::Parse("3.25"));
+  // Held elsewhere, the row is refused as before.
+  ASSERT_EQ(b->Lock(), QzAccess::Success);
+  EXPECT_EQ(a->Rewrite(), QzAccess::Locked);
+  ASSERT_EQ(b->UnLock(), QzAccess::Success);
+  EXPECT_EQ(a->Rewrite(), QzAccess::Success);
 }
 
 // A rewrite right after a read by key changes the row that holds the key when the rewrite

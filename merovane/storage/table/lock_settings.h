@@ -49,4 +49,21 @@ class AutoUnlock {
   bool kept_ = false;
 };
 
+// Marks the table's row locks as short for a while (d4shortLocks): each is held for one change,
+// and unlocked before the table is used for anything else. Any still held go at the end.
+class ShortLocks {
+ public:
+  explicit ShortLocks(platform::xbase::DATA4* data)
+      : data_(data), saved_(data != nullptr ? platform::xbase::d4shortLocks(data, 1) : 0) {}
+  ~ShortLocks() {
+    if (data_ != nullptr) platform::xbase::d4shortLocks(data_, saved_);
+  }
+  ShortLocks(const ShortLocks&) = delete;
+  ShortLocks& operator=(const ShortLocks&) = delete;
+
+ private:
+  platform::xbase::DATA4* data_;
+  int saved_;
+};
+
 }  // namespace merovane

@@ -82,6 +82,7 @@ int32_t CodeBaseTB::WriteRec(const char* pRec, uint32_t ulLen, bool bIsAppend) {
   // The new row is locked for the append and released on its own; the table's other locks
   // stay.
   const LockAttempts attempts(code_, 3);
+  const ShortLocks short_locks(data_);
   code4unlockAutoSetDo(code_, 0);
   const int appended = d4append(data_);
   code4unlockAutoSetDo(code_, 1);

@@ -17,6 +17,7 @@ using namespace platform::xbase;
 int32_t CodeBaseTB::ChangeCurrentRowBy(const void* change, void (*make)(const void*)) {
   if (d4eof(data_)) return kTbNotFound;
   const uint32_t recno = d4recNoLow(data_);
+  const ShortLocks short_locks(data_);
   code4unlockAutoSetDo(code_, 0);
   // A row that this table already holds was checked when its lock was granted, and nobody else
   // can have changed it since; only one deleted meanwhile goes through the lock again.
