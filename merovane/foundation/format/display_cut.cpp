@@ -10,6 +10,7 @@
 #include "foundation/format/field_format.h"
 #include "foundation/format/month_names.h"
 #include "foundation/format/text_buffer.h"
+#include "platform/os/codepage.h"
 
 namespace merovane {
 namespace {
@@ -18,6 +19,7 @@ using format_internal::DigitValue;
 using format_internal::IsDigit;
 using format_internal::Padded;
 using format_internal::Store;
+using platform::os::cp950::CharacterLength;
 
 // The non-empty pieces of `text` between any of the `separators`.
 std::vector<std::string> Tokens(std::string_view text, std::string_view separators) {
@@ -251,11 +253,20 @@ bool OutAC_Mask(const char* source, char* buffer, int32_t buffer_size, const cha
   const std::string_view value(source);
   const std::string_view m(mask);
   if (buffer_size <= static_cast<int64_t>(value.size()) - GetMaskLen(mask)) return false;
+  // The shown text is walked with the mask, a character at a time: a literal passes over the
+  // same character in the text, an 'x' takes the text's character, one or two bytes.
   std::string text;
-  for (size_t i = 0; i < m.size() && i < value.size(); ++i) {
-    if (m[i] == 'x') text += value[i];
+  size_t at = 0;
+  for (size_t i = 0; i < m.size() && at < value.size(); i += CharacterLength(m, i)) {
+    if (!format_internal::IsAccountPlaceholder(m, i)) {
+      at += CharacterLength(value, at);
+      continue;
+    }
+    const size_t bytes = CharacterLength(value, at);
+    text += value.substr(at, bytes);
+    at += bytes;
   }
-  if (value.size() > m.size()) text += value.substr(m.size());
+  if (at < value.size()) text += value.substr(at);
   return Store(buffer, buffer_size, text);
 }
 

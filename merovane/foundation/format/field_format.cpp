@@ -17,6 +17,7 @@ namespace merovane {
 namespace {
 
 using format_internal::Store;
+using platform::os::cp950::CharacterLength;
 
 namespace Mode {
 constexpr int32_t kText = 1, kNumber = 2, kExponent = 3, kSeparated = 4, kCurrency = 5, kDate = 6,
@@ -247,9 +248,12 @@ bool TranOptionMode(const char* source, char* buffer, int32_t buffer_size, int32
 }
 
 int32_t GetMaskLen(const char* mask) {
+  const std::string_view m = format_internal::View(mask);
   int32_t literals = 0;
-  for (const char* c = mask; c && *c; ++c) {
-    if (*c != 'x') ++literals;
+  for (size_t i = 0; i < m.size(); i += CharacterLength(m, i)) {
+    if (!format_internal::IsAccountPlaceholder(m, i)) {
+      literals += static_cast<int32_t>(CharacterLength(m, i));
+    }
   }
   return literals;
 }
@@ -259,22 +263,27 @@ bool MaskACMode(const char* source, const char* mask, char* buffer, int32_t buff
   const std::string_view value(source);
   if (value.empty()) return Store(buffer, buffer_size, "");
   if (buffer_size <= static_cast<int64_t>(value.size()) + GetMaskLen(mask)) return false;
+  // Mask and value are walked a character at a time, so that neither a two-byte character of
+  // the value nor a two-byte literal is ever cut in two.
+  const std::string_view m(mask);
   std::string text;
   size_t next = 0;
-  bool literal_last = false;
-  for (const char* m = mask; *m; ++m) {
-    if (*m != 'x') {
-      text += *m;
-      literal_last = true;
+  size_t literal_last = 0;  // the bytes of the literal written last, 0 after a value character
+  for (size_t i = 0; i < m.size(); i += CharacterLength(m, i)) {
+    if (!format_internal::IsAccountPlaceholder(m, i)) {
+      literal_last = CharacterLength(m, i);
+      text += m.substr(i, literal_last);
       continue;
     }
     if (next == value.size()) {
       // The value ran out: a literal written just before is dropped again.
-      if (literal_last) text.pop_back();
+      text.resize(text.size() - literal_last);
       break;
     }
-    text += value[next++];
-    literal_last = false;
+    const size_t bytes = CharacterLength(value, next);
+    text += value.substr(next, bytes);
+    next += bytes;
+    literal_last = 0;
   }
   text += value.substr(next);
   return Store(buffer, buffer_size, text);

@@ -47,7 +47,7 @@ bool TranOptionMode(const char* source, char* buffer, int32_t buffer_size, int32
 bool TranAccount(const char* source, char* buffer, int32_t buffer_size, const char* mask,
                  int32_t display_form);
 bool MaskACMode(const char* source, const char* mask, char* buffer, int32_t buffer_size);
-// The mask's literals: its characters other than 'x'.
+// The bytes of the mask's literals, its characters other than 'x': the room they take.
 int32_t GetMaskLen(const char* mask);
 
 }  // namespace merovane

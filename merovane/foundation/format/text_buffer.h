@@ -66,6 +66,12 @@ inline std::string Padded(int64_t value, int width) {
   return value < 0 ? "-" + digits : digits;
 }
 
+// An account mask's character at mask[at] stands for a character of the value when it is a
+// one-byte 'x'. The second byte of a two-byte literal may read as 'x' and is part of the literal.
+inline bool IsAccountPlaceholder(std::string_view mask, size_t at) {
+  return mask[at] == 'x' && platform::os::cp950::CharacterLength(mask, at) == 1;
+}
+
 // Display form 2 upper-cases, 3 lower-cases, others leave the text. The text is code page 950:
 // the second byte of a two-byte character is never taken for a letter.
 inline void ChangeCase(std::string& text, int32_t form) {

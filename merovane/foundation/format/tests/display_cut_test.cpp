@@ -191,6 +191,10 @@ TEST(CutOthers, ReadDateTimesPeriodsYearsAndNumbers) {
   EXPECT_EQ(cut(CutAccount("ab12-cd", buffer, size, nullptr, 2)), "AB12CD");
   EXPECT_EQ(cut(CutAccount("1234-567-89012", buffer, size, nullptr, 1)), "123456789012");
   EXPECT_EQ(cut(CutAccount("12(34)", buffer, size, "xx(xx)", 1)), "1234");
+  // A literal passes over a whole character of the text, one or two bytes, as an 'x' takes one.
+  EXPECT_EQ(cut(CutAccount("ab\xA4\x61\xA4\x41-wx", buffer, size, nullptr, 1)),
+            "ab\xA4\x61\xA4\x41wx");
+  EXPECT_EQ(cut(CutAccount("ab\xA4\x61wxyz", buffer, size, "xx-xx", 1)), "abwxyz");
   char small[6];
   EXPECT_FALSE(OutAC_Mask("1234-567-890", small, sizeof small, "xxxx-xxx-xxx"));
 }

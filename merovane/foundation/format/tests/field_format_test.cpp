@@ -156,6 +156,31 @@ TEST(FilterOutput, StoresWhatTranFilterShows) {
   EXPECT_EQ(Store("x", {.mode = 15}), kRefused);
 }
 
+// An account in code page 950: each 'x' of the mask takes a whole character, and a two-byte
+// literal of the mask is one literal, even when its second byte reads as 'x' (0x78) or a
+// letter. The shown account goes back to the value it came from.
+TEST(TranFilter, AccountMaskKeepsTwoByteCharactersWhole) {
+  const struct {
+    const char* stored;
+    const char* mask;
+    int32_t display_form;
+    const char* shown;
+    const char* stored_back;
+  } cases[] = {
+      {"abc\xA4\x61", nullptr, 2, "ABC\xA4\x61", "ABC\xA4\x61"},
+      {"ab\xA4\x61\xA4\x41wxyz", nullptr, 1, "ab\xA4\x61\xA4\x41-wxy-z", "ab\xA4\x61\xA4\x41wxyz"},
+      {"abmn", "xx\xA4\x78xx", 1, "ab\xA4\x78mn", "abmn"},
+      {"ab", "xx\xA6\x7Exx", 1, "ab", "ab"},
+  };
+  for (const auto& c : cases) {
+    const Field field{.mode = 12, .display_form = c.display_form, .mask = c.mask};
+    const std::string shown = Show(c.stored, field);
+    EXPECT_EQ(shown, c.shown) << c.stored;
+    EXPECT_EQ(Store(shown.c_str(), field), c.stored_back) << c.stored;
+  }
+  EXPECT_EQ(GetMaskLen("xx\xA4\x78xx"), 2);
+}
+
 TEST(Filter, GuessesTheFieldModeOfATypedText) {
   const struct {
     const char* typed;
