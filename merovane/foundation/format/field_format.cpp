@@ -156,7 +156,10 @@ bool FilterOutput(const char* source, int32_t mode, int32_t display_form, int32_
                   int32_t back_digits, const char* mask, const DATEFORMAT* date_mask,
                   const DATEFORMAT* input_date_mask) {
   if (!ValidCall(source, buffer, buffer_size, mode, display_form)) return false;
-  const bool blank_number = number_type == 2 && source[0] == ' ';
+  // The zero that number type 2 shows as a blank; a number typed after a blank is no blank.
+  const bool blank_number =
+      number_type == 2 && source[0] == ' ' &&
+      std::string_view(source).find_first_not_of(' ') == std::string_view::npos;
   switch (mode) {
     case Mode::kText:
     case Mode::kYesNo:

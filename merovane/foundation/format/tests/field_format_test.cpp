@@ -151,6 +151,11 @@ TEST(FilterOutput, StoresWhatTranFilterShows) {
     EXPECT_EQ(Store(shown.c_str(), c.field), c.stored) << shown << " mode " << c.field.mode;
   }
   EXPECT_EQ(Store(" ", {.mode = 2, .number_type = 2, .front = 3, .back = 2}), "0.00");
+  EXPECT_EQ(Store("   ", {.mode = 5, .number_type = 2, .front = 3, .back = 2}), "0.00");
+  // Only a blank is the zero shown as a blank: a number typed after a blank keeps its value.
+  EXPECT_EQ(Store(" 12", {.mode = 2, .number_type = 2, .front = 3, .back = 2}), " 12");
+  EXPECT_EQ(Store(" 1,234", {.mode = 4, .number_type = 2, .front = 4}), " 1234");
+  EXPECT_EQ(Store(" -$1,234.50", {.mode = 5, .number_type = 2, .front = 4, .back = 2}), "-1234.50");
   EXPECT_EQ(Store("1e5", {.mode = 3}), kRefused);
   EXPECT_EQ(Store("20071106", {.mode = 6, .display_form = 30}), kRefused);
   EXPECT_EQ(Store("x", {.mode = 15}), kRefused);
