@@ -728,8 +728,8 @@ TEST(RestructureRandom, EachRowConvertsAsItsColumnsSay) {
               break;
             case ColumnType::Period: row[c.name] = value; break;
             default:
-              // Binary is kept in whole characters of two bytes each.
-              refused |= (c.length + 1) / 2 < (old->length + 1) / 2;
+              // A byte fewer refuses the change, as a character fewer does.
+              refused |= c.length < old->length;
               row[c.name] = (value + std::string(2 * static_cast<size_t>(c.length), '0'))
                                 .substr(0, 2 * static_cast<size_t>(c.length));
               break;

@@ -102,7 +102,9 @@ int32_t Convert(const DDFFIELD& from, const char16_t* old_value, const DDFFIELD&
       if (from.TxtLen + from.BackDec != to.TxtLen + to.BackDec) return kCopyDateChanged;
       break;
     default:
-      if (new_width < old_width && iAllowTrunc <= 0) return kCopyOtherShorter;
+      // Binary by its bytes: a byte fewer may leave the characters as many, and is lost all
+      // the same.
+      if (to.ActLen < from.ActLen && iAllowTrunc <= 0) return kCopyOtherShorter;
       break;
   }
   const uint32_t kept = std::min(old_width, new_width);

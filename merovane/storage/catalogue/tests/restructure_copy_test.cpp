@@ -115,6 +115,9 @@ TEST_F(RestructureCopy, RefusesWhatWouldLoseData) {
       {Text(u"N", 20), Text(u"N", 10), 3, 0},
       {{u"N", kModeBinary, 8, 4, 8, 0}, {u"N", kModeBinary, 4, 2, 4, 0}, 0, kCopyOtherShorter},
       {{u"N", kModeBinary, 8, 4, 8, 0}, {u"N", kModeBinary, 4, 2, 4, 0}, 2, 0},
+      // One byte fewer in as many characters: the last byte would be lost all the same.
+      {testing::Binary(u"N", 6), testing::Binary(u"N", 5), 0, kCopyOtherShorter},
+      {testing::Binary(u"N", 6), testing::Binary(u"N", 5), 1, 0},
       {{u"N", kModePeriod, 7, 6, 6, 0}, {u"N", kModePeriod, 5, 4, 4, 0}, 3, kCopyPeriodChanged},
       {Date(u"N"), {u"N", kModeDate, 15, 12, 8, 4}, 3, kCopyDateChanged},
       {Text(u"N", 2), {u"N", 20, 2, 2, 2, 0}, 3, kCopyBadType},
