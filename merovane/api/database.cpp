@@ -325,10 +325,15 @@ QzAccess QGDataBase::DeleteDDF(const std::u16string& classId) {
     CodeBaseDB* db = Catalogue();
     if (!db) return QzAccess::NotConnected;
     // A change of the class that stopped with its intent written (a restructure, a definition
-    // being written) is finished first: finished later, it would put the class back.
-    db->RecoverPendingChanges();
-    return db->DeleteDDF(classId.c_str(), true, true) == kDbOk ? QzAccess::Success
-                                                               : QzAccess::Failed;
+    // being written) is finished first: finished later, it would put the class back. One that
+    // stops while the deletion waits for the class's header is found under the header's lock,
+    // and finished before the deletion is made again.
+    for (int round = 0; round < 2; ++round) {
+      db->RecoverPendingChanges();
+      if (db->DeleteDDF(classId.c_str(), true, true) == kDbOk) return QzAccess::Success;
+      if (!db->HasPendingIntent(classId.c_str())) break;
+    }
+    return QzAccess::Failed;
   } catch (...) {
     return QzAccess::Failed;
   }

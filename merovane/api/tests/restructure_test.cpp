@@ -6,7 +6,9 @@
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
+#include "api/database_rows.h"
 #include "platform/os/child_process.h"
 #include "platform/os/faults.h"
 #include "platform/os/file.h"
@@ -141,6 +143,48 @@ TEST_F(RestructureWithoutTables, AnErrorRaisedInsideGivesBackTheLayoutLock) {
   for (auto id = catalogue.GetFirstClassID(); id; id = catalogue.GetNextClassID(*id)) {
     EXPECT_NE(id->rfind(u"_TEMP_DDF_", 0), 0u) << "a temporary definition is left";
   }
+}
+
+// A deletion of the class that waits for its header while a change of it holds the header, its
+// intent written, and whose process then dies: the change is finished before the class goes,
+// so the deleted class stays deleted and is not put back by the change's recovery.
+TEST_F(RestructureWithoutTables, ADeletionThatWaitedForAStoppedChangeStaysMade) {
+  const std::string engine = dir_.path();
+  PendingIntent intent;
+  {
+    QGDataBase catalogue(connection_.get());
+    testing::WidenLedger(&catalogue);
+    intent.rows = api::DefinitionRows(catalogue.GetCurrentDDF());
+  }
+  Pipe ready;
+  ChildProcess changer = ChildProcess::Fork([&]() -> int {
+    // As a restructure stands between writing its intent and replacing the class's rows.
+    CodeBaseDB mine(Wide(engine).c_str());
+    PendingFolder folder;
+    const bool held =
+        PendingFolder::Create(PendingRoot(Wide(engine)), &folder) == platform::os::kOk &&
+        folder.WriteOwner({PendingKind::kRestructure, u"LEDGER", u"_TEMP_DDF_1"}) ==
+            platform::os::kOk &&
+        mine.LockClassID(u"LEDGER", 1, true) == kDbOk &&
+        folder.WriteIntent(intent) == platform::os::kOk;
+    ready.Write(held ? "y" : "n");
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  });
+  ASSERT_EQ(ready.ReadByte(), 'y');
+  QzAccess deleted = QzAccess::Failed;
+  std::thread deleter([&] {
+    QGDataBase other(connection_.get());
+    deleted = other.DeleteDDF(u"LEDGER");
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the deletion waits meanwhile
+  changer.Kill();
+  changer.Wait();
+  deleter.join();
+  EXPECT_EQ(deleted, QzAccess::Success);
+  QGDataBase catalogue(connection_.get());
+  EXPECT_NE(catalogue.ReadDDF(u"LEDGER"), QzAccess::Success) << "the deleted class came back";
+  EXPECT_FALSE(catalogue.GetFirstClassID().has_value());
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "_DDFTEMP"));
 }
 
 // Each refusal leaves the definition and every table as they were, and nothing behind.

@@ -104,8 +104,9 @@ class CodeBaseDB {
   // Deletes the class ID's rows: its header, column and key rows and, with
   // bDeleteHeaderDetail, its reserved items. bLock locks the header row first (waiting as the
   // context says). kDbInUse when the using count is above 0, the lock is not granted or
-  // another thread of this catalogue holds the header (a definition it is writing); nothing is
-  // deleted then. kDbFail when a definition table is absent. A class ID without a
+  // another thread of this catalogue holds the header (a definition it is writing), or, with
+  // bLock, a stopped change of the class is still to be finished (RecoverPendingChanges);
+  // nothing is deleted then. kDbFail when a definition table is absent. A class ID without a
   // header row has its other rows deleted all the same (kDbOk). A seek that fails ends the
   // deletion with the engine's code.
   int32_t DeleteDDF(const char16_t* pClassID, bool bDeleteHeaderDetail, bool bLock);

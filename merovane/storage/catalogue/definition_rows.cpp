@@ -314,6 +314,13 @@ int32_t CodeBaseDB::DeleteDDF(const char16_t* pClassID, bool bDeleteHeaderDetail
       if (locked) UnlockRow(yelt, recno);
       return kDbInUse;
     }
+    // A change of the class whose process held the header while this waited for it, and
+    // stopped with its intent written, is still to be finished: finished after the deletion, it
+    // would put the class back. The caller finishes it first.
+    if (locked && PendingIntentFor(class_id)) {
+      UnlockRow(yelt, recno);
+      return kDbInUse;
+    }
     int64_t users = 0;
     if (NumberOf(yelt, field::kUsingCnt, &users) && users > 0) {
       if (locked) UnlockRow(yelt, recno);
