@@ -52,7 +52,8 @@ DirectReadYelt::~DirectReadYelt() = default;
 
 DDFStruct DirectReadYelt::ReadSchema(const std::u16string& classID) const {
   DDFStruct record;
-  if (!fmt_ || classID.empty()) return record;
+  // A definition that the file ends inside, or is damaged in, may lack columns or keys.
+  if (!fmt_ || classID.empty() || fmt_->CutClassID() == classID) return record;
   const DDFFmt* ddf = fmt_->Search_DDF(classID.c_str());
   if (ddf != nullptr) DDFMtConvertDDFStruct(ddf, &record, classID);
   return record;
@@ -74,20 +75,26 @@ DDFStruct DirectReadYelt::ReadLastSchema() const { return Walk(Step::kPrevious, 
 
 DDFStruct DirectReadYelt::Walk(Step step, const std::u16string& classID) const {
   if (!fmt_) return {};
+  std::u16string from = classID;
   auto pack = [&](std::vector<uint8_t>* packet) {
     const auto size = static_cast<uint32_t>(packet->size());
-    return step == Step::kNext
-               ? fmt_->PackNextDDFClsID(classID.c_str(), true, packet->data(), size)
-               : fmt_->PackPrevDDFClsID(classID.c_str(), true, packet->data(), size);
+    return step == Step::kNext ? fmt_->PackNextDDFClsID(from.c_str(), true, packet->data(), size)
+                               : fmt_->PackPrevDDFClsID(from.c_str(), true, packet->data(), size);
   };
-  std::vector<uint8_t> packet(2 * kStepChars);
-  uint32_t length = pack(&packet);
-  if (length == 0) {
-    packet.resize(kLargestPacket);
-    length = pack(&packet);
+  // A definition cut short is passed over, so that a walk reaches the whole ones beyond it.
+  for (int round = 0; round < 2; ++round) {
+    std::vector<uint8_t> packet(2 * kStepChars);
+    uint32_t length = pack(&packet);
+    if (length == 0) {
+      packet.resize(kLargestPacket);
+      length = pack(&packet);
+    }
+    if (length == 0) return {};
+    std::u16string id = PacketClassID(packet, length);
+    if (id.empty() || fmt_->CutClassID() != id) return ReadSchema(id);
+    from = std::move(id);
   }
-  if (length == 0) return {};
-  return ReadSchema(PacketClassID(packet, length));
+  return {};
 }
 
 bool DirectReadYelt::DDFMtConvertDDFStruct(const DDFFmt* ddf, DDFStruct* record,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/file.h"
 #include "storage/ddf_file/fmt.h"
 #include "storage/definition/tests/ddf_builder.h"
 #include "test_dir.h"
@@ -208,6 +209,44 @@ TEST(DirectReadYelt, AMissingFileIsCreatedEmptyAndAReadOnlyFileIsRead) {
   DirectReadYelt reader(Wide(locked));
   EXPECT_EQ(reader.ReadFirstSchema().ClassID, u"A");
   EXPECT_EQ(reader.ReadLastSchema().ClassID, u"B");
+}
+
+// A file cut short at any byte gives each definition whole, or not at all: never one that lacks
+// the columns or keys that the rest of the file held.
+TEST(DirectReadYelt, AFileCutShortGivesNoDefinitionCutShort) {
+  TestDir dir;
+  const std::string whole = dir / "whole.ddf";
+  std::vector<std::unique_ptr<DDFFmt>> definitions;
+  for (const char16_t* id : {u"A", u"B"}) {
+    auto ddf = MakeDDF({Text(u"CODE", 4), Text(u"NAME", 8), Text(u"NOTE", 2)}, {{1}, {2, 3}});
+    ddf->SetRecID(id);
+    definitions.push_back(std::move(ddf));
+  }
+  WriteFile(Wide(whole), std::move(definitions));
+  std::vector<std::byte> image;
+  ASSERT_EQ(platform::os::ReadWholeFile(whole, &image), platform::os::kOk);
+  const std::vector<std::vector<std::u16string>> keys = {{u"CODE"}, {u"NAME", u"NOTE"}};
+  bool a_whole = false;
+  for (size_t length = 0; length < image.size(); ++length) {
+    SCOPED_TRACE(length);
+    const std::string cut = dir / ("cut" + std::to_string(length) + ".ddf");
+    ASSERT_EQ(platform::os::ReplaceFile(cut, std::span(image.data(), length)), platform::os::kOk);
+    DirectReadYelt reader(Wide(cut));
+    for (const DDFStruct& d : {reader.ReadSchema(u"A"), reader.ReadSchema(u"B"),
+                               reader.ReadFirstSchema(), reader.ReadLastSchema()}) {
+      if (IsDefault(d)) continue;
+      EXPECT_EQ(d.ColumnList.size(), 3u) << "class " << d.ClassID.size();
+      EXPECT_EQ(d.KeyList, keys);
+    }
+    // Once A is whole, a walk from the end passes over B cut short and reaches it.
+    const bool a_read = !IsDefault(reader.ReadSchema(u"A"));
+    if (a_whole) {
+      EXPECT_TRUE(a_read);
+      EXPECT_FALSE(IsDefault(reader.ReadLastSchema()));
+    }
+    a_whole |= a_read;
+  }
+  EXPECT_TRUE(a_whole);
 }
 
 TEST(DirectReadYelt, AnUnreadableFileGivesOnlyDefaultRecords) {

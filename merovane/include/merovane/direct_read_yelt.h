@@ -12,9 +12,10 @@
 //
 // Every read returns a definition record and reports no status: a read that finds nothing
 // returns the record in its default state (empty texts and lists, Version 0). A definition
-// holding a column type the host cannot show comes back the same way. Column types are those
-// of QGDataBase (database.h); unlike its ReadDDF, a reader shows an encrypted column too, as
-// its plain type with `encrypted` set.
+// holding a column type the host cannot show comes back the same way, as does one that the file
+// ends inside or is damaged in (it may lack columns or keys), which walks pass over. Column types
+// are those of QGDataBase (database.h); unlike its ReadDDF, a reader shows an encrypted column too,
+// as its plain type with `encrypted` set.
 //
 // One thread at a time uses a reader.
 #pragma once

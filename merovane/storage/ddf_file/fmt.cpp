@@ -36,13 +36,21 @@ class TreeSink : public DDFStreamSink {
  public:
   explicit TreeSink(std::function<bool(DDFFmt*)> enter) : enter_(std::move(enter)) {}
   bool OnDefinition(DDFFmt* ddf) override {
-    if (!enter_(ddf)) dropped_.emplace_back(ddf);
+    const bool entered = enter_(ddf);
+    if (!entered) dropped_.emplace_back(ddf);
+    reading_ = entered ? ddf : nullptr;
     return true;
   }
+  void OnFinished(DDFFmt* ddf) override {
+    if (ddf == reading_) reading_ = nullptr;
+  }
+  // The entered definition whose stream the read began and did not finish, or null.
+  const DDFFmt* Unfinished() const { return reading_; }
 
  private:
   std::function<bool(DDFFmt*)> enter_;
   std::vector<std::unique_ptr<DDFFmt>> dropped_;
+  const DDFFmt* reading_ = nullptr;
 };
 
 }  // namespace
@@ -124,6 +132,7 @@ bool FMT::MakeDDFNode(std::span<const std::byte> image, const char16_t* pEngineD
     return true;
   });
   const DDFStreamResult read = ReadDDFStream(image, pool_, &sink);
+  if (const DDFFmt* cut = sink.Unfinished()) cut_class_id_ = cut->GetRecID();
   // An item that could not be read leaves the rest of the file unread.
   read_whole_ = read != DDFStreamResult::kDamaged;
   if (read != DDFStreamResult::kEndSign) return false;

@@ -71,6 +71,10 @@ class FMT {
   // the file was made empty) and, with an engine directory, copied into the catalogue. A
   // missing, unreadable, short or foreign file, or a failed copy, gives false.
   bool LoadComplete() const { return load_complete_; }
+  // The class ID of the definition that the load began and could not read to its end (the
+  // file ends, or is damaged, inside it, or lacks its end sign after it): it is held with what
+  // was read of it, which may lack columns or keys. None when every definition was read whole.
+  const std::optional<std::u16string>& CutClassID() const { return cut_class_id_; }
   // Every held definition in class-ID order; they stay the manager's.
   std::vector<const DDFFmt*> Definitions() const;
   // The number of definitions held: the all-class-ID packet's count. A twin class ID dropped
@@ -154,6 +158,7 @@ class FMT {
   bool update_only_ = false;
   bool load_complete_ = false;
   bool read_whole_ = false;  // the load left no part of the file unread: it may be written
+  std::optional<std::u16string> cut_class_id_;
   // A digest of what the file held when this manager last read or wrote it, none when there
   // was no file: a rewrite replaces only that, never what another writer or an append in place
   // (which the tree does not hold) made of it since.
