@@ -84,16 +84,16 @@ bool CopyAll(const std::u16string& engine, const PendingIntent& intent, PendingF
                        copy->FlushCache(true) == kTbOk && copy->Close(false) == kTbOk;
     tables->Keep(std::move(live));
     if (!whole) return false;
-    // The copies take the live files' places, and so their rights: made new, they would be open
-    // to everyone, or no longer to the group that shares the table.
+    // The copies take the live files' places, and so their rights, owner and group: made new,
+    // they would be open to everyone, or no longer to the group that shares the table, and,
+    // made by an administrator, no longer their owner's.
     for (const std::u16string_view extension : {u".dbf", u".cdx"}) {
       const std::string livePath =
           platform::os::NativePath(api::TablePath(engine, dbName, tbName, extension));
       const std::string copyFile = folder.CopyPath(n, platform::os::Utf16ToUtf8(extension));
-      if (platform::os::Exists(livePath) && platform::os::Exists(copyFile) &&
-          platform::os::CopyPermissions(livePath, copyFile) != platform::os::kOk) {
-        return false;
-      }
+      if (!platform::os::Exists(livePath) || !platform::os::Exists(copyFile)) continue;
+      platform::os::KeepOwnerOf(livePath, copyFile);
+      if (platform::os::CopyPermissions(livePath, copyFile) != platform::os::kOk) return false;
     }
   }
   return true;

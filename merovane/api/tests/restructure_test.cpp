@@ -6,6 +6,9 @@
 #include <random>
 #include <set>
 #include <stdexcept>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 #include "api/database_rows.h"
@@ -272,21 +275,32 @@ TEST_F(RestructureTest, ARefusedChangeLeavesTheClassAsItWas) {
 }
 
 // A converted table keeps the rights its files had: a ledger kept private stays private, and
-// one shared with a group stays writable by it.
+// one shared with a group stays writable by it. Converted by an administrator, it stays its
+// owner's and its group's.
 TEST_F(RestructureTest, AConvertedTableKeepsTheRightsOfItsFiles) {
   namespace fs = std::filesystem;
+  const bool root = geteuid() == 0;
   for (const fs::perms rights : {fs::perms(0600), fs::perms(0660), fs::perms(0640)}) {
     SCOPED_TRACE(static_cast<int>(rights));
     StartAgain();
     ASSERT_FALSE(HasFatalFailure());
     for (const char* file : {"books/LEDGER.dbf", "books/LEDGER.cdx"}) {
       fs::permissions(dir_ / file, rights);
+      if (root) {
+        ASSERT_EQ(chown((dir_ / file).c_str(), 4321, 4322), 0);
+      }
     }
     QGDataBase catalogue(connection_.get());
     testing::WidenLedger(&catalogue);
     ASSERT_EQ(catalogue.RewriteDDF(), QzAccess::Success);
     for (const char* file : {"books/LEDGER.dbf", "books/LEDGER.cdx"}) {
       EXPECT_EQ(fs::status(dir_ / file).permissions(), rights) << file;
+      struct stat status = {};
+      ASSERT_EQ(stat((dir_ / file).c_str(), &status), 0);
+      if (root) {
+        EXPECT_EQ(status.st_uid, 4321u) << file;
+        EXPECT_EQ(status.st_gid, 4322u) << file;
+      }
     }
     EXPECT_EQ(Check(), Layout::kNew);
   }
