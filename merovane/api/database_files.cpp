@@ -59,9 +59,13 @@ bool ReadAllDefinitions(CodeBaseDB* db, std::vector<std::unique_ptr<DDFFmt>>* ou
   const char16_t* next = db->GetFirstClassID();
   while (next != nullptr) {
     const std::u16string classId(next);
-    std::unique_ptr<DDFFmt> ddf(db->GetDDFFmt(classId.c_str(), false, false));
-    if (!ddf) return false;
-    out->push_back(std::move(ddf));
+    // The temporary definition of a restructure under way elsewhere is no class of the
+    // catalogue: exported, it would be imported as one that nothing takes away.
+    if (!db->IsTemporaryClassID(classId.c_str())) {
+      std::unique_ptr<DDFFmt> ddf(db->GetDDFFmt(classId.c_str(), false, false));
+      if (!ddf) return false;
+      out->push_back(std::move(ddf));
+    }
     // From the last class ID read rather than from its row, which another connection may have
     // deleted meanwhile: the walk would end there and leave out every class after it.
     next = db->GetClassIDAfter(classId.c_str());

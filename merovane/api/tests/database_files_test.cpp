@@ -14,6 +14,7 @@
 #include "platform/os/child_process.h"
 #include "platform/os/faults.h"
 #include "platform/os/process.h"
+#include "storage/catalogue/pending_change.h"
 
 namespace merovane {
 namespace {
@@ -98,6 +99,28 @@ TEST_F(DDFFileTest, ExportThenImportCarriesEveryRowAndRegistersTheTables) {
   // Exported again from there, the file is the same byte for byte.
   ASSERT_TRUE(copy.ExportDDF(Wide(other / "again.ddf")));
   EXPECT_EQ(FileBytes(other / "again.ddf"), FileBytes(File("all.ddf")));
+}
+
+// The temporary definition that a restructure under way writes is no class of the catalogue:
+// an export meanwhile leaves it out.
+TEST_F(DDFFileTest, AnExportLeavesOutTheTemporaryDefinitionOfAChangeUnderWay) {
+  QGDataBase catalogue(connection_.get());
+  DefineLedger(&catalogue, u"_TEMP_DDF_1-0-1");
+  ASSERT_EQ(catalogue.WriteDDF(), QzAccess::Success);
+  // The change's folder, held as its process holds it, names the temporary definition.
+  PendingFolder change;
+  ASSERT_EQ(PendingFolder::Create(PendingRoot(Wide(dir_.path())), &change), platform::os::kOk);
+  ASSERT_EQ(change.WriteOwner({PendingKind::kRestructure, u"LEDGER", u"_TEMP_DDF_1-0-1"}),
+            platform::os::kOk);
+  ASSERT_TRUE(catalogue.ExportDDF(Wide(File("all.ddf"))));
+  DirectReadYelt exported(Wide(File("all.ddf")));
+  std::vector<std::u16string> ids;
+  for (DDFStruct d = exported.ReadFirstSchema(); !d.ClassID.empty();
+       d = exported.ReadNextSchema(d.ClassID)) {
+    ids.push_back(d.ClassID);
+  }
+  EXPECT_EQ(ids, (std::vector<std::u16string>{u"ASSETS", u"CASH", u"LEDGER"}));
+  EXPECT_EQ(change.Remove(), platform::os::kOk);
 }
 
 TEST_F(DDFFileTest, AnEmptyCatalogueExportsAnEmptyFileThatEmptiesOnImport) {

@@ -215,6 +215,10 @@ class CodeBaseDB {
   // intent that concerns the class (a restructure of it, or any import).
   bool HasPendingIntent(const char16_t* pClassID);
 
+  // True when the class ID is the temporary definition of a change under _DDFTEMP, running or
+  // stopped: its folder's owner names it.
+  bool IsTemporaryClassID(const char16_t* pClassID) const;
+
   // Finishes or discards every change under _DDFTEMP whose process has stopped (see
   // pending_change.h), and deletes its temporary definition. Runs when the catalogue opens and
   // before a definition is read; does nothing while this catalogue holds a header lock.

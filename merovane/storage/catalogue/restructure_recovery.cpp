@@ -101,6 +101,22 @@ bool CodeBaseDB::HasPendingIntent(const char16_t* pClassID) {
   return PendingIntentFor(catalogue::ViewOf(pClassID));
 }
 
+bool CodeBaseDB::IsTemporaryClassID(const char16_t* pClassID) const {
+  const std::u16string_view class_id = catalogue::ViewOf(pClassID);
+  if (engine_path_.empty() || !IsClassIDText(class_id)) return false;
+  const std::string root = PendingRoot(engine_path_);
+  for (const std::string& name : PendingFolders(root)) {
+    PendingOwner owner;
+    std::vector<std::byte> bytes;
+    if (os::ReadWholeFile(os::JoinPath(os::JoinPath(root, name), "owner"), &bytes) == os::kOk &&
+        DecodeOwner(bytes, &owner) && !owner.temp_class_id.empty() &&
+        TrimmedClassID(owner.temp_class_id) == TrimmedClassID(class_id)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 int32_t CodeBaseDB::FinishRestructure(const std::u16string& class_id, PendingFolder& folder,
                                       const PendingIntent& intent, bool bLocked) {
   if (!bLocked) {
