@@ -190,6 +190,32 @@ TEST_F(RestructureWithoutTables, ADeletionThatWaitedForAStoppedChangeStaysMade) 
   EXPECT_FALSE(std::filesystem::exists(dir_ / "_DDFTEMP"));
 }
 
+// A stopped change one of whose tables has gone with its database's folder since is finished
+// for the tables that are left: the copy of the one that went is not moved, and the class can
+// be read again.
+TEST_F(RestructureWithoutTables, AStoppedChangeWhoseDatabaseHasGoneIsFinished) {
+  PendingIntent intent;
+  {
+    QGDataBase catalogue(connection_.get());
+    testing::WidenLedger(&catalogue);
+    intent.rows = api::DefinitionRows(catalogue.GetCurrentDDF());
+  }
+  intent.tables = {{u"gone", u"OLD"}};
+  {
+    PendingFolder folder;
+    ASSERT_EQ(PendingFolder::Create(PendingRoot(Wide(dir_.path())), &folder), platform::os::kOk);
+    ASSERT_EQ(folder.WriteOwner({PendingKind::kRestructure, u"LEDGER", u"_TEMP_DDF_1"}),
+              platform::os::kOk);
+    std::ofstream(folder.CopyPath(1, ".cdx")) << "the index of a table whose folder has gone";
+    ASSERT_EQ(folder.WriteIntent(intent), platform::os::kOk);
+  }  // its process stops here
+  QGDataBase catalogue(connection_.get());
+  ASSERT_EQ(catalogue.ReadDDF(u"LEDGER"), QzAccess::Success);
+  EXPECT_EQ(catalogue.GetCurrentDDF().ColumnList.size(), 8u);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "gone"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "_DDFTEMP"));
+}
+
 // Each refusal leaves the definition and every table as they were, and nothing behind.
 TEST_F(RestructureTest, ARefusedChangeLeavesTheClassAsItWas) {
   struct Case {

@@ -134,10 +134,15 @@ int32_t CodeBaseDB::FinishRestructure(const std::u16string& class_id, PendingFol
     for (const std::string_view extension : {".dbf", ".cdx"}) {
       const std::string copy = folder.CopyPath(n, extension);
       if (!os::Exists(copy)) continue;  // moved already
-      if (os::Rename(copy, LivePath(engine_path_, db, table, extension)) != os::kOk) {
-        result = kDbFail;
-        break;
-      }
+      const std::string live = LivePath(engine_path_, db, table, extension);
+      const os::Error moved = os::Rename(copy, live);
+      if (moved == os::kOk) continue;
+      // A table whose database's folder has gone since the copy was made went with it: its
+      // copy goes with the change's folder. Moved nowhere, it would keep the change from ever
+      // finishing, and so every table of the class from being opened.
+      if (moved == ENOENT && !os::Exists(std::string(os::DirectoryOf(live)))) break;
+      result = kDbFail;
+      break;
     }
   }
   if (result == kDbOk && folder.RemoveIntent() != os::kOk) result = kDbFail;
