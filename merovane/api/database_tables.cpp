@@ -21,33 +21,6 @@ namespace dbc = AbstractConnector::DBConnection;
 
 namespace {
 
-// A catalogue list "a,b,c" (new[], freed here) as names.
-std::vector<std::u16string> SplitList(char16_t* list) {
-  std::vector<std::u16string> names;
-  if (!list) return names;
-  std::u16string_view rest(list);
-  while (true) {
-    size_t comma = rest.find(u',');
-    names.emplace_back(rest.substr(0, comma));
-    if (comma == std::u16string_view::npos) break;
-    rest.remove_prefix(comma + 1);
-  }
-  delete[] list;
-  return names;
-}
-
-// The outcome of a catalogue list: Failed for a code other than kDbOk, with `names` untouched;
-// else Success and the names. The list is freed either way.
-QzAccess TakeList(int code, char16_t* list, std::vector<std::u16string>* names) {
-  if (code != kDbOk) {
-    delete[] list;
-    return QzAccess::Failed;
-  }
-  std::vector<std::u16string> split = SplitList(list);
-  if (names) *names = std::move(split);
-  return QzAccess::Success;
-}
-
 // A context and a table object for one short task, released in the right order.
 struct KitTable {
   platform::xbase::CODE4* code4;
@@ -122,14 +95,16 @@ QzAccess QGDataBase::GetClassID(const std::u16string& dbName, const std::u16stri
   }
 }
 
+// The names one by one, not through the catalogue's comma-separated lists: a name may hold a
+// comma.
 QzAccess QGDataBase::GetAllTable(const std::u16string& dbName, Names* tables) {
   try {
     CodeBaseDB* db = Catalogue();
     if (!db) return QzAccess::NotConnected;
-    char16_t* list = nullptr;
-    uint32_t count = 0;
-    const int32_t code = db->GetAllTable(dbName.c_str(), &list, &count);
-    return TakeList(code, list, tables);
+    Names names;
+    if (db->ListTables(dbName.c_str(), &names) != kDbOk) return QzAccess::Failed;
+    if (tables) *tables = std::move(names);
+    return QzAccess::Success;
   } catch (...) {
     return QzAccess::ErrorCaught;
   }
@@ -139,10 +114,10 @@ QzAccess QGDataBase::GetAllDataBase(Names* databases) {
   try {
     CodeBaseDB* db = Catalogue();
     if (!db) return QzAccess::NotConnected;
-    char16_t* list = nullptr;
-    uint32_t count = 0;
-    const int32_t code = db->GetAllDataBase(&list, &count);
-    return TakeList(code, list, databases);
+    Names names;
+    if (db->ListDatabases(&names) != kDbOk) return QzAccess::Failed;
+    if (databases) *databases = std::move(names);
+    return QzAccess::Success;
   } catch (...) {
     return QzAccess::ErrorCaught;
   }

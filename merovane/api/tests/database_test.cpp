@@ -751,6 +751,19 @@ TEST_F(LedgerTest, TablesAndDatabasesInTheRegistry) {
   EXPECT_EQ(names, (std::vector<std::u16string>{u"books", u"hand", u"master"}));
 }
 
+// A database or table name that holds a comma is one name: the lists give it whole.
+TEST_F(LedgerTest, ListsGiveANameThatHoldsACommaWhole) {
+  QGDataBase db(connection_.get());
+  DataTable table(connection_.get(), u"a,b", u"c,d", u"LEDGER");
+  ASSERT_EQ(table.OpenTable({}), QzAccess::Success);
+  table.CloseTable();
+  QGDataBase::Names names;
+  ASSERT_EQ(db.GetAllTable(u"a,b", &names), QzAccess::Success);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"c,d"}));
+  ASSERT_EQ(db.GetAllDataBase(&names), QzAccess::Success);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"a,b", u"master"}));
+}
+
 // A database's folder goes with what is in it, but not with what a link in it points to.
 TEST_F(LedgerTest, DeletingADatabaseFollowsNoLinkOutOfItsFolder) {
   QGDataBase db(connection_.get());

@@ -137,10 +137,13 @@ class CodeBaseDB {
 
   // Comma-separated lists of names in key order, as new[] texts (null, with a count of 0, when
   // there is none). kDbOk, or kDbFail without the registry table or a name, or when a step
-  // failed before the end of the registry (the lists are then not set).
+  // failed before the end of the registry (the lists are then not set). A name may hold a
+  // comma: ListDatabases and ListTables give the same names one by one.
   int32_t GetAllDataBase(char16_t** ppList, uint32_t* pulCount);
   // Every table of a database, its name compared ignoring letter case.
   int32_t GetAllTable(const char16_t* pDBName, char16_t** ppList, uint32_t* pulCount);
+  int32_t ListDatabases(std::vector<std::u16string>* pNames);
+  int32_t ListTables(const char16_t* pDBName, std::vector<std::u16string>* pNames);
   // Every table registered with a class ID (compared ignoring letter case): their databases
   // and names in two lists of the same order.
   int32_t GetTablesWithClsID(const char16_t* pClassID, char16_t** ppDBList, char16_t** ppTBList,

@@ -100,25 +100,23 @@ char16_t* CodeBaseDB::GetClassIDOfTable(const char16_t* pDBName, const char16_t*
   return catalogue::NewText(TextOf(data, field::kClsID));
 }
 
-int32_t CodeBaseDB::GetAllDataBase(char16_t** ppList, uint32_t* pulCount) {
+int32_t CodeBaseDB::ListDatabases(std::vector<std::u16string>* pNames) {
   DATA4* data = Table(CatalogueTable::kSysDatabase);
-  if (data == nullptr || ppList == nullptr || pulCount == nullptr) return kDbFail;
+  if (data == nullptr || pNames == nullptr) return kDbFail;
   ExclusiveSection section(*this, "GetAllDataBase--Enter\n", "GetAllDataBase--Leave\n");
   error4set(code_, 0);
   std::vector<std::u16string> names;
   int step = d4top(data);
   for (; step == 0; step = d4skip(data, 1)) names.push_back(TextOf(data, field::kDB));
   if (step != r4eof) return kDbFail;  // a list cut short is no list
-  *ppList = JoinNames(names);
-  *pulCount = static_cast<uint32_t>(names.size());
+  *pNames = std::move(names);
   return kDbOk;
 }
 
-int32_t CodeBaseDB::GetAllTable(const char16_t* pDBName, char16_t** ppList, uint32_t* pulCount) {
+int32_t CodeBaseDB::ListTables(const char16_t* pDBName, std::vector<std::u16string>* pNames) {
   DATA4* data = Table(CatalogueTable::kSysClassID);
   const std::u16string_view db = ViewOf(pDBName);
-  if (data == nullptr || !IsDatabaseName(db) || ppList == nullptr || pulCount == nullptr)
-    return kDbFail;
+  if (data == nullptr || !IsDatabaseName(db) || pNames == nullptr) return kDbFail;
   ExclusiveSection section(*this, "GetAllTable--Enter\n", "GetAllTable--Leave\n");
   error4set(code_, 0);
   // The whole table: names that differ in case do not lie together in key order.
@@ -128,6 +126,23 @@ int32_t CodeBaseDB::GetAllTable(const char16_t* pDBName, char16_t** ppList, uint
     if (SameIgnoringCase(TextOf(data, field::kDB), db)) names.push_back(TextOf(data, field::kTB));
   }
   if (step != r4eof) return kDbFail;
+  *pNames = std::move(names);
+  return kDbOk;
+}
+
+int32_t CodeBaseDB::GetAllDataBase(char16_t** ppList, uint32_t* pulCount) {
+  if (ppList == nullptr || pulCount == nullptr) return kDbFail;
+  std::vector<std::u16string> names;
+  if (const int32_t listed = ListDatabases(&names); listed != kDbOk) return listed;
+  *ppList = JoinNames(names);
+  *pulCount = static_cast<uint32_t>(names.size());
+  return kDbOk;
+}
+
+int32_t CodeBaseDB::GetAllTable(const char16_t* pDBName, char16_t** ppList, uint32_t* pulCount) {
+  if (ppList == nullptr || pulCount == nullptr) return kDbFail;
+  std::vector<std::u16string> names;
+  if (const int32_t listed = ListTables(pDBName, &names); listed != kDbOk) return listed;
   *ppList = JoinNames(names);
   *pulCount = static_cast<uint32_t>(names.size());
   return kDbOk;
