@@ -23,7 +23,9 @@ CodeBaseDB* DataTable::State::LiveCatalogue() const {
   if (!catalogue || !connection || connection->State() != dbc::ConnectionState::Open) {
     return nullptr;
   }
-  return connection->CodeBaseDBHandle() == catalogue ? catalogue : nullptr;
+  // The catalogue the connection holds now, also after a reconnect made it another object: it
+  // works on the same files, so a use counted through the one attached is given back through it.
+  return connection->CodeBaseDBHandle();
 }
 
 bool DataTable::State::Ready() const { return ddf && TableReady(); }

@@ -40,7 +40,9 @@ struct DataTable::State {
   bool consecutive = false;  // the storage position is on the buffer's record
   int32_t selected_key = 1;
 
-  CodeBaseDB* catalogue = nullptr;  // the connection's, not owned
+  // The connection's at open, not owned; a reconnect frees it, so it is reached only through
+  // LiveCatalogue. Null for none attached (a system table).
+  CodeBaseDB* catalogue = nullptr;
   platform::xbase::CODE4* code4 = nullptr;
   std::unique_ptr<CodeBaseTB> table_tb;
   CodeBaseTB* tb = nullptr;             // the table object in use
@@ -111,7 +113,7 @@ struct DataTable::State {
   void MakeInitials() const;     // every column that waits to be initial
 
  public:
-  // The catalogue when the connection is still open on the one this cursor attached to.
+  // With a catalogue attached, the one the connection holds while it is open, else null.
   CodeBaseDB* LiveCatalogue() const;
   // Lowers the using count raised at open and frees the definition.
   void ReleaseDefinition();

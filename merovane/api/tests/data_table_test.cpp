@@ -595,6 +595,28 @@ TEST_F(LedgerTest, ACursorOpensAgainAfterItsConnectionReconnects) {
   EXPECT_EQ(UsingCount(u"LEDGER"), 0);
 }
 
+// A cursor that stays open while its connection reconnects gives back the use it counted when
+// it is closed, or destroyed, afterwards: through the catalogue the connection holds then.
+TEST_F(LedgerTest, ACursorOpenAcrossAReconnectGivesBackItsUse) {
+  for (const bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy);
+    auto t = Open();
+    ASSERT_EQ(UsingCount(u"LEDGER"), 1);
+    connection_->Close();
+    // Another connection takes the memory of the catalogue just closed, as before.
+    QzZWConnector other(testing::Wide(dir_.path()));
+    ASSERT_EQ(other.Open(), QzAccess::Success);
+    ASSERT_EQ(connection_->Open(), QzAccess::Success);
+    EXPECT_EQ(Post(*t, u"1", 1, destroy ? 2 : 1, "1"), QzAccess::Success);
+    if (destroy) {
+      t.reset();
+    } else {
+      EXPECT_EQ(t->CloseTable(), QzAccess::Success);
+    }
+    EXPECT_EQ(UsingCount(u"LEDGER"), 0);
+  }
+}
+
 TEST_F(LedgerTest, LockedRecordsAreNotChangedByOthers) {
   auto a = Open();
   auto b = Open();
