@@ -345,7 +345,11 @@ static QzAccess OpenUserTable(DataTable& table, DataTable::State& s, const DataT
         // A folder made by other means is registered too; a listed database stays as it is.
         if (db) db->SetSysDatabase(1, s.db_name.c_str());
       }
-      const int result = OpenMatching(s, create ? s.ddf.get() : nullptr);
+      // A table registered with another class is opened for this one, never made: made from
+      // this definition, its registered class could neither open nor restructure it.
+      const bool make =
+          create && !(db && api::RegisteredWithAnother(db, s.db_name, s.table_name, s.class_id));
+      const int result = OpenMatching(s, make ? s.ddf.get() : nullptr);
       if (result != 0) {
         if (LogOn()) Log(u"codebaseTB Open Fail. The error code is " + cursor::Number(result));
       } else if (db &&

@@ -50,20 +50,6 @@ class CountedUse {
   const std::u16string& classId_;
 };
 
-// Whether (db, table) is registered with a class other than `classId`, as the registry compares
-// class IDs (without their trailing blanks and tabs). False when it is not registered.
-bool RegisteredWithAnother(CodeBaseDB* db, const std::u16string& dbName,
-                           const std::u16string& tbName, std::u16string_view classId) {
-  char16_t* id = db->GetClassIDOfTable(dbName.c_str(), tbName.c_str());
-  if (!id) return false;
-  const std::u16string registered(id);
-  delete[] id;
-  while (!classId.empty() && (classId.back() == u' ' || classId.back() == u'\t')) {
-    classId.remove_suffix(1);
-  }
-  return registered != classId;
-}
-
 // Removes the folder with everything in it. A link in it is removed as a name and never followed:
 // what it points to is no part of the folder.
 platform::os::Error RemoveTree(const std::string& folder) {
@@ -152,7 +138,7 @@ QzAccess QGDataBase::WriteTable(const std::u16string& dbName, const std::u16stri
   }
   // A table registered with another class keeps that class: made or passed for this one, its
   // file would have a layout that its registered class could neither open nor restructure.
-  if (RegisteredWithAnother(db, dbName, tbName, classId)) return QzAccess::Failed;
+  if (api::RegisteredWithAnother(db, dbName, tbName, classId)) return QzAccess::Failed;
   KitTable kit(false, api::TablePath(engine, dbName, tbName, u".dbf"));
   std::unique_ptr<DDFFmt> ddf(db->GetDDFFmt(classId.c_str(), true, false));
   if (!ddf) return QzAccess::Failed;
@@ -167,7 +153,7 @@ QzAccess QGDataBase::WriteTable(const std::u16string& dbName, const std::u16stri
   if (status == QzAccess::Success &&
       db->SetSysClassID(kRegisterAdd, dbName.c_str(), tbName.c_str(), classId.c_str()) != kDbOk &&
       (db->CheckSysClassID(dbName.c_str(), tbName.c_str()) != kDbOk ||
-       RegisteredWithAnother(db, dbName, tbName, classId))) {
+       api::RegisteredWithAnother(db, dbName, tbName, classId))) {
     status = QzAccess::Failed;
   }
   return status;

@@ -40,4 +40,16 @@ bool MatchesDefinition(CodeBaseTB& tb, const DDFFmt& ddf) {
   return length == tb.GetRecLen();
 }
 
+bool RegisteredWithAnother(CodeBaseDB* db, const std::u16string& dbName,
+                           const std::u16string& tbName, std::u16string_view classId) {
+  char16_t* id = db->GetClassIDOfTable(dbName.c_str(), tbName.c_str());
+  if (!id) return false;
+  const std::u16string registered(id);
+  delete[] id;
+  while (!classId.empty() && (classId.back() == u' ' || classId.back() == u'\t')) {
+    classId.remove_suffix(1);
+  }
+  return registered != classId;
+}
+
 }  // namespace merovane::api

@@ -436,6 +436,32 @@ TEST_F(LedgerTest, OpensCountsAndCloses) {
   }
 }
 
+// A table registered with one class whose files have gone (a deletion stopped half-way, say) is
+// not made again from another class's definition: its registered class could then neither open
+// nor restructure it. Its own class makes it again.
+TEST_F(LedgerTest, ATableRegisteredWithAnotherClassIsNotMadeForThisOne) {
+  ASSERT_EQ(Open(u"GONE")->CloseTable(), QzAccess::Success);  // registered with LEDGER
+  std::filesystem::remove(dir_ / "books/GONE.dbf");
+  std::filesystem::remove(dir_ / "books/GONE.cdx");
+  QGDataBase catalogue(connection_.get());
+  catalogue.Initialize();
+  catalogue.SetDDFHeader(u"NARROW", u"NARROW", 1, u"", u"", u"");
+  catalogue.AddColumn(u"ACCT", ColumnType::String, 4);
+  catalogue.SetKey({u"ACCT"});
+  ASSERT_EQ(catalogue.WriteDDF(), QzAccess::Success);
+
+  DataTable other(connection_.get(), u"books", u"GONE", u"NARROW");
+  EXPECT_EQ(other.OpenTable({}), QzAccess::OpenFailed);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "books/GONE.dbf"));
+  EXPECT_EQ(UsingCount(u"NARROW"), 0);
+  std::optional<std::u16string> registered;
+  ASSERT_EQ(catalogue.GetClassID(u"books", u"GONE", &registered), QzAccess::Success);
+  EXPECT_EQ(registered, u"LEDGER");
+  auto own = Open(u"GONE");
+  EXPECT_TRUE(own->OpenTableStatus());
+  EXPECT_EQ(Post(*own, u"1100", 3, 1, "12.5"), QzAccess::Success);
+}
+
 // A definition read from elsewhere may give a period fewer than its six digits: a table made
 // from it could not hold the rows the cursor writes, whose later columns would land in the
 // wrong places. It does not open.

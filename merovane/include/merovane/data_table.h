@@ -106,8 +106,9 @@ class KESTRION_EXPORT DataTable : public AbstractConnector::DBConnection::DBTabl
   // Opens the table: `data` is empty (the names given before) or {database, table, classId}.
   // Creates the database folder and the table files from the definition when they are
   // missing, and registers both in the catalogue. Success; OpenFailed (-1) when the definition
-  // cannot be loaded or the file does not open or does not match it; WrongArgument (10) for
-  // another count of names; NotConnected (23). An open table is closed first.
+  // cannot be loaded or the file does not open or does not match it (or is missing while the
+  // catalogue registers the table with another class); WrongArgument (10) for another count of
+  // names; NotConnected (23). An open table is closed first.
   QzAccess OpenTable(const Names& data) override;
   // The same, but a missing table is not created and no folder is made.
   QzAccess OpenTableInput(const Names& data) override;
