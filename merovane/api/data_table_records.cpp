@@ -239,9 +239,13 @@ static QzAccess ChangeByKey1(DataTable::State& s, bool rewrite) {
       s.selected_key = 1;
       s.consecutive = false;
     }
+    // The key before the record: building it takes a column that the row holds in a form the
+    // cursor does not write (a wide period's filler) from its value, while the key must stay the
+    // one the index holds for the row read.
+    const bool packed = s.PackKey(1, &s.key);
     QzAccess built = QzAccess::Success;
-    if (rewrite) built = s.EncodeRecord(&s.raw);
-    if (!s.PackKey(1, &s.key)) {
+    if (packed && rewrite) built = s.EncodeRecord(&s.raw);
+    if (!packed) {
       if (LogOn()) Log(u"Pack Key Fail.");
     } else if (built != QzAccess::Success) {
       s.status = built;

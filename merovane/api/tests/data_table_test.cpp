@@ -934,6 +934,31 @@ TEST_F(LedgerTest, ARowWhoseStoredDateOrPeriodDoesNotReadIsFoundByItsKey) {
   EXPECT_EQ(period.Get(), unreadable);
 }
 
+// Another program filled a wide period's field with blanks after its six digits, where the
+// cursor writes zeros: the index holds the row under those bytes, and a rewrite of the row read
+// finds it by them.
+TEST_F(LedgerTest, ARowWhoseWidePeriodIsFilledOtherwiseIsRewrittenByItsKey) {
+  RewriteColumnRow(2, u"Store_Len", 8);  // PERIOD, the second part of key 1
+  {
+    DataTable t(connection_.get(), u"books", u"WIDE", u"LEDGER");
+    ASSERT_EQ(t.OpenTable({}), QzAccess::Success);
+    ASSERT_EQ(Post(t, u"1100", 3, 1, "12.5", u"rent"), QzAccess::Success);
+  }
+  const FirstRowField period(dir_ / "books/WIDE.dbf", "PERIOD");
+  ASSERT_EQ(period.width, 16u);
+  period.Put(period.Get().substr(0, 12) + std::string(" \0 \0", 4));
+  DataTable t(connection_.get(), u"books", u"WIDE", u"LEDGER");
+  ASSERT_EQ(t.OpenTable({}), QzAccess::Success);
+  ASSERT_EQ(t.RebuildIndex(), QzAccess::Success);  // the tags as the row stands now
+  ASSERT_EQ(t.ReadFirst(), QzAccess::Success);
+  EXPECT_EQ(t.GetPeriod(u"PERIOD"), Period(2024, 3));
+  ASSERT_EQ(t.Set(u"MEMO", u"rates"), QzAccess::Success);
+  EXPECT_EQ(t.Rewrite(), QzAccess::Success);
+  ASSERT_EQ(t.ReadFirst(), QzAccess::Success);
+  EXPECT_EQ(t.GetString(u"MEMO"), u"rates");
+  EXPECT_EQ(t.RecordCount(), 1);
+}
+
 TEST_F(LedgerTest, EqualCursorsHaveTheSameColumnsKeysAndValues) {
   auto a = Open();
   auto b = Open();
