@@ -417,11 +417,7 @@ TEST_F(LedgerTest, OpensCountsAndCloses) {
   }
   // A file laid out otherwise than the definition does not open.
   QGDataBase catalogue(connection_.get());
-  catalogue.Initialize();
-  catalogue.SetDDFHeader(u"NARROW", u"NARROW", 1, u"", u"", u"");
-  catalogue.AddColumn(u"ACCT", ColumnType::String, 4);
-  catalogue.SetKey({u"ACCT"});
-  ASSERT_EQ(catalogue.WriteDDF(), QzAccess::Success);
+  WriteNarrowClass(catalogue);
   DataTable wrong(connection_.get(), u"books", u"LEDGER", u"NARROW");
   EXPECT_EQ(wrong.OpenTable({}), QzAccess::OpenFailed);
   EXPECT_EQ(UsingCount(u"NARROW"), 0);
@@ -444,11 +440,7 @@ TEST_F(LedgerTest, ATableRegisteredWithAnotherClassIsNotMadeForThisOne) {
   std::filesystem::remove(dir_ / "books/GONE.dbf");
   std::filesystem::remove(dir_ / "books/GONE.cdx");
   QGDataBase catalogue(connection_.get());
-  catalogue.Initialize();
-  catalogue.SetDDFHeader(u"NARROW", u"NARROW", 1, u"", u"", u"");
-  catalogue.AddColumn(u"ACCT", ColumnType::String, 4);
-  catalogue.SetKey({u"ACCT"});
-  ASSERT_EQ(catalogue.WriteDDF(), QzAccess::Success);
+  WriteNarrowClass(catalogue);
 
   DataTable other(connection_.get(), u"books", u"GONE", u"NARROW");
   EXPECT_EQ(other.OpenTable({}), QzAccess::OpenFailed);

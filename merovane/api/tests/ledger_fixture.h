@@ -90,6 +90,16 @@ class LedgerTest : public ::testing::Test {
     return t.Write();
   }
 
+  // Writes NARROW, a class of one key column ACCT text 4, through `catalogue`: a definition that
+  // the ledger's files do not fit.
+  static void WriteNarrowClass(QGDataBase& catalogue) {
+    catalogue.Initialize();
+    catalogue.SetDDFHeader(u"NARROW", u"NARROW", 1, u"", u"", u"");
+    catalogue.AddColumn(u"ACCT", ColumnType::String, 4);
+    catalogue.SetKey({u"ACCT"});
+    ASSERT_EQ(catalogue.WriteDDF(), QzAccess::Success);
+  }
+
   int32_t UsingCount(const std::u16string& classId) {
     DataTable yelt(connection_.get());
     EXPECT_EQ(yelt.OpenSystemTable(3), QzAccess::Success);

@@ -3,50 +3,25 @@
 // that another context changes between two steps.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/os/utf.h"
-#include "platform/xbase/context_setup.h"
-#include "random_rows.h"
-#include "storage/table/codebase_tb.h"
+#include "random_table.h"
 #include "storage/view/query_view.h"
-#include "test_dir.h"
 
 namespace merovane {
 namespace {
 
-using random_view::Definition;
+using random_view::CurrentId;
+using random_view::MakeRow;
 using random_view::RawRecord;
 using random_view::Row;
 
-int CurrentId(CodeBaseTB& table) {
-  platform::xbase::FIELD4* field = table.GetField(1);
-  return std::stoi(std::string(platform::xbase::f4ptr(field), platform::xbase::f4len(field)));
-}
-
 // Key 2 is NAME and ID: the key holds NAME's bytes as the row does.
-class KeyScreen : public ::testing::Test {
+class KeyScreen : public random_view::RandomTableTest {
  protected:
-  void SetUp() override {
-    code_ = platform::xbase::InitTBCode4(false, true, 0);
-    table_ = std::make_unique<CodeBaseTB>(code_, path_.c_str());
-    ASSERT_EQ(table_->Open(ddf_.get()), kTbOk);
-  }
-  void TearDown() override {
-    view_.reset();
-    table_.reset();
-    platform::xbase::UnInitCode4(code_);
-  }
-
-  static Row MakeRow(int id, const std::u16string& name) {
-    return Row{id, name, 100, 10, 20240101, 202401, 1200, 202401011200};
-  }
-  void Append(CodeBaseTB& table, const Row& row) {
-    const std::string raw = RawRecord(row, &random_);
-    ASSERT_EQ(table.WriteRec(raw.data(), static_cast<uint32_t>(raw.size()), true), kTbOk);
-  }
+  KeyScreen() : RandomTableTest(7) {}
+  void Append(CodeBaseTB& table, const Row& row) { Write(table, row, true); }
   void OpenView(const char16_t* query) {
     view_.reset(OpenQueryView(table_.get(), path_.c_str(), query, ddf_.get()));
     ASSERT_NE(view_, nullptr);
@@ -59,14 +34,6 @@ class KeyScreen : public ::testing::Test {
       ids.push_back(CurrentId(*view_));
     return ids;
   }
-
-  TestDir dir_;
-  std::unique_ptr<DDFFmt> ddf_ = Definition();
-  std::u16string path_ = platform::os::Utf8ToUtf16(dir_ / "screen.dbf");
-  platform::xbase::CODE4* code_ = nullptr;
-  std::unique_ptr<CodeBaseTB> table_;
-  std::unique_ptr<CodeBaseTB> view_;
-  std::mt19937 random_{7};
 };
 
 TEST_F(KeyScreen, LongRunsOfRefusedKeysHideNoRow) {
