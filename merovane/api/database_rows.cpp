@@ -1,6 +1,8 @@
 #include "api/database_rows.h"
 
 #include "storage/catalogue/codebase_db.h"
+#include "storage/table/codebase_tb.h"
+#include "storage/table/engine_layout.h"
 
 namespace merovane::api {
 namespace {
@@ -132,6 +134,15 @@ const char* WriteProblem(const DDFStruct& ddf) {
       if (ColumnPlace(ddf, name) < 0) return "key names no column";
     }
     KeyLists lists = KeyListsOf(ddf, k);
+    // A key longer than the index holds: no table of the class would ever open.
+    uint64_t key_bytes = 0;
+    for (size_t part = 0; part < lists.cols.size(); ++part) {
+      ColumnRow column{};
+      ColumnRowOf(ddf.ColumnList[static_cast<size_t>(lists.cols[part] - 1)], &column);
+      key_bytes += engine_layout::KeyPartBytes(static_cast<uint32_t>(column.col_type),
+                                               static_cast<uint32_t>(lists.lengths[part]));
+    }
+    if (key_bytes > kMaxKeyBytes) return "key too long";
     CatalogueRow row(CatalogueTable::kYeltKey);
     if (!row.SetList(cf::kKeyCols, lists.cols) || !row.SetList(cf::kStartPos, lists.starts) ||
         !row.SetList(cf::kContLen, lists.lengths)) {

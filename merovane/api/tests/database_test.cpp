@@ -246,6 +246,14 @@ TEST_F(LedgerTest, WriteDDFChecksBeforeWritingAnything) {
       // every walk and export at them.
       {"a class ID of blanks only", [](QGDataBase& d) { LedgerTest::DefineLedger(&d, u"  "); }},
       {"a class ID ending in a tab", [](QGDataBase& d) { LedgerTest::DefineLedger(&d, u"K\t"); }},
+      // No table of it would open: the index holds keys of up to 1022 bytes, a character two.
+      {"a key longer than a table can index",
+       [](QGDataBase& d) {
+         LedgerTest::DefineLedger(&d, u"K");
+         d.AddColumn(u"LONG", ColumnType::String, 256);
+         d.AddColumn(u"MORE", ColumnType::String, 255);
+         d.SetKey({u"LONG", u"MORE", u"ACCT"});
+       }},
   };
   for (const auto& c : cases) {
     c.edit(db);
@@ -281,6 +289,16 @@ TEST_F(LedgerTest, WriteDDFChecksBeforeWritingAnything) {
     EXPECT_EQ(db.WriteDDF(), QzAccess::Failed) << c.what;
     EXPECT_EQ(rows(), before) << c.what;
   }
+  // A key of the most the index holds is written, and a table of it opens.
+  LedgerTest::DefineLedger(&db, u"K");
+  db.AddColumn(u"LONG", ColumnType::String, 256);
+  db.AddColumn(u"MORE", ColumnType::String, 255);
+  db.SetKey({u"LONG", u"MORE"});
+  ASSERT_EQ(db.WriteDDF(), QzAccess::Success);
+  DataTable widest(connection_.get(), u"books", u"WIDEST", u"K");
+  EXPECT_EQ(widest.OpenTable({}), QzAccess::Success);
+  EXPECT_EQ(widest.CloseTable(), QzAccess::Success);
+  EXPECT_EQ(db.DeleteTable(u"books", u"WIDEST", u"K"), QzAccess::Success);
   EXPECT_EQ(db.DeleteDDF(u"K"), QzAccess::Success);
   EXPECT_EQ(db.ReadNextDDF(u"LEDGER"), QzAccess::Failed) << "LEDGER is the last class ID";
 

@@ -54,6 +54,10 @@ std::string ExpressionName(std::string_view name) {
   return quoted + "]";
 }
 
+uint32_t KeyPartBytes(uint32_t mode_type, uint32_t cont_len) {
+  return IsNumericMode(mode_type) || mode_type == kModeDate ? cont_len : 2 * cont_len;
+}
+
 bool KeyExpression(const DDFKEYSET& key_set,
                    const std::function<std::string(const DDFKEYSETINFO&)>& name_of,
                    std::string* expression) {
@@ -70,11 +74,10 @@ bool KeyExpression(const DDFKEYSET& key_set,
       const uint32_t width = field->TxtLen + 1 + (field->BackDec > 0 ? 1 : 0) + field->BackDec;
       text += "STRZERO(" + name + "," + std::to_string(width) + "," +
               std::to_string(field->BackDec) + ")";
-      bytes += part.ContLen;
     } else {
       text += name;
-      bytes += field->ModeType == kModeDate ? part.ContLen : 2 * part.ContLen;
     }
+    bytes += KeyPartBytes(field->ModeType, part.ContLen);
   }
   if (bytes > kMaxKeyBytes) return false;
   *expression = std::move(text);

@@ -29,6 +29,10 @@ bool FieldKind(const DDFFIELD& field, platform::xbase::FIELD4INFO* info);
 // as it is, any other in brackets with ']' doubled.
 std::string ExpressionName(std::string_view name);
 
+// The bytes that a key part of `cont_len` takes in the index: a number's and a date's are
+// ContLen, any other's 2 x ContLen.
+uint32_t KeyPartBytes(uint32_t mode_type, uint32_t cont_len);
+
 // The key expression of a key set, its parts joined by '+': a numeric part as
 // STRZERO(name,TxtLen + 1 (+ 1 with decimals) + BackDec,BackDec), any other by its name, each
 // named by `name_of`. False when a part names no field or the key takes more than
