@@ -226,6 +226,8 @@ class CodeBaseTB {
   int32_t ReadTCharField(uint32_t ulFieldNo, char16_t* pBuf, uint32_t ulBufLen);
   int32_t ReadPeriodField(uint32_t ulFieldNo, int32_t* plYear, int32_t* plPeriod);
   int32_t ReadNumField(uint32_t ulFieldNo, char16_t* pBuf, uint32_t ulBufLen);
+  // Digits YYYYMMDD, then as far as the field reaches HHMM, SS and the fractions of a second
+  // (two digits are hundredths: 78 is 780 milliseconds); what the field lacks is 0.
   int32_t ReadDateField(uint32_t ulFieldNo, int32_t* plYear, int32_t* plMonth, int32_t* plDay,
                         int32_t* plHour, int32_t* plMinute, int32_t* plSecond, int32_t* plMilli);
   // The address of the field's bytes in the engine's buffer, valid until the next move.

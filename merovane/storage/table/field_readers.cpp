@@ -84,7 +84,11 @@ int32_t CodeBaseTB::ReadDateField(uint32_t ulFieldNo, int32_t* plYear, int32_t* 
   *plHour = width > 8 ? Digits(text + 8, std::min<uint32_t>(2, width - 8)) : 0;
   *plMinute = width > 10 ? Digits(text + 10, std::min<uint32_t>(2, width - 10)) : 0;
   *plSecond = width > 12 ? Digits(text + 12, std::min<uint32_t>(2, width - 12)) : 0;
-  *plMilli = width > 14 ? Digits(text + 14, std::min<uint32_t>(3, width - 14)) : 0;
+  // The digits after the seconds are tenths, hundredths and thousandths of a second: a field
+  // that keeps fewer than three (two for hundredths, say) counts the ones it lacks as 0.
+  int32_t milli = 0;
+  for (uint32_t i = 14; i < 17; ++i) milli = milli * 10 + (i < width ? Digits(text + i, 1) : 0);
+  *plMilli = milli;
   return kTbOk;
 }
 

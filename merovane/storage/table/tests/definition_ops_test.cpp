@@ -331,5 +331,32 @@ TEST_F(DefinitionTest, TypedReadersTakeTheirOwnFieldKinds) {
   MemDestroy(pool);
 }
 
+TEST(CodeBaseTBReaders, TheDigitsAfterTheSecondsAreFractionsOfASecond) {
+  // Date fields that keep one, two and three digits after the seconds.
+  const auto ddf = MakeDDF({Date(u"D7", 7), Date(u"D8", 8), Date(u"D9", 9)}, {});
+  TestDir dir;
+  Context code;
+  const std::u16string path = Wide(dir / "dates.dbf");
+  CodeBaseTB table(code.get(), path.c_str());
+  ASSERT_EQ(table.Open(ddf.get()), kTbOk);
+  const std::string raw =
+      "202403151030455"
+      "2024031510304578"
+      "20240315103045789";
+  ASSERT_EQ(table.WriteRec(raw.data(), static_cast<uint32_t>(raw.size()), true), kTbOk);
+  const struct {
+    uint32_t field;
+    int32_t milli;
+  } cases[] = {{1, 500}, {2, 780}, {3, 789}};
+  for (const auto& c : cases) {
+    int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, milli = -1;
+    ASSERT_EQ(table.ReadDateField(c.field, &year, &month, &day, &hour, &minute, &second, &milli),
+              kTbOk);
+    EXPECT_EQ(std::vector<int32_t>({year, month, day, hour, minute, second, milli}),
+              std::vector<int32_t>({2024, 3, 15, 10, 30, 45, c.milli}))
+        << c.field;
+  }
+}
+
 }  // namespace
 }  // namespace merovane::testing
