@@ -285,16 +285,17 @@ class CodeBaseTB {
   int32_t Delete(const char16_t* pRec, uint32_t ulRecLen, DDFFmt* pDDF);
   int32_t Rewrite(uint32_t k, const char16_t* pRec, uint32_t ulRecLen, DDFFmt* pDDF);
 
-  // Columns of a virtual record, by 0-based index or by name.
+  // Columns of a virtual record, by 0-based index or by name. A column's characters are its
+  // ActLen, but a binary column (whose ActLen counts bytes) has only its StorLen places.
   int32_t GetColumnLen(uint32_t ulColumn, uint32_t* pulLen, DDFFmt* pDDF);
   int32_t GetColumnLen(const char16_t* pName, uint32_t* pulLen, DDFFmt* pDDF);
-  // Copies the column's ActLen characters into pBuf (ulBufLen of them at least); bRTrim cuts
+  // Copies the column's characters into pBuf (ulBufLen, at least its ActLen); bRTrim cuts
   // trailing blanks and tabs, terminating the text when there is room.
   int32_t GetColumnData(const char16_t* pName, const char16_t* pRec, uint32_t ulRecLen,
                         char16_t* pBuf, uint32_t ulBufLen, DDFFmt* pDDF, bool bRTrim);
   int32_t GetColumnData(uint32_t ulColumn, const char16_t* pRec, uint32_t ulRecLen, char16_t* pBuf,
                         uint32_t ulBufLen, DDFFmt* pDDF, bool bRTrim);
-  // Copies ulDataLen characters (at most the column's ActLen) to the column's place.
+  // Copies ulDataLen characters (at most the column's own) to the column's place.
   int32_t SetColumnData(const char16_t* pName, char16_t* pRec, uint32_t ulRecLen,
                         const char16_t* pData, uint32_t ulDataLen, DDFFmt* pDDF);
   int32_t SetColumnData(uint32_t ulColumn, char16_t* pRec, uint32_t ulRecLen, const char16_t* pData,

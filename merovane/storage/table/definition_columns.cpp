@@ -1,4 +1,5 @@
 // Columns of a virtual record, the record stream, and the row lists of the batch reads.
+#include <algorithm>
 #include <cstring>
 
 #include "storage/definition/ddf_fmt.h"
@@ -23,9 +24,15 @@ const DDFFIELD* ColumnByName(DDFFmt* pDDF, const char16_t* pName) {
   return pDDF == nullptr ? nullptr : pDDF->GetDDFField_by_Col(pName);
 }
 
-// A column's ActLen characters fit the record.
+// The characters of a column in a virtual record: its ActLen, but no more than the places it
+// takes there (a binary column's ActLen counts bytes, two to a place).
+uint32_t Places(const DDFFIELD* field) {
+  return IsNumericMode(field->ModeType) ? field->ActLen : std::min(field->ActLen, field->StorLen);
+}
+
+// A column's characters fit the record.
 bool Inside(const DDFFIELD* field, uint32_t ulRecLen) {
-  return field->StartPos >= 1 && field->StartPos - 1 + field->ActLen <= ulRecLen;
+  return field->StartPos >= 1 && field->StartPos - 1 + Places(field) <= ulRecLen;
 }
 
 int32_t CopyColumn(const DDFFIELD* field, const char16_t* pRec, uint32_t ulRecLen, char16_t* pBuf,
@@ -34,7 +41,7 @@ int32_t CopyColumn(const DDFFIELD* field, const char16_t* pRec, uint32_t ulRecLe
       ulBufLen < field->ActLen || !Inside(field, ulRecLen))
     return kTbFail;
   const char16_t* text = pRec + field->StartPos - 1;
-  const uint32_t kept = bRTrim ? Trimmed(text, field->ActLen) : field->ActLen;
+  const uint32_t kept = bRTrim ? Trimmed(text, Places(field)) : Places(field);
   std::memcpy(pBuf, text, kept * 2);
   for (uint32_t i = kept; i < ulBufLen; ++i) pBuf[i] = u'\0';
   return kTbOk;
@@ -44,7 +51,7 @@ int32_t PutColumn(const DDFFIELD* field, char16_t* pRec, uint32_t ulRecLen, cons
                   uint32_t ulDataLen) {
   if (field == nullptr || pRec == nullptr || pData == nullptr || !Inside(field, ulRecLen))
     return kTbFail;
-  const uint32_t n = ulDataLen < field->ActLen ? ulDataLen : field->ActLen;
+  const uint32_t n = std::min(ulDataLen, Places(field));
   std::memcpy(pRec + field->StartPos - 1, pData, n * 2);
   return kTbOk;
 }
@@ -102,7 +109,7 @@ int32_t CodeBaseTB::RecordToStream(const char16_t* pRec, char** ppStream, uint32
   if (pRec == nullptr || ppStream == nullptr || pulSize == nullptr || pDDF == nullptr)
     return kTbFail;
   const auto field_bytes = [&](const DDFFIELD* field) {
-    return Trimmed(pRec + field->StartPos - 1, field->ActLen) * 2;
+    return Trimmed(pRec + field->StartPos - 1, Places(field)) * 2;
   };
   uint32_t size = 0;
   for (uint32_t i = 1; i <= pDDF->GetTotalFieldNum(); ++i) {

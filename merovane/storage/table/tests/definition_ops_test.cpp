@@ -260,6 +260,32 @@ TEST_F(DefinitionTest, ColumnsAreCutAndPutByNameOrIndex) {
   EXPECT_EQ(row, std::u16string(45, u' '));
 }
 
+TEST(CodeBaseTBColumns, ABinaryColumnReachesNoFurtherThanItsPlaces) {
+  // Seven bytes of binary take four places of the record, whichever column follows.
+  CodeBaseTB table(nullptr, u"none.dbf");
+  const auto first = MakeDDF({Binary(u"BIN", 7), Text(u"NAME", 3)}, {});
+  std::u16string row = u"abcdXYZ";
+  EXPECT_EQ(table.SetColumnData(u"BIN", row.data(), 7, u"0123456", 7, first.get()), kTbOk);
+  EXPECT_EQ(row, u"0123XYZ");
+  char16_t buffer[8];
+  ASSERT_EQ(table.GetColumnData(0u, row.data(), 7, buffer, 8, first.get(), false), kTbOk);
+  EXPECT_EQ(std::u16string(buffer, 8), std::u16string(u"0123\0\0\0\0", 8));
+
+  // Last in the record, it is read whole, and the stream stops at the record's end.
+  const auto last = MakeDDF({Text(u"NAME", 3), Binary(u"BIN", 7)}, {});
+  const std::u16string record = u"XYZabcd";
+  const std::u16string beyond = record + u"QQQ";
+  ASSERT_EQ(table.GetColumnData(u"BIN", record.data(), 7, buffer, 8, last.get(), false), kTbOk);
+  EXPECT_EQ(std::u16string(buffer, 4), u"abcd");
+  char* stream = nullptr;
+  uint32_t size = 0;
+  ASSERT_EQ(table.RecordToStream(beyond.data(), &stream, &size, last.get()), kTbOk);
+  ASSERT_EQ(size, 1u + 6 + 1 + 8);
+  EXPECT_EQ(stream[7], 8);
+  EXPECT_EQ(std::string(stream + 8, 8), std::string("a\0b\0c\0d\0", 8));
+  table.FreeBlock(stream, size);
+}
+
 TEST(CodeBaseTBStream, LongTextsTakeAThreeByteLength) {
   DDFFmt ddf;
   for (const auto& [name, length] : {std::pair{u"LONG", 250u}, std::pair{u"SHORT", 3u}}) {
