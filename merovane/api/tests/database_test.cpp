@@ -14,9 +14,13 @@
 #include "merovane/direct_read_yelt.h"
 #include "platform/os/clock.h"
 #include "platform/os/faults.h"
+#include "platform/xbase/context_setup.h"
+#include "storage/catalogue/catalogue_internal.h"
+#include "storage/catalogue/catalogue_layouts.h"
 #include "storage/catalogue/pending_change.h"
 #include "storage/ddf_file/fmt.h"
 #include "storage/definition/tests/ddf_builder.h"
+#include "storage/table/codebase_tb.h"
 
 namespace merovane {
 namespace {
@@ -646,6 +650,53 @@ TEST_F(LedgerTest, ADeleteDDFKilledHalfWayLeavesTheClassWholeOrFree) {
     EXPECT_EQ(DefinitionRows(run), rows);
     if (status.code != 9 || HasFailure()) break;  // not stopped: the deletion went through
   }
+}
+
+// Takes class `classId`'s header out of the catalogue in `engine` and leaves its column and key
+// rows: what a DeleteDDF stopped after its first step leaves.
+void DeleteHeaderOnly(const TestDir& engine, std::u16string_view classId) {
+  platform::xbase::CODE4* code = platform::xbase::InitDBCode4(false, false, 4096);
+  {
+    std::unique_ptr<DDFFmt> layout(CreateCatalogueDDF(CatalogueTable::kYelt));
+    CodeBaseTB yelt(code, testing::Wide(engine / "master/YELT").c_str());
+    ASSERT_EQ(yelt.Open(layout.get()), kTbOk);
+    const catalogue::SeekKey key = catalogue::ClassKey(kKeyYelt, classId);
+    ASSERT_EQ(yelt.FindRec(key.data(), static_cast<int32_t>(key.length)), kTbOk);
+    ASSERT_EQ(yelt.DeleteCurrentRec(), kTbOk);
+    yelt.Close(false);
+  }
+  platform::xbase::UnInitCode4(code);
+}
+
+// An updating import of a class whose deletion stopped after taking its header makes the class
+// the file's definition whole, without the column and key rows the deletion left.
+TEST_F(LedgerTest, AnUpdatingImportOfAClassWhoseDeletionStoppedTakesTheFilesDefinition) {
+  {
+    QGDataBase db(connection_.get());
+    LedgerTest::DefineLedger(&db, u"K");
+    ASSERT_EQ(db.WriteDDF(), QzAccess::Success);
+  }
+  connection_->Close();
+  const size_t rows = DefinitionRows(dir_);
+  DeleteHeaderOnly(dir_, u"K");
+  const std::u16string file = testing::Wide(dir_ / "narrow.ddf");
+  {
+    auto ddf = testing::MakeDDF({testing::Text(u"CODE", 4), testing::Text(u"NAME", 8)}, {{1}});
+    ddf->SetRecID(u"K");
+    FMT fmt(file.c_str(), false, nullptr);
+    ASSERT_TRUE(fmt.Insert_DDFFmt_to_File(ddf.release(), true));
+  }
+  ASSERT_EQ(connection_->Open(), QzAccess::Success);
+  QGDataBase db(connection_.get());
+  ASSERT_TRUE(db.UpdateDDFFiles(file));
+  ASSERT_EQ(db.ReadDDF(u"K"), QzAccess::Success);
+  const DDFStruct& read = db.GetCurrentDDF();
+  ASSERT_EQ(read.ColumnList.size(), 2u);
+  EXPECT_EQ(read.ColumnList[0].columnName, u"CODE");
+  EXPECT_EQ(read.ColumnList[1].columnName, u"NAME");
+  EXPECT_EQ(read.KeyList.size(), 1u);
+  connection_->Close();
+  EXPECT_EQ(DefinitionRows(dir_), rows - 10 + 4) << "the ledger's 10 rows gone, the file's 4 in";
 }
 
 // An encrypted column reaches the buffer of the catalogue object not at all (written back, it

@@ -65,6 +65,13 @@ SeekKey RegistryKey(std::u16string_view db, std::u16string_view tb);
 // d4seekN over the whole key.
 int Seek(DATA4* data, const SeekKey& key);
 
+// Whether the definition table `data`, keyed by `mode` (kKeyYelt, ...), holds a row of the
+// class: 0 and `any`, or the failed seek's result.
+int32_t HasRowsOfClass(DATA4* data, int32_t mode, std::u16string_view class_id, bool* any);
+// Deletes every row of the class from the definition table `data`, keyed by `mode`: 0, or the
+// result of the seek or the write that failed.
+int32_t DeleteRowsOfClass(DATA4* data, int32_t mode, std::u16string_view class_id);
+
 // The class ID, database or table name as a view, or an empty view for null.
 inline std::u16string_view ViewOf(const char16_t* text) {
   return text == nullptr ? std::u16string_view() : std::u16string_view(text);

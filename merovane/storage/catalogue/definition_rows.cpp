@@ -163,11 +163,7 @@ bool ReadKeySets(DATA4* keys, std::u16string_view class_id, bool light, DDFFmt* 
 
 // Whether the class has a column row: kDbOk and `any`, or the failed seek's result.
 int32_t HasColumnRows(DATA4* columns, std::u16string_view class_id, bool* any) {
-  const SeekKey first = catalogue::ClassKey(kKeyYeltDdf, class_id);
-  const int found = catalogue::Seek(columns, first);
-  if (!Sought(found)) return found;
-  *any = found != r4eof && RowStartsWith(columns, first.data(), kClassBytes);
-  return kDbOk;
+  return catalogue::HasRowsOfClass(columns, kKeyYeltDdf, class_id, any);
 }
 
 // A row ends between two fields, at most after the last.
@@ -400,21 +396,33 @@ int32_t CodeBaseDB::DeleteClassRows(std::u16string_view class_id, bool header_de
       {CatalogueTable::kYeltKey, kKeyYeltKey}};
   for (const auto& [table, mode] : details) {
     if (table == CatalogueTable::kYeltHeaderDetail && !header_detail) continue;
-    DATA4* data = Table(table);
-    const SeekKey key = catalogue::ClassKey(mode, class_id);
-    while (result == kDbOk) {
-      const int seek = catalogue::Seek(data, key);
-      if (!Sought(seek)) {
-        result = seek;  // rows left behind are no deletion
-        break;
-      }
-      if (seek == r4eof || !RowStartsWith(data, key.data(), kClassBytes)) break;
-      d4delete(data);
-      result = d4skip(data, 0);
-    }
+    if (result == kDbOk) result = catalogue::DeleteRowsOfClass(Table(table), mode, class_id);
   }
   return result;
 }
+
+namespace catalogue {
+
+int32_t HasRowsOfClass(DATA4* data, int32_t mode, std::u16string_view class_id, bool* any) {
+  const SeekKey first = ClassKey(mode, class_id);
+  const int found = Seek(data, first);
+  if (!Sought(found)) return found;
+  *any = found != r4eof && RowStartsWith(data, first.data(), kClassBytes);
+  return kDbOk;
+}
+
+int32_t DeleteRowsOfClass(DATA4* data, int32_t mode, std::u16string_view class_id) {
+  const SeekKey key = ClassKey(mode, class_id);
+  for (;;) {
+    const int seek = Seek(data, key);
+    if (!Sought(seek)) return seek;  // rows left behind are no deletion
+    if (seek == r4eof || !RowStartsWith(data, key.data(), kClassBytes)) return kDbOk;
+    d4delete(data);
+    if (const int written = d4skip(data, 0)) return written;
+  }
+}
+
+}  // namespace catalogue
 
 int32_t CodeBaseDB::ReplaceDefinitionRows(std::u16string_view class_id,
                                           const std::vector<PendingRow>& rows) {

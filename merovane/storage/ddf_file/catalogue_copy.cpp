@@ -10,6 +10,7 @@
 #include "platform/os/path.h"
 #include "platform/xbase/context_setup.h"
 #include "platform/xbase/engine.h"
+#include "storage/catalogue/catalogue_internal.h"
 #include "storage/catalogue/catalogue_layouts.h"
 #include "storage/table/codebase_tb.h"
 
@@ -140,6 +141,24 @@ class DefinitionTables {
   bool open_ = false;
 };
 
+// The rows of each of `classes` that has no header in YELT; false when a seek or write fails.
+bool RemoveHeadlessRows(DefinitionTables& tables, const std::set<std::u16string>& classes) {
+  using catalogue::DeleteRowsOfClass;
+  platform::xbase::DATA4* headers = tables[CatalogueTable::kYelt].GetDATA4();
+  for (const std::u16string& class_id : classes) {
+    bool headed = false;
+    if (catalogue::HasRowsOfClass(headers, kKeyYelt, class_id, &headed) != 0) return false;
+    if (headed) continue;
+    if (DeleteRowsOfClass(tables[CatalogueTable::kYeltHeaderDetail].GetDATA4(),
+                          kKeyYeltHeaderDetail, class_id) != 0 ||
+        DeleteRowsOfClass(tables[CatalogueTable::kYeltDdf].GetDATA4(), kKeyYeltDdf, class_id) !=
+            0 ||
+        DeleteRowsOfClass(tables[CatalogueTable::kYeltKey].GetDATA4(), kKeyYeltKey, class_id) != 0)
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool CopyToCatalogue(const char16_t* pEngineDir, std::span<const DDFFmt* const> definitions,
@@ -165,6 +184,13 @@ bool CopyToCatalogue(const char16_t* pEngineDir, std::span<const DDFFmt* const> 
   CodeBaseTB& header = tables[CatalogueTable::kYelt];
   if (platform::xbase::d4lockAll(header.GetDATA4()) != 0) return false;
   if (before_writing && !before_writing()) {
+    platform::xbase::d4unlock(header.GetDATA4());
+    return false;
+  }
+  // An update keeps the classes the catalogue has. A class without its header has none: its
+  // deletion stopped half-way, and left column and key rows that nobody holds while YELT is held
+  // whole. They go, or the class would come back with them beside the file's rows.
+  if (bUpdateOnly && !RemoveHeadlessRows(tables, classes)) {
     platform::xbase::d4unlock(header.GetDATA4());
     return false;
   }
