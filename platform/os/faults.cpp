@@ -48,4 +48,9 @@ int ShouldFail() {
   return 0;
 }
 
+void Step() {
+  if (!armed.load(std::memory_order_relaxed) || !running.load()) return;
+  if (calls.fetch_add(1) + 1 == fail_at.load()) Action()();
+}
+
 }  // namespace platform::os::faults

@@ -17,7 +17,7 @@ void FailNthCall(uint64_t n, int error = 5 /* EIO */);
 // Makes every file operation from the nth on fail, until Disarm().
 void FailFromCall(uint64_t n, int error = 5);
 
-// Runs `action` just before the nth file operation from now on calls the system, in the thread
+// Runs `action` just before the nth file operation or step (see Step) from now on, in the thread
 // that makes it; the operation then goes on as usual. An action that tells the parent and then
 // waits holds a second process at that point of its work, for the parent to act meanwhile and
 // then kill it there.
@@ -25,10 +25,16 @@ void RunAtCall(uint64_t n, std::function<void()> action);
 
 void Disarm();
 
-// The number of file operations counted since the seam was last armed or disarmed.
+// The number of file operations counted since the seam was last armed or disarmed; after
+// RunAtCall, the steps as well.
 uint64_t CallCount();
 
 // Called by each file operation. Returns 0 to go on, or the errno value to fail with.
 int ShouldFail();
+
+// Called where a change takes a lock or gives it back without a system call: a point between
+// two steps of the change, as a file operation is. RunAtCall counts it and may run its action
+// there; nothing fails at it, and the failing modes do not count it.
+void Step();
 
 }  // namespace platform::os::faults

@@ -34,6 +34,7 @@
 #include <thread>
 
 #include "platform/os/clock.h"
+#include "platform/os/faults.h"
 #include "platform/xbase/table.h"
 
 namespace platform::xbase {
@@ -209,6 +210,8 @@ int ReleaseCounted(DATA4St* data, uint64_t offset, uint64_t length) {
 // nothing changed, otherwise.
 bool LatchRow(DATA4St* data, uint32_t recno) {
   if (!data->short_locks || data->cdx == nullptr) return false;
+  // Where the lock's system call would be, so that a test can stop the change there.
+  platform::os::faults::Step();
   EnterLatch(data);
   if (!NobodyElseLocks(data)) {
     LeaveLatch(data);
@@ -225,6 +228,7 @@ bool UnlatchRow(DATA4St* data, uint32_t recno) {
   const auto at = std::find(rows.begin(), rows.end(), recno);
   if (at == rows.end()) return false;
   rows.erase(at);
+  platform::os::faults::Step();
   LeaveLatch(data);
   return true;
 }

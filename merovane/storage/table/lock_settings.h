@@ -50,7 +50,8 @@ class AutoUnlock {
 };
 
 // Marks the table's row locks as short for a while (d4shortLocks): each is held for one change,
-// and unlocked before the table is used for anything else. Any still held go at the end.
+// and unlocked before the table is used for anything else. Any still held through the latch go
+// at the end; one taken by system call stays until it is unlocked.
 class ShortLocks {
  public:
   explicit ShortLocks(platform::xbase::DATA4* data)
