@@ -6,6 +6,7 @@
 // range     := [level] value-part           (level: '@' '?'* number, anywhere in the range)
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "foundation/memory/lpmem.h"
@@ -110,6 +111,7 @@ void ClearRange(ItemWork* work) {
   work->link = work->comparison = 0;
   work->include_exact = work->exclude_exact = 0;
   work->from_quoted = work->to_quoted = work->from_operator = 0;
+  work->include_quoted = work->exclude_quoted = 0;
   work->include_segments.count = 0;
   work->exclude_segments.count = 0;
 }
@@ -347,7 +349,14 @@ int16_t CZeplParser::ReadRange(STRTOK* tok, const char* text, QRYSTMT* stmt, Ite
   }
   if (*brk != 0 && *brk != ')' && !IsRangeSeparator(*brk)) return kParseSyntaxError;
   if (level_start != 0 || level_length != 0) {
-    for (char* field : {work->from, work->to, work->include, work->exclude}) RemoveLevel(field);
+    // The level stands outside quotes: a quoted value, whose quotes are gone by now, keeps its
+    // '@' and digits.
+    const std::pair<char*, uint8_t> fields[] = {{work->from, work->from_quoted},
+                                                {work->to, work->to_quoted},
+                                                {work->include, work->include_quoted},
+                                                {work->exclude, work->exclude_quoted}};
+    for (const auto& [field, quoted] : fields)
+      if (!quoted) RemoveLevel(field);
   }
   if (!RestoreMarkers(pool_, work, 0)) return kParseSyntaxError;
 

@@ -186,10 +186,11 @@ int32_t CZeplParser::ReadValueFields(STRTOK* tok, ItemWork* work, bool* range) {
     brk = ffpGetText(pool_, tok, work->to, kFieldRoom, ":),|&^", nullptr, &work->to_quoted);
   }
   if (brk == ':')
-    brk =
-        ffpGetText(pool_, tok, work->include, kFieldRoom, ":),&|^", &work->include_exact, nullptr);
+    brk = ffpGetText(pool_, tok, work->include, kFieldRoom, ":),&|^", &work->include_exact,
+                     &work->include_quoted);
   if (brk == ':')
-    brk = ffpGetText(pool_, tok, work->exclude, kFieldRoom, "),&^|", &work->exclude_exact, nullptr);
+    brk = ffpGetText(pool_, tok, work->exclude, kFieldRoom, "),&^|", &work->exclude_exact,
+                     &work->exclude_quoted);
   return brk;
 }
 

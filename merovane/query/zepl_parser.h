@@ -83,6 +83,8 @@ struct ItemWork {
   uint8_t exclude_exact;
   uint8_t from_quoted;
   uint8_t to_quoted;
+  uint8_t include_quoted;
+  uint8_t exclude_quoted;
   uint8_t from_operator;  // from is '<' or '>' followed by a quoted value
   SegmentTable include_segments;
   SegmentTable exclude_segments;

@@ -52,6 +52,12 @@ TEST_F(Parse, LevelsCompareAPartOfACharacterColumn) {
       {"A(@100)", -40, ""},
       {"A(@????2 x)", -40, ""},  // past the column's width
       {"A(@1 @2)", -40, ""},
+      // A quoted value keeps its '@' when the range's level stands elsewhere.
+      {"Main(a..'a@1':@1)", 1, "Main[0+1](2:a         :a@1       ::)"},
+      {"Main(@1 :'x@2':z)", 1,
+       "Main[0+1](0:::x@2???????:z????????"
+       "?)"},
+      {"Main(E'a@b' :@1)", 1, "Main[0+1](1:a@b       :::)"},
   });
 }
 
